@@ -1,0 +1,2 @@
+// The scenario language lives here.
+namespace patrol {}

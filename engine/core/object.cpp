@@ -1,0 +1,175 @@
+#include "engine/core/object.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/matrix_decompose.hpp>
+
+#include <cmath>
+
+#include "engine/core/world.h"
+
+namespace engine {
+
+namespace {
+World& w() { return World::current(); }
+}  // namespace
+
+ObjectData& GameObject::data() const {
+    World* world = World::currentOrNull();
+    ObjectData* d = world ? world->data(id_) : nullptr;
+    if (!d) throw MissingObject(id_.empty() ? "empty object handle" : "object was destroyed");
+    return *d;
+}
+
+bool GameObject::alive() const {
+    World* world = World::currentOrNull();
+    return world && world->data(id_) != nullptr;
+}
+
+const std::string& GameObject::name() const { return data().name; }
+void GameObject::setName(std::string name) const {
+    data();
+    w().rename(*this, std::move(name));
+}
+const std::string& GameObject::tag() const { return data().tag; }
+bool GameObject::compareTag(std::string_view tag) const { return data().tag == tag; }
+void GameObject::setTag(std::string tag) const {
+    data();
+    w().retag(*this, std::move(tag));
+}
+int GameObject::layer() const { return data().layer; }
+void GameObject::setLayer(int layer) const { data().layer = layer; }
+bool GameObject::activeSelf() const { return data().activeSelf; }
+bool GameObject::activeInHierarchy() const { return data().activeInHierarchy; }
+void GameObject::setActive(bool active) const {
+    data();
+    w().setActive(*this, active);
+}
+Transform GameObject::transform() const {
+    data();
+    return Transform(*this);
+}
+GameObject GameObject::parent() const { return data().parent; }
+const std::vector<GameObject>& GameObject::children() const { return data().children; }
+GameObject GameObject::child(std::string_view name) const {
+    for (GameObject c : data().children)
+        if (c.name() == name) return c;
+    return {};
+}
+std::vector<Component*> GameObject::components() const {
+    std::vector<Component*> out;
+    for (auto& c : data().components) out.push_back(c.get());
+    return out;
+}
+
+// ---- rotations ----------------------------------------------------------------------------------
+
+glm::quat quatFromEuler(glm::vec3 deg) {
+    glm::vec3 r = glm::radians(deg);
+    glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
+    glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
+    glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+    return glm::normalize(qy * qx * qz);
+}
+
+glm::vec3 eulerFromQuat(glm::quat q) {
+    q = glm::normalize(q);
+    // Inverse of R = Ry * Rx * Rz: the matrix entry m[2][1] (row 1, column 2) is -sin(x).
+    glm::mat3 m = glm::mat3_cast(q);
+    float sx = -m[2][1];
+    sx = std::clamp(sx, -1.f, 1.f);
+    float x = std::asin(sx), y, z;
+    if (std::abs(sx) < 0.99999f) {
+        y = std::atan2(m[2][0], m[2][2]);
+        z = std::atan2(m[0][1], m[1][1]);
+    } else {  // gimbal lock: fold z into y
+        y = std::atan2(-m[0][2], m[0][0]);
+        z = 0;
+    }
+    glm::vec3 d = glm::degrees(glm::vec3(x, y, z));
+    for (int i = 0; i < 3; ++i) {
+        d[i] = std::fmod(d[i], 360.f);
+        if (d[i] < 0) d[i] += 360.f;
+        if (d[i] >= 359.9995f) d[i] = 0;
+    }
+    return d;
+}
+
+float angleBetween(glm::quat a, glm::quat b) {
+    float dot = std::abs(glm::dot(glm::normalize(a), glm::normalize(b)));
+    return glm::degrees(2.f * std::acos(std::min(1.f, dot)));
+}
+
+// ---- transform ----------------------------------------------------------------------------------
+
+namespace {
+glm::mat4 localMatrix(const ObjectData& d) {
+    return glm::translate(glm::mat4(1.f), d.localPosition) * glm::mat4_cast(d.localRotation) *
+           glm::scale(glm::mat4(1.f), d.localScale);
+}
+glm::mat4 worldMatrix(GameObject o) {
+    const ObjectData& d = o.data();
+    glm::mat4 m = localMatrix(d);
+    return d.parent.empty() ? m : worldMatrix(d.parent) * m;
+}
+glm::quat worldRotation(GameObject o) {
+    const ObjectData& d = o.data();
+    return d.parent.empty() ? d.localRotation : worldRotation(d.parent) * d.localRotation;
+}
+glm::vec3 worldScale(GameObject o) {
+    const ObjectData& d = o.data();
+    return d.parent.empty() ? d.localScale : worldScale(d.parent) * d.localScale;
+}
+}  // namespace
+
+glm::vec3 Transform::localPosition() const { return obj_.data().localPosition; }
+void Transform::setLocalPosition(glm::vec3 p) const { obj_.data().localPosition = p; }
+glm::quat Transform::localRotation() const { return obj_.data().localRotation; }
+void Transform::setLocalRotation(glm::quat q) const { obj_.data().localRotation = glm::normalize(q); }
+glm::vec3 Transform::localEulerAngles() const { return eulerFromQuat(obj_.data().localRotation); }
+void Transform::setLocalEulerAngles(glm::vec3 d) const { obj_.data().localRotation = quatFromEuler(d); }
+glm::vec3 Transform::localScale() const { return obj_.data().localScale; }
+void Transform::setLocalScale(glm::vec3 s) const { obj_.data().localScale = s; }
+
+glm::mat4 Transform::localToWorld() const { return worldMatrix(obj_); }
+glm::vec3 Transform::position() const { return glm::vec3(worldMatrix(obj_)[3]); }
+void Transform::setPosition(glm::vec3 p) const {
+    ObjectData& d = obj_.data();
+    if (d.parent.empty()) {
+        d.localPosition = p;
+    } else {
+        d.localPosition = glm::vec3(glm::inverse(worldMatrix(d.parent)) * glm::vec4(p, 1.f));
+    }
+}
+glm::quat Transform::rotation() const { return worldRotation(obj_); }
+void Transform::setRotation(glm::quat q) const {
+    ObjectData& d = obj_.data();
+    d.localRotation = glm::normalize(d.parent.empty() ? q : glm::inverse(worldRotation(d.parent)) * q);
+}
+glm::vec3 Transform::eulerAngles() const { return eulerFromQuat(rotation()); }
+void Transform::setEulerAngles(glm::vec3 deg) const { setRotation(quatFromEuler(deg)); }
+
+void Transform::setParent(GameObject parent, bool keepWorldPose) const {
+    ObjectData& d = obj_.data();
+    if (!parent.empty()) parent.data();  // a stale parent is a fault, not a root
+    glm::vec3 pos = position();
+    glm::quat rot = rotation();
+    glm::vec3 scl = worldScale(obj_);
+    World::current().setParent(obj_, parent);
+    if (!keepWorldPose) return;
+    if (parent.empty()) {
+        d.localPosition = pos;
+        d.localRotation = rot;
+        d.localScale = scl;
+        return;
+    }
+    setPosition(pos);
+    setRotation(rot);
+    glm::vec3 ps = worldScale(parent);
+    for (int i = 0; i < 3; ++i) d.localScale[i] = ps[i] != 0 ? scl[i] / ps[i] : scl[i];
+}
+
+glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
+glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
+glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
+
+}  // namespace engine

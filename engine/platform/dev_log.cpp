@@ -1,0 +1,41 @@
+#include "engine/platform/dev_log.h"
+
+#include <algorithm>
+
+namespace engine {
+
+std::string_view levelName(LogLevel l) {
+    switch (l) {
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "?";
+}
+
+std::unique_ptr<StreamSink> StreamSink::openFile(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "a");
+    if (!f) return nullptr;
+    auto sink = std::make_unique<StreamSink>(f);
+    sink->owned_ = true;
+    return sink;
+}
+
+StreamSink::~StreamSink() {
+    if (owned_) std::fclose(stream_);
+}
+
+void StreamSink::write(const LogLine& line) {
+    std::fprintf(stream_, "%.*s: %s\n", static_cast<int>(levelName(line.level).size()), levelName(line.level).data(),
+                 line.text.c_str());
+    std::fflush(stream_);
+}
+
+void DevLog::write(LogLevel level, std::string text) {
+    LogLine line{level, std::move(text)};
+    for (LogSink* s : sinks_) s->write(line);
+}
+
+void DevLog::removeSink(LogSink* sink) { std::erase(sinks_, sink); }
+
+}  // namespace engine

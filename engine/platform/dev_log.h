@@ -1,0 +1,75 @@
+#pragma once
+// The development log: plain lines at three levels, sent to every attached sink. Lines are never
+// shown to the player. The in-memory record is what `expect log` reads.
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+std::string_view levelName(LogLevel l);
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+};
+
+class LogSink {
+public:
+    virtual ~LogSink() = default;
+    virtual void write(const LogLine& line) = 0;
+};
+
+// Keeps every line until cleared.
+class MemorySink final : public LogSink {
+public:
+    void write(const LogLine& line) override { lines_.push_back(line); }
+    const std::vector<LogLine>& lines() const { return lines_; }
+    void clear() { lines_.clear(); }
+
+private:
+    std::vector<LogLine> lines_;
+};
+
+// Writes "level: text" lines to a stream (standard error for --log) or to a file it opens for appending.
+class StreamSink final : public LogSink {
+public:
+    explicit StreamSink(std::FILE* stream) : stream_(stream) {}
+    static std::unique_ptr<StreamSink> openFile(const std::string& path);  // null if it cannot be opened
+    ~StreamSink() override;
+    void write(const LogLine& line) override;
+
+private:
+    std::FILE* stream_;
+    bool owned_ = false;
+};
+
+// Calls a function per line (the scenario runner's --trace).
+class CallbackSink final : public LogSink {
+public:
+    explicit CallbackSink(std::function<void(const LogLine&)> f) : f_(std::move(f)) {}
+    void write(const LogLine& line) override { f_(line); }
+
+private:
+    std::function<void(const LogLine&)> f_;
+};
+
+class DevLog {
+public:
+    void info(std::string text) { write(LogLevel::Info, std::move(text)); }
+    void warning(std::string text) { write(LogLevel::Warning, std::move(text)); }
+    void error(std::string text) { write(LogLevel::Error, std::move(text)); }
+    void write(LogLevel level, std::string text);
+
+    void addSink(LogSink* sink) { sinks_.push_back(sink); }  // not owned; must outlive the log
+    void removeSink(LogSink* sink);
+
+private:
+    std::vector<LogSink*> sinks_;
+};
+
+}  // namespace engine

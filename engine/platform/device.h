@@ -1,0 +1,8 @@
+#pragma once
+namespace engine {
+class Device {
+public:
+    Device();
+    ~Device();
+};
+}  // namespace engine

@@ -1,0 +1,8 @@
+#pragma once
+namespace engine {
+class Random {
+public:
+    Random();
+    ~Random();
+};
+}  // namespace engine

@@ -1,0 +1,4 @@
+#include <gtest/gtest.h>
+#include "engine/core/world.h"
+#include "engine/platform/prefs.h"
+TEST(Placeholder, Builds) { SUCCEED(); }
