@@ -4,7 +4,8 @@
 // Lifecycle order (fixed):
 //   creation  awake()  once, when the object is first active in the hierarchy: for a loaded scene after
 //                      every object of the scene exists, in scene order (depth first, components in file
-//                      order); for an object activated later, during setActive(true).
+//                      order); for an object activated later, during setActive(true); for a component
+//                      added at run time, at the start of the next frame.
 //   start     start()  once, at the beginning of the first frame in which the behaviour is awake, enabled
 //                      and active in the hierarchy; before any physics event or every-frame callback of
 //                      that frame.

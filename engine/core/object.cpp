@@ -95,8 +95,10 @@ glm::vec3 eulerFromQuat(glm::quat q) {
 }
 
 float angleBetween(glm::quat a, glm::quat b) {
-    float dot = std::abs(glm::dot(glm::normalize(a), glm::normalize(b)));
-    return glm::degrees(2.f * std::acos(std::min(1.f, dot)));
+    // atan2 of the difference rotation stays accurate for tiny angles, where acos of a dot does not.
+    glm::quat d = glm::inverse(glm::normalize(a)) * glm::normalize(b);
+    float v = glm::length(glm::vec3(d.x, d.y, d.z));
+    return glm::degrees(2.f * std::atan2(v, std::abs(d.w)));
 }
 
 // ---- transform ----------------------------------------------------------------------------------
