@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/describe.h"
 #include "engine/time/routine.h"
 
 namespace engine {

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "engine/audio/listener.h"
+#include "engine/kits/analytics/analytics.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/device.h"
 #include "engine/platform/input.h"
@@ -35,6 +36,7 @@ World::World(WorldServices services) : services_(std::move(services)) {
     input_ = std::make_unique<Input>();
     physics_ = std::make_unique<Physics>(*this);
     listener_ = std::make_unique<AudioListener>();
+    if (!services_.analytics) ownAnalytics_ = std::make_unique<Analytics>();
 }
 
 World::~World() {

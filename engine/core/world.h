@@ -35,6 +35,7 @@ class Random;
 class Input;
 class Physics;
 class AudioListener;
+class Analytics;
 
 struct ObjectData {
     std::string name, tag = "Untagged";
@@ -59,6 +60,7 @@ struct WorldServices {
     DevLog& log;
     Prefs& prefs;
     std::string contentDir;  // where build.json, scenes/ and prefabs/ are
+    Analytics* analytics = nullptr;  // the session's analytics service; the world makes its own when null
 };
 
 class World {
@@ -140,6 +142,7 @@ public:
     Input& input() { return *input_; }
     Physics& physics() { return *physics_; }
     AudioListener& audioListener() { return *listener_; }
+    Analytics& analytics() { return services_.analytics ? *services_.analytics : *ownAnalytics_; }
 
     // Per-run storage for class statics and service instances; value-initialised on first use and
     // destroyed with the world.
@@ -199,6 +202,7 @@ private:
     std::unique_ptr<Input> input_;
     std::unique_ptr<Physics> physics_;
     std::unique_ptr<AudioListener> listener_;
+    std::unique_ptr<Analytics> ownAnalytics_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> runLocals_;
 
     World* previous_ = nullptr;

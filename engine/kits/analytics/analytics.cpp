@@ -1,0 +1,36 @@
+#include "engine/kits/analytics/analytics.h"
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+Analytics::~Analytics() {
+    if (file_) std::fclose(file_);
+}
+
+void Analytics::customEvent(std::string name, std::map<std::string, std::string> parameters) {
+    queue_.push_back(AnalyticsEvent{std::move(name), std::move(parameters)});
+}
+
+void Analytics::flush() {
+    auto batch = std::move(queue_);
+    queue_.clear();
+    for (auto& e : batch) {
+        if (file_) {
+            nlohmann::json line{{"event", e.name}, {"parameters", e.parameters}};
+            std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+            std::fwrite(text.data(), 1, text.size(), file_);
+            std::fflush(file_);
+        }
+        if (observer_) observer_(e);
+        delivered_.push_back(std::move(e));
+    }
+}
+
+bool Analytics::setFile(const std::string& path) {
+    if (file_) std::fclose(file_);
+    file_ = std::fopen(path.c_str(), "a");
+    return file_ != nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,12 @@
+#pragma once
+#include "engine/core/behaviour.h"
+
+namespace game {
+
+// Locks levels 2 to 10 on the very first run; later runs keep the player's progress.
+class LockInApps final : public engine::Behaviour {
+public:
+    void start() override;
+};
+
+}  // namespace game
