@@ -1,23 +1,12 @@
 // One frame of a populated world, and find by name in it.
 #include <benchmark/benchmark.h>
 
-#include <map>
-
 #include "engine/core/world.h"
 #include "engine/platform/prefs.h"
 
 using namespace engine;
 
 namespace {
-
-class NoPrefs final : public Prefs {
-public:
-    bool hasKey(std::string_view) const override { return false; }
-    int getInt(std::string_view, int d) const override { return d; }
-    void setInt(std::string_view, int) override {}
-    float getFloat(std::string_view, float d) const override { return d; }
-    void setFloat(std::string_view, float) override {}
-};
 
 // A little work per frame: count down a clock and nudge the object.
 struct Ticker final : Behaviour {
@@ -33,7 +22,7 @@ struct Ticker final : Behaviour {
 struct Fixture {
     Registry registry;
     DevLog log;
-    NoPrefs prefs;
+    MemoryPrefs prefs;
     std::unique_ptr<World> world;
 
     // 5,000 objects in groups of ten (a root with nine children); every fifth object carries a behaviour.

@@ -122,8 +122,6 @@ public:
     void frame();                       // one headless frame of clock().frameStep() seconds
     void frame(double unscaledDelta);   // one frame of the given real seconds
     void flushAwake();                  // awake() for added components whose object is active
-    void requestQuit() { quitRequested_ = true; }
-    bool quitRequested() const { return quitRequested_; }
 
     // Behaviours in creation order (engine use: scene-loaded notices, tools).
     std::vector<Behaviour*> behaviours() const;
@@ -191,7 +189,6 @@ private:
     std::vector<SlotId> destroyComponentQueue_;
     uint64_t nextOrder_ = 0;
     size_t liveObjects_ = 0;
-    bool quitRequested_ = false;
     double physicsAccumulator_ = 0;
 
     std::unique_ptr<Scheduler> scheduler_;

@@ -1,9 +1,58 @@
 #pragma once
+// Keyboard keys, by name, as the game reads them. The host (a window, a scenario) reports changes with
+// setKey at any time; beginFrame(), the first step of every frame, takes a snapshot that every
+// behaviour sees for the whole frame:
+//   getKey      the key is held;
+//   getKeyDown  it went down since the previous frame's snapshot;
+//   getKeyUp    it went up since then.
+// A key pressed and released between two frames reports both getKeyDown and getKeyUp in the next frame.
+#include <array>
+#include <optional>
+#include <span>
+#include <string_view>
+
 namespace engine {
+
+enum class Key { Left, Right, Up, Down, A, D, W, S, Escape, Space, Return };
+
 class Input {
 public:
     Input();
     ~Input();
+
+    // The names the game uses: "left", "right", "up", "down", "a", "d", "w", "s", "escape", "space",
+    // "return". Names are lowercase and exact.
+    static std::span<const std::string_view> keyNames();
+    static std::optional<Key> keyByName(std::string_view name);
+
+    void setKey(Key key, bool down);
+    // False (and nothing changes) for an unknown name; the caller reports it.
+    bool setKey(std::string_view name, bool down);
+
+    // Unknown names read as a key never pressed.
+    bool getKey(Key key) const { return slot(key).held; }
+    bool getKeyDown(Key key) const { return slot(key).wentDown; }
+    bool getKeyUp(Key key) const { return slot(key).wentUp; }
+    bool getKey(std::string_view name) const;
+    bool getKeyDown(std::string_view name) const;
+    bool getKeyUp(std::string_view name) const;
+
+    // -1, 0 or 1: right/"d" minus left/"a"; up/"w" minus down/"s" (the arrows and WASD).
+    float horizontal() const;
+    float vertical() const;
+
     void beginFrame();  // step 0 of the frame: edges of keys pressed since the last frame
+
+private:
+    struct Slot {
+        bool down = false;                                    // as last reported by the host
+        bool pressed = false, released = false;               // reported since the last snapshot
+        bool held = false, wentDown = false, wentUp = false;  // the snapshot
+    };
+    static constexpr size_t kKeys = static_cast<size_t>(Key::Return) + 1;
+    const Slot& slot(Key k) const { return keys_[static_cast<size_t>(k)]; }
+
+    std::array<Slot, kKeys> keys_{};
 };
+
 }  // namespace engine

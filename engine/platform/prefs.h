@@ -1,9 +1,35 @@
 #pragma once
 // Stored settings: integers and floats under case-sensitive string keys.
+//
+// Integers and floats share one namespace: storing a float under a key that holds an integer replaces
+// the integer, and the other way round. Reading a key as the other kind (getInt on a float) gives the
+// default, as does reading a key that is absent.
+//
+// Stores:
+//   MemoryPrefs  held in memory only (tests, scenarios, and the fallback when no file can be used);
+//   SqlitePrefs  a SQLite file; every write is on disk before the call returns.
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace engine {
+
+class DevLog;
+
+// One stored setting, for tools (`print prefs`, the settings inspector).
+struct PrefEntry {
+    std::string key;
+    std::variant<int, float> value;
+
+    bool isFloat() const { return std::holds_alternative<float>(value); }
+    bool operator==(const PrefEntry&) const = default;
+};
 
 class Prefs {
 public:
@@ -13,6 +39,92 @@ public:
     virtual void setInt(std::string_view key, int value) = 0;
     virtual float getFloat(std::string_view key, float defaultValue = 0.f) const = 0;
     virtual void setFloat(std::string_view key, float value) = 0;
+
+    // For tools and the scenario commands that clear or list the store.
+    virtual void deleteKey(std::string_view key) { (void)key; }
+    virtual void deleteAll() {}
+    virtual std::vector<PrefEntry> entries() const { return {}; }  // sorted by key (byte order)
+};
+
+class MemoryPrefs : public Prefs {
+public:
+    bool hasKey(std::string_view key) const override;
+    int getInt(std::string_view key, int defaultValue = 0) const override;
+    void setInt(std::string_view key, int value) override;
+    float getFloat(std::string_view key, float defaultValue = 0.f) const override;
+    void setFloat(std::string_view key, float value) override;
+    void deleteKey(std::string_view key) override;
+    void deleteAll() override;
+    std::vector<PrefEntry> entries() const override;
+
+    // The stored value, or null when the key is absent. Valid until the next write.
+    const std::variant<int, float>* find(std::string_view key) const;
+    size_t size() const { return values_.size(); }
+
+private:
+    std::map<std::string, std::variant<int, float>, std::less<>> values_;
+};
+
+// Settings in a SQLite database file.
+//
+// The whole table is read into memory at open, so reads never touch the disk. Each write is one
+// committed transaction (rollback journal, synchronous=FULL) before the call returns; a write that
+// equals the stored value is skipped. A write the disk refuses (full, removed, locked) is reported in
+// the development log and kept in memory for the rest of the run.
+//
+// Only one SqlitePrefs should have a file open at a time: values written by another process after open
+// are not seen.
+class SqlitePrefs final : public Prefs {
+public:
+    // Opens (creating the directory and the file when absent) the settings file at `path`.
+    //
+    // A file that cannot be used — not a database, a failed integrity check, a schema this code did not
+    // write, unreadable values, or a file SQLite cannot open for writing — is renamed to
+    // "<path>.corrupt-YYYYMMDD-HHMMSS" (local time; "-2", "-3"... appended rather than overwrite an
+    // earlier one), reported with one error line naming both paths, and replaced by an empty store.
+    // When no file can be used at all (the directory cannot be created, the move or the fresh file
+    // fails) the store keeps its values in memory only and says so in the log; see persistent().
+    // A file another program holds locked for more than two seconds is left alone and the run keeps its
+    // settings in memory. `log` must outlive the store (later write failures are reported there).
+    // Never returns null and never throws for a bad file.
+    static std::unique_ptr<SqlitePrefs> open(const std::string& path, DevLog& log);
+    ~SqlitePrefs() override;
+    SqlitePrefs(const SqlitePrefs&) = delete;
+    SqlitePrefs& operator=(const SqlitePrefs&) = delete;
+
+    bool hasKey(std::string_view key) const override { return cache_.hasKey(key); }
+    int getInt(std::string_view key, int defaultValue = 0) const override {
+        return cache_.getInt(key, defaultValue);
+    }
+    void setInt(std::string_view key, int value) override;
+    float getFloat(std::string_view key, float defaultValue = 0.f) const override {
+        return cache_.getFloat(key, defaultValue);
+    }
+    void setFloat(std::string_view key, float value) override;
+    void deleteKey(std::string_view key) override;
+    void deleteAll() override;
+    std::vector<PrefEntry> entries() const override { return cache_.entries(); }
+
+    // False when the store fell back to memory (nothing of this run will be kept).
+    bool persistent() const { return db_ != nullptr; }
+    const std::string& path() const { return path_; }
+    // Where an unusable file was moved at open; empty when nothing was moved.
+    const std::string& movedAsideTo() const { return movedAside_; }
+
+private:
+    SqlitePrefs(std::string path, DevLog& log) : path_(std::move(path)), log_(log) {}
+    bool store(std::string_view key, const std::variant<int, float>& value);
+    void closeDb();
+
+    std::string path_;
+    DevLog& log_;
+    MemoryPrefs cache_;
+    std::string movedAside_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* remove_ = nullptr;
+    sqlite3_stmt* removeAll_ = nullptr;
+    friend struct SqlitePrefsOpener;
 };
 
 }  // namespace engine
