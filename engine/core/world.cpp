@@ -142,6 +142,10 @@ void World::indexAdd(NameIndex& idx, const std::string& key, GameObject o) {
     auto& list = idx[key];
     // Keep creation order: a renamed object may be older than the ones already listed.
     uint64_t order = data(o.id())->order;
+    if (list.empty() || data(list.back().id())->order < order) {
+        list.push_back(o);  // the usual case, a new object: no search (loading repeats names by the thousand)
+        return;
+    }
     auto it = std::find_if(list.begin(), list.end(), [&](GameObject x) { return data(x.id())->order > order; });
     list.insert(it, o);
 }

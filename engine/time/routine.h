@@ -12,6 +12,8 @@
 // its first co_await. The scheduler owns a started routine and resumes it when its wait is over, in due
 // order with the other scheduled work. A routine stops for good when its behaviour or object is
 // destroyed (which includes its scene being unloaded). A wait of 0 seconds resumes in the next frame.
+// A routine goes on while its behaviour is disabled or its object inactive. A step that throws writes one
+// error line naming the routine and ends it. See scheduler.h for the order of scheduled work.
 #include <coroutine>
 #include <exception>
 #include <utility>
