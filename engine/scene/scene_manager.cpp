@@ -1,10 +1,107 @@
-// Placeholder until the scene manager lands.
 #include "engine/scene/scene_manager.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/world.h"
+#include "engine/scene/loader.h"
+
 namespace engine {
-struct SceneManager::Impl { SceneInfo active; };
-SceneManager::SceneManager(World&) : impl_(new Impl) {}
-SceneManager::~SceneManager() { delete impl_; }
-void SceneManager::requestLoad(int) {}
-void SceneManager::flushPendingLoad() {}
-const SceneInfo& SceneManager::active() const { return impl_->active; }
+
+namespace {
+
+bool doomed(World& world, GameObject o) {
+    for (const ObjectData* d = world.data(o.id()); d;
+         d = d->parent.empty() ? nullptr : world.data(d->parent.id()))
+        if (d->destroyQueued) return true;
+    return false;
+}
+
+}  // namespace
+
+struct SceneManager::Impl {
+    World& world;
+    SceneInfo active;
+    std::optional<int> pending;
+    std::optional<BuildTable> table;
+};
+
+SceneManager::SceneManager(World& world) : impl_(new Impl{world, {}, {}, {}}) {}
+SceneManager::~SceneManager() {
+    delete impl_;
+}
+
+void SceneManager::requestLoad(int buildIndex) {
+    impl_->pending = buildIndex;
+}
+bool SceneManager::hasPendingLoad() const {
+    return impl_->pending.has_value();
+}
+const SceneInfo& SceneManager::active() const {
+    return impl_->active;
+}
+int SceneManager::sceneCount() const {
+    return impl_->table ? static_cast<int>(impl_->table->scenes.size()) : 0;
+}
+
+void SceneManager::flushPendingLoad() {
+    if (!impl_->pending) return;
+    int index = *impl_->pending;
+    // Cleared first: a sceneLoaded handler may ask for another load, which then waits for the next frame.
+    impl_->pending.reset();
+    if (auto error = load(index))
+        impl_->world.log().error(fmt::format("cannot load scene {}: {}", index, error->text()));
+}
+
+bool SceneManager::loadNow(int buildIndex, std::string& error) {
+    if (auto e = load(buildIndex)) {
+        error = e->text();
+        return false;
+    }
+    return true;
+}
+
+std::optional<LoadError> SceneManager::load(int buildIndex) {
+    World& world = impl_->world;
+    if (!impl_->table) {
+        LoadError error;
+        impl_->table = readBuildTable(world.contentDir(), error);
+        if (!impl_->table) return error;
+    }
+    const BuildTable& table = *impl_->table;
+    if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= table.scenes.size())
+        return LoadError{table.file, "/scenes",
+                         fmt::format("no scene with build index {}; the table lists {} (0 to {})", buildIndex,
+                                     table.scenes.size(), static_cast<int>(table.scenes.size()) - 1)};
+    return replaceWith(contentPath(world.contentDir(), table.scenes[buildIndex]), buildIndex);
+}
+
+std::optional<LoadError> SceneManager::loadFile(const std::string& file) {
+    return replaceWith(file, -1);
+}
+
+std::optional<LoadError> SceneManager::replaceWith(const std::string& file, int buildIndex) {
+    World& world = impl_->world;
+    LoadError error;
+    auto def = parseSceneFile(file, world.registry(), world.contentDir(), error);
+    if (!def) return error;
+
+    world.destroySceneObjects();
+    instantiate(world, *def);
+    world.flushAwake();
+    impl_->active = SceneInfo{def->name, buildIndex, file};
+
+    std::vector<SlotId> ids;
+    for (Behaviour* b : world.behaviours()) ids.push_back(b->id());
+    // A copy: the notice goes to a fixed set even if a handler destroys or creates behaviours.
+    const SceneInfo info = impl_->active;
+    for (SlotId id : ids) {
+        Component* c = world.component(id);
+        if (!c) continue;
+        if (doomed(world, c->gameObject())) continue;
+        auto* b = static_cast<Behaviour*>(c);
+        world.guarded(*b, "sceneLoaded", [&] { b->sceneLoaded(info); });
+    }
+    return std::nullopt;
+}
+
 }  // namespace engine

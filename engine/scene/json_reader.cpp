@@ -1,0 +1,419 @@
+#include "engine/scene/json_reader.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+namespace engine::json {
+
+const Node& Value::node() const {
+    return doc_->node(index_);
+}
+
+Value::Iterator& Value::Iterator::operator++() {
+    i_ = doc_->node(i_).next;
+    return *this;
+}
+
+Value Value::find(std::string_view key) const {
+    for (uint32_t i = node().first; i; i = doc_->node(i).next)
+        if (doc_->node(i).key == key) return Value(doc_, i);
+    return {};
+}
+
+nlohmann::json Value::toLibrary() const {
+    const Node& n = node();
+    switch (n.type) {
+        case Type::Null:
+            return nullptr;
+        case Type::Bool:
+            return n.boolean;
+        case Type::Int:
+            return n.integer;
+        case Type::Float:
+            return n.number;
+        case Type::String:
+            return std::string(n.text);
+        case Type::Array: {
+            auto a = nlohmann::json::array();
+            for (Value v : *this) a.push_back(v.toLibrary());
+            return a;
+        }
+        case Type::Object: {
+            auto o = nlohmann::json::object();
+            for (Value v : *this) o[std::string(v.key())] = v.toLibrary();
+            return o;
+        }
+    }
+    return nullptr;
+}
+
+void Document::position(size_t offset, size_t& line, size_t& column) const {
+    line = 1;
+    column = 1;
+    for (size_t i = 0; i < offset && i < text_.size(); ++i) {
+        if (text_[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+}
+
+class Reader {
+public:
+    Reader(Document& doc) : doc_(doc), s_(doc.text_) {}
+
+    bool run(SyntaxError& error) {
+        doc_.nodes_.clear();
+        doc_.nodes_.reserve(s_.size() / 8 + 4);
+        doc_.decoded_.clear();
+        skipSpace();
+        bool ok = value(0) &&
+                  (skipSpace(), pos_ == s_.size() || fail("unexpected text after the end of the document"));
+        if (!ok) {
+            doc_.position(errorAt_, error.line, error.column);
+            error.message = message_;
+        }
+        return ok;
+    }
+
+private:
+    static constexpr int maxDepth = 256;
+
+    bool fail(std::string message) {
+        errorAt_ = pos_;
+        message_ = std::move(message);
+        return false;
+    }
+    std::string found() const {
+        if (pos_ >= s_.size()) return "the end of the text";
+        char c = s_[pos_];
+        if (static_cast<unsigned char>(c) < 0x20)
+            return fmt::format("character {:#04x}", static_cast<int>(c));
+        return fmt::format("'{}'", c);
+    }
+
+    void skipSpace() {
+        while (pos_ < s_.size()) {
+            char c = s_[pos_];
+            if (c != ' ' && c != '\n' && c != '\r' && c != '\t') break;
+            ++pos_;
+        }
+    }
+
+    uint32_t add(Type t) {
+        Node n;
+        n.type = t;
+        n.offset = static_cast<uint32_t>(pos_);
+        doc_.nodes_.push_back(n);
+        return static_cast<uint32_t>(doc_.nodes_.size() - 1);
+    }
+
+    bool value(int depth) {
+        if (pos_ >= s_.size()) return fail("expected a value, found the end of the text");
+        char c = s_[pos_];
+        switch (c) {
+            case '{':
+                return object(depth);
+            case '[':
+                return array(depth);
+            case '"': {
+                uint32_t i = add(Type::String);
+                std::string_view text;
+                if (!string(text)) return false;
+                doc_.nodes_[i].text = text;
+                return true;
+            }
+            case 't':
+                return literal("true", Type::Bool, true);
+            case 'f':
+                return literal("false", Type::Bool, false);
+            case 'n':
+                return literal("null", Type::Null, false);
+            default:
+                if (c == '-' || (c >= '0' && c <= '9')) return number();
+                return fail(fmt::format("expected a value, found {}", found()));
+        }
+    }
+
+    bool literal(std::string_view word, Type t, bool b) {
+        if (s_.substr(pos_, word.size()) != word)
+            return fail(fmt::format("expected a value, found {}", found()));
+        uint32_t i = add(t);
+        doc_.nodes_[i].boolean = b;
+        pos_ += word.size();
+        return true;
+    }
+
+    bool number() {
+        size_t start = pos_;
+        bool fraction = false;
+        auto digits = [&] {
+            size_t from = pos_;
+            while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
+            return pos_ > from;
+        };
+        if (s_[pos_] == '-') ++pos_;
+        if (pos_ < s_.size() && s_[pos_] == '0') {
+            ++pos_;
+        } else if (!digits()) {
+            return fail("expected digits in a number");
+        }
+        if (pos_ < s_.size() && s_[pos_] == '.') {
+            ++pos_;
+            fraction = true;
+            if (!digits()) return fail("expected digits after the decimal point");
+        }
+        if (pos_ < s_.size() && (s_[pos_] == 'e' || s_[pos_] == 'E')) {
+            ++pos_;
+            fraction = true;
+            if (pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-')) ++pos_;
+            if (!digits()) return fail("expected digits in the exponent");
+        }
+        const char* b = s_.data() + start;
+        const char* e = s_.data() + pos_;
+        size_t keep = pos_;
+        pos_ = start;
+        uint32_t i = add(Type::Int);
+        pos_ = keep;
+        Node& n = doc_.nodes_[i];
+        if (!fraction) {
+            auto [p, ec] = std::from_chars(b, e, n.integer);
+            if (ec == std::errc() && p == e) {
+                n.number = static_cast<double>(n.integer);
+                return true;
+            }
+        }
+        n.type = Type::Float;
+        auto [p, ec] = std::from_chars(b, e, n.number);
+        if (ec == std::errc::result_out_of_range) {
+            // Too large is infinite, too small is zero, as the number's own magnitude says.
+            n.number = std::strtod(std::string(b, e).c_str(), nullptr);
+        } else if (ec != std::errc() || p != e) {
+            pos_ = start;
+            return fail("malformed number");
+        }
+        return true;
+    }
+
+    static void utf8(std::string& out, uint32_t cp) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
+    bool hex4(uint32_t& out) {
+        out = 0;
+        for (int k = 0; k < 4; ++k, ++pos_) {
+            if (pos_ >= s_.size()) return fail("unfinished \\u escape");
+            char c = s_[pos_];
+            out <<= 4;
+            if (c >= '0' && c <= '9')
+                out |= static_cast<uint32_t>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                out |= static_cast<uint32_t>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                out |= static_cast<uint32_t>(c - 'A' + 10);
+            else
+                return fail("expected four hexadecimal digits after \\u");
+        }
+        return true;
+    }
+
+    // At the opening quote; leaves pos_ after the closing one.
+    bool string(std::string_view& out) {
+        size_t open = pos_++;
+        size_t start = pos_;
+        while (pos_ < s_.size() && s_[pos_] != '"' && s_[pos_] != '\\' &&
+               static_cast<unsigned char>(s_[pos_]) >= 0x20)
+            ++pos_;
+        if (pos_ < s_.size() && s_[pos_] == '"') {
+            out = s_.substr(start, pos_ - start);
+            ++pos_;
+            return true;
+        }
+        std::string decoded(s_.substr(start, pos_ - start));
+        while (true) {
+            if (pos_ >= s_.size()) {
+                pos_ = open;
+                return fail("unterminated string");
+            }
+            char c = s_[pos_];
+            if (c == '"') break;
+            if (static_cast<unsigned char>(c) < 0x20)
+                return fail("control character in a string; write it as an escape");
+            if (c != '\\') {
+                decoded += c;
+                ++pos_;
+                continue;
+            }
+            if (++pos_ >= s_.size()) continue;
+            char e = s_[pos_++];
+            switch (e) {
+                case '"':
+                    decoded += '"';
+                    break;
+                case '\\':
+                    decoded += '\\';
+                    break;
+                case '/':
+                    decoded += '/';
+                    break;
+                case 'b':
+                    decoded += '\b';
+                    break;
+                case 'f':
+                    decoded += '\f';
+                    break;
+                case 'n':
+                    decoded += '\n';
+                    break;
+                case 'r':
+                    decoded += '\r';
+                    break;
+                case 't':
+                    decoded += '\t';
+                    break;
+                case 'u': {
+                    uint32_t cp;
+                    if (!hex4(cp)) return false;
+                    if (cp >= 0xD800 && cp < 0xDC00) {
+                        uint32_t low;
+                        if (s_.substr(pos_, 2) != "\\u")
+                            return fail("a high surrogate must be followed by \\u and a low one");
+                        pos_ += 2;
+                        if (!hex4(low)) return false;
+                        if (low < 0xDC00 || low > 0xDFFF) return fail("invalid low surrogate");
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                        return fail("a low surrogate without a high one");
+                    }
+                    utf8(decoded, cp);
+                    break;
+                }
+                default:
+                    --pos_;
+                    return fail(fmt::format("invalid escape \\{}", e));
+            }
+        }
+        ++pos_;
+        out = doc_.decoded_.emplace_back(std::move(decoded));
+        return true;
+    }
+
+    void link(uint32_t parent, uint32_t& last, uint32_t child) {
+        if (last)
+            doc_.nodes_[last].next = child;
+        else
+            doc_.nodes_[parent].first = child;
+        last = child;
+        ++doc_.nodes_[parent].count;
+    }
+
+    bool array(int depth) {
+        if (depth >= maxDepth) return fail("nested too deeply");
+        uint32_t self = add(Type::Array), last = 0;
+        ++pos_;
+        skipSpace();
+        if (pos_ < s_.size() && s_[pos_] == ']') {
+            ++pos_;
+            return true;
+        }
+        while (true) {
+            uint32_t child = static_cast<uint32_t>(doc_.nodes_.size());
+            if (!value(depth + 1)) return false;
+            link(self, last, child);
+            skipSpace();
+            if (pos_ < s_.size() && s_[pos_] == ',') {
+                ++pos_;
+                skipSpace();
+                if (pos_ < s_.size() && s_[pos_] == ']') return fail("trailing comma before ']'");
+                continue;
+            }
+            if (pos_ < s_.size() && s_[pos_] == ']') {
+                ++pos_;
+                return true;
+            }
+            return fail(fmt::format("expected ',' or ']' in a list, found {}", found()));
+        }
+    }
+
+    bool object(int depth) {
+        if (depth >= maxDepth) return fail("nested too deeply");
+        uint32_t self = add(Type::Object), last = 0;
+        ++pos_;
+        skipSpace();
+        if (pos_ < s_.size() && s_[pos_] == '}') {
+            ++pos_;
+            return true;
+        }
+        while (true) {
+            if (pos_ >= s_.size() || s_[pos_] != '"') {
+                if (pos_ < s_.size() && s_[pos_] == '}' && last) return fail("trailing comma before '}'");
+                return fail(fmt::format("expected a key in double quotes, found {}", found()));
+            }
+            size_t keyAt = pos_;
+            std::string_view key;
+            if (!string(key)) return false;
+            for (uint32_t i = doc_.nodes_[self].first; i; i = doc_.nodes_[i].next)
+                if (doc_.nodes_[i].key == key) {
+                    pos_ = keyAt;
+                    return fail(fmt::format("duplicate key \"{}\" in one object", key));
+                }
+            skipSpace();
+            if (pos_ >= s_.size() || s_[pos_] != ':')
+                return fail(fmt::format("expected ':' after a key, found {}", found()));
+            ++pos_;
+            skipSpace();
+            uint32_t child = static_cast<uint32_t>(doc_.nodes_.size());
+            if (!value(depth + 1)) return false;
+            doc_.nodes_[child].key = key;
+            link(self, last, child);
+            skipSpace();
+            if (pos_ < s_.size() && s_[pos_] == ',') {
+                ++pos_;
+                skipSpace();
+                continue;
+            }
+            if (pos_ < s_.size() && s_[pos_] == '}') {
+                ++pos_;
+                return true;
+            }
+            return fail(fmt::format("expected ',' or '}}' in an object, found {}", found()));
+        }
+    }
+
+    Document& doc_;
+    std::string_view s_;
+    size_t pos_ = 0;
+    size_t errorAt_ = 0;
+    std::string message_;
+};
+
+bool Document::parse(std::string text, SyntaxError& error) {
+    text_ = std::move(text);
+    if (text_.size() > UINT32_MAX) {
+        error = SyntaxError{1, 1, "file too large"};
+        return false;
+    }
+    return Reader(*this).run(error);
+}
+
+}  // namespace engine::json

@@ -1,0 +1,109 @@
+#pragma once
+// A read-only JSON document for content files, built for loading speed: one flat node array, strings
+// viewed in place in the source text, and the source offset of every value kept for error messages.
+// (A general-purpose DOM spends most of a large scene's load time allocating and freeing its nodes.)
+//
+// Strict JSON: no comments, no trailing commas, no duplicate keys within an object. Numbers too large
+// to be finite read as infinities; whoever uses the value decides that it is an error, and where.
+#include <cstdint>
+#include <deque>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::json {
+
+enum class Type : uint8_t { Null, Bool, Int, Float, String, Array, Object };
+
+struct Node {
+    Type type = Type::Null;
+    bool boolean = false;
+    int64_t integer = 0;
+    double number = 0;      // Int and Float both
+    std::string_view text;  // String
+    std::string_view key;   // member name, for members of an object
+    uint32_t first = 0;     // first child (Array, Object); 0: none
+    uint32_t next = 0;      // next sibling; 0: none
+    uint32_t count = 0;     // children
+    uint32_t offset = 0;    // in the source text
+};
+
+class Document;
+
+// A view of one value; valid while its document lives.
+class Value {
+public:
+    Value() = default;
+    Value(const Document* doc, uint32_t index) : doc_(doc), index_(index) {}
+
+    explicit operator bool() const { return doc_ != nullptr; }
+    const Node& node() const;
+    Type type() const { return node().type; }
+    bool isNull() const { return type() == Type::Null; }
+    bool isBool() const { return type() == Type::Bool; }
+    bool isNumber() const { return type() == Type::Int || type() == Type::Float; }
+    bool isString() const { return type() == Type::String; }
+    bool isArray() const { return type() == Type::Array; }
+    bool isObject() const { return type() == Type::Object; }
+    bool asBool() const { return node().boolean; }
+    double asNumber() const { return node().number; }
+    std::string_view asString() const { return node().text; }
+    std::string_view key() const { return node().key; }
+    size_t size() const { return node().count; }
+    uint32_t offset() const { return node().offset; }
+
+    // The member with that key, or an empty Value.
+    Value find(std::string_view key) const;
+
+    class Iterator {
+    public:
+        Iterator(const Document* d, uint32_t i) : doc_(d), i_(i) {}
+        Value operator*() const { return Value(doc_, i_); }
+        Iterator& operator++();
+        bool operator!=(const Iterator& o) const { return i_ != o.i_; }
+
+    private:
+        const Document* doc_;
+        uint32_t i_;
+    };
+    // Elements of an array or members of an object, in file order.
+    Iterator begin() const { return Iterator(doc_, node().first); }
+    Iterator end() const { return Iterator(doc_, 0); }
+
+    // The value as a library JSON value (for engine::valueFromJson); meant for small leaf values.
+    nlohmann::json toLibrary() const;
+
+private:
+    const Document* doc_ = nullptr;
+    uint32_t index_ = 0;
+};
+
+struct SyntaxError {
+    size_t line = 0, column = 0;
+    std::string message;
+};
+
+// Not movable: values and strings point into it.
+class Document {
+public:
+    Document() = default;
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // Parses `text`, which the document keeps. False with `error` filled on a syntax error.
+    bool parse(std::string text, SyntaxError& error);
+    Value root() const { return Value(this, 0); }
+    const Node& node(uint32_t i) const { return nodes_[i]; }
+    // 1-based line and column of a source offset.
+    void position(size_t offset, size_t& line, size_t& column) const;
+    std::string_view source() const { return text_; }
+
+private:
+    friend class Reader;
+    std::string text_;
+    std::vector<Node> nodes_;
+    std::deque<std::string> decoded_;  // strings with escapes, after decoding
+};
+
+}  // namespace engine::json

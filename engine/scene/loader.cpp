@@ -1,0 +1,728 @@
+#include "engine/scene/loader.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <nlohmann/json.hpp>  // valueFromJson takes library values
+#include <unordered_map>
+
+#include "engine/core/registry.h"
+#include "engine/core/world.h"
+#include "engine/scene/json_reader.h"
+
+namespace engine {
+
+std::string LoadError::text() const {
+    if (pointer.empty()) return fmt::format("{}: {}", file, message);
+    return fmt::format("{} at {}: {}", file, pointer, message);
+}
+
+std::string contentPath(const std::string& contentDir, const std::string& relative) {
+    if (contentDir.empty()) return relative;
+    return (std::filesystem::path(contentDir) / relative).lexically_normal().string();
+}
+
+namespace {
+
+std::string escapeKey(std::string_view key) {
+    std::string out;
+    out.reserve(key.size());
+    for (char c : key) {
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
+    }
+    return out;
+}
+
+size_t editDistance(std::string_view a, std::string_view b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diag = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t up = row[j];
+            bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                        std::tolower(static_cast<unsigned char>(b[j - 1]));
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (same ? 0 : 1)});
+            diag = up;
+        }
+    }
+    return row[b.size()];
+}
+
+// " (did you mean "x"?)" when one candidate is close enough to be a likely typo.
+template <class Range>
+std::string suggestion(std::string_view word, const Range& candidates) {
+    std::string_view best;
+    size_t bestDistance = std::max<size_t>(2, word.size() / 3) + 1;
+    for (const auto& c : candidates) {
+        size_t d = editDistance(word, c);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = c;
+        }
+    }
+    return best.empty() ? std::string() : fmt::format(" (did you mean \"{}\"?)", best);
+}
+
+template <class Range>
+std::string listOf(const Range& names) {
+    std::string s;
+    for (const auto& n : names) s += (s.empty() ? "" : ", ") + std::string(n);
+    return s;
+}
+
+bool readFile(const std::string& path, std::string& out, std::string& why) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        why = "it is a directory";
+        return false;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        why = std::strerror(errno);
+        return false;
+    }
+    out.clear();
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    bool bad = std::ferror(f);
+    std::fclose(f);
+    if (bad) {
+        why = "read error";
+        return false;
+    }
+    return true;
+}
+
+// Reads and parses a content file into `doc`; on failure fills `error` (syntax errors with line and column).
+// `unreadable` tells a missing or unreadable file from a syntax error.
+bool readJson(const std::string& path, json::Document& doc, std::string& why, bool& unreadable) {
+    std::string text;
+    unreadable = !readFile(path, text, why);
+    if (unreadable) return false;
+    json::SyntaxError e;
+    if (doc.parse(std::move(text), e)) return true;
+    why = fmt::format("invalid JSON at line {}, column {}: {}", e.line, e.column, e.message);
+    return false;
+}
+
+// A JSON pointer under construction, rendered only when an error or a reference needs it.
+struct Path {
+    const Path* up = nullptr;
+    std::string_view key;
+    long index = -1;
+
+    Path operator/(std::string_view k) const { return Path{this, k, -1}; }
+    Path operator/(size_t i) const { return Path{this, {}, static_cast<long>(i)}; }
+    std::string str() const {
+        if (!up) return "";
+        return up->str() + (index >= 0 ? fmt::format("/{}", index) : "/" + escapeKey(key));
+    }
+};
+
+constexpr std::string_view objectKeys[] = {"name",   "id",         "tag",        "layer",
+                                           "active", "persistent", "position",   "rotation",
+                                           "scale",  "children",   "components", "use"};
+constexpr std::string_view sceneKeys[] = {"scene", "objects"};
+
+struct Scope {
+    std::string file;
+    std::string via;  // " (in the prefab used by ...)" for prefab instances
+    std::unordered_map<std::string_view, std::pair<int, uint32_t>> ids;  // id -> serial, source offset
+};
+
+class Parser {
+public:
+    Parser(const Registry& registry, std::string contentDir)
+        : registry_(registry), contentDir_(std::move(contentDir)) {}
+
+    bool scene(json::Value root, const std::string& file, SceneDef& out) {
+        scopes_.push_back(Scope{file, "", {}});
+        const int src = 0;
+        const Path top;
+        if (!root.isObject())
+            return fail(src, top,
+                        R"(a scene file holds one JSON object: { "scene": "Name", "objects": [ ... ] })");
+        if (!knownKeys(root, src, top, sceneKeys, "scene file")) return false;
+        json::Value name = root.find("scene");
+        if (!name)
+            return fail(src, top, R"(missing "scene": give the scene's name, e.g. "scene": "Gameplay")");
+        if (!name.isString()) return fail(src, top / "scene", "expected the scene's name as a string");
+        out.name = name.asString();
+        out.file = file;
+        if (json::Value objs = root.find("objects")) {
+            Path p = top / "objects";
+            if (!objs.isArray()) return fail(src, p, "expected a list of objects [ {...}, ... ]");
+            out.objects.resize(objs.size());
+            size_t i = 0;
+            for (json::Value o : objs) {
+                if (!object(o, src, p / i, out.objects[i], false)) return false;
+                ++i;
+            }
+        }
+        for (auto& o : out.objects)
+            if (!resolve(o)) return false;
+        out.objectCount = nextSerial_;
+        return true;
+    }
+
+    const LoadError& error() const { return error_; }
+
+private:
+    bool fail(int scope, const Path& where, std::string message) {
+        return fail(scope, where.str(), std::move(message));
+    }
+    bool fail(int scope, std::string pointer, std::string message) {
+        const Scope& s = scopes_[scope];
+        error_ = LoadError{s.file, std::move(pointer), std::move(message) + s.via};
+        return false;
+    }
+
+    template <size_t N>
+    bool knownKeys(json::Value j, int src, const Path& ptr, const std::string_view (&keys)[N],
+                   std::string_view what) {
+        for (json::Value m : j) {
+            if (std::find(std::begin(keys), std::end(keys), m.key()) != std::end(keys)) continue;
+            return fail(src, ptr / m.key(),
+                        fmt::format("unknown key \"{}\" in a {}{}; known keys: {}", m.key(), what,
+                                    suggestion(m.key(), keys), listOf(keys)));
+        }
+        return true;
+    }
+
+    // Numbers too large to be finite are refused wherever they are, at their own pointer.
+    bool finite(json::Value v, int src, const Path& ptr) {
+        if (v.isNumber() && !std::isfinite(v.asNumber())) {
+            size_t line, column;
+            doc(src).position(v.offset(), line, column);
+            return fail(src, ptr,
+                        fmt::format("number is not finite (line {}, column {}); write a finite number", line,
+                                    column));
+        }
+        if (v.isArray()) {
+            size_t i = 0;
+            for (json::Value e : v)
+                if (!finite(e, src, ptr / i++)) return false;
+        }
+        return true;
+    }
+
+    template <size_t N>
+    static std::optional<std::array<float, N>> numbers(json::Value v) {
+        std::array<float, N> out;
+        size_t i = 0;
+        for (json::Value e : v) {
+            if (!e.isNumber()) return std::nullopt;
+            out[i++] = static_cast<float>(e.asNumber());
+        }
+        return out;
+    }
+
+    // A leaf value through the engine's conversion.
+    std::optional<Value> convert(ValueKind kind, json::Value v, std::span<const std::string_view> enumNames,
+                                 int src, const Path& ptr, std::string_view example = {}) {
+        if (!finite(v, src, ptr)) return std::nullopt;
+        std::optional<Value> out;
+        std::string why;
+        switch (v.type()) {
+            // The common scalars skip building a library value.
+            case json::Type::Bool:
+                if (kind == ValueKind::Bool) return Value{kind, v.asBool()};
+                break;
+            case json::Type::Int:
+                if (kind == ValueKind::Int) return Value{kind, v.node().integer};
+                if (kind == ValueKind::Float) return Value{kind, v.asNumber()};
+                break;
+            case json::Type::Float:
+                if (kind == ValueKind::Float) return Value{kind, v.asNumber()};
+                break;
+            case json::Type::String:
+                if (kind == ValueKind::String) return Value{kind, std::string(v.asString())};
+                break;
+            case json::Type::Array:
+                if (kind == ValueKind::Vec3 && v.size() == 3) {
+                    if (auto f = numbers<3>(v)) return Value{kind, glm::vec3((*f)[0], (*f)[1], (*f)[2])};
+                } else if (kind == ValueKind::Color && v.size() == 4) {
+                    if (auto f = numbers<4>(v)) return Value{kind, Color((*f)[0], (*f)[1], (*f)[2], (*f)[3])};
+                }
+                break;
+            default:
+                break;
+        }
+        out = valueFromJson(kind, v.toLibrary(), enumNames, why);
+        if (!out) fail(src, ptr, example.empty() ? why : fmt::format("{}, e.g. {}", why, example));
+        return out;
+    }
+
+    bool vec3(json::Value j, int src, const Path& ptr, glm::vec3& out) {
+        auto v = convert(ValueKind::Vec3, j, {}, src, ptr, "[0, 1.5, 0]");
+        if (!v) return false;
+        out = std::get<glm::vec3>(v->data);
+        return true;
+    }
+
+    bool boolean(json::Value j, int src, const Path& ptr, bool& out) {
+        if (!j.isBool()) return fail(src, ptr, "expected true or false");
+        out = j.asBool();
+        return true;
+    }
+
+    // One object; `instance` is true when `out` already holds a prefab root that this object overrides.
+    bool object(json::Value j, int src, const Path& ptr, ObjectDef& out, bool instance) {
+        if (!j.isObject()) return fail(src, ptr, "an object must be a JSON object { \"name\": ..., ... }");
+        if (!knownKeys(j, src, ptr, objectKeys, "scene object")) return false;
+
+        if (json::Value use = j.find("use"); use && !instance) {
+            if (!use.isString())
+                return fail(src, ptr / "use", "expected a prefab path, e.g. \"prefabs/dialog.json\"");
+            if (!prefab(std::string(use.asString()), src, ptr / "use", out)) return false;
+            return object(j, src, ptr, out, true);
+        }
+        if (!instance) {
+            out.serial = nextSerial_++;
+            if (!j.find("name"))
+                return fail(src, ptr, "missing \"name\": every object needs one (or a \"use\" of a prefab)");
+        }
+
+        for (json::Value v : j) {
+            std::string_view key = v.key();
+            Path p = ptr / key;
+            if (key == "name") {
+                if (!v.isString()) return fail(src, p, "expected the object's name as a string");
+                out.name = v.asString();
+            } else if (key == "id") {
+                if (!v.isString() || v.asString().empty())
+                    return fail(
+                        src, p,
+                        "expected a non-empty string; other objects of this file refer to it as \"#id\"");
+                auto [slot, added] = scopes_[src].ids.try_emplace(v.asString(), out.serial, v.offset());
+                if (!added) {
+                    size_t line, column;
+                    doc(src).position(slot->second.second, line, column);
+                    return fail(
+                        src, p,
+                        fmt::format(
+                            "duplicate id \"{}\" (first used at line {}, column {}); ids must be unique "
+                            "in a file",
+                            v.asString(), line, column));
+                }
+            } else if (key == "tag") {
+                if (!v.isString()) return fail(src, p, "expected the tag as a string");
+                out.tag = v.asString();
+            } else if (key == "layer") {
+                auto val = convert(ValueKind::Int, v, {}, src, p);
+                if (!val) return false;
+                if (val->asInt() < 0 || val->asInt() > 31)
+                    return fail(src, p, "a layer is an integer from 0 to 31");
+                out.layer = static_cast<int>(val->asInt());
+            } else if (key == "active") {
+                if (!boolean(v, src, p, out.active)) return false;
+            } else if (key == "persistent") {
+                if (!boolean(v, src, p, out.persistent)) return false;
+            } else if (key == "position") {
+                if (!vec3(v, src, p, out.position)) return false;
+            } else if (key == "rotation") {
+                if (!vec3(v, src, p, out.rotation)) return false;
+            } else if (key == "scale") {
+                if (!vec3(v, src, p, out.scale)) return false;
+            }
+        }
+
+        if (json::Value comps = j.find("components")) {
+            Path cp = ptr / "components";
+            if (!comps.isArray())
+                return fail(src, cp, "expected a list of components [ { \"type\": ... }, ... ]");
+            out.components.reserve(out.components.size() + comps.size());
+            size_t i = 0;
+            for (json::Value c : comps) {
+                ComponentDef def;
+                if (!component(c, src, cp / i++, def)) return false;
+                ComponentDef* merged = nullptr;
+                if (instance)
+                    for (auto& existing : out.components)
+                        if (existing.type == def.type) {
+                            merged = &existing;
+                            break;
+                        }
+                if (!merged) {
+                    out.components.push_back(std::move(def));
+                    continue;
+                }
+                for (auto& f : def.fields) {
+                    auto same = std::find_if(merged->fields.begin(), merged->fields.end(),
+                                             [&](const FieldDef& g) { return g.info == f.info; });
+                    if (same != merged->fields.end())
+                        *same = std::move(f);
+                    else
+                        merged->fields.push_back(std::move(f));
+                }
+            }
+        }
+
+        if (json::Value kids = j.find("children")) {
+            Path kp = ptr / "children";
+            if (!kids.isArray()) return fail(src, kp, "expected a list of objects [ {...}, ... ]");
+            size_t base = out.children.size(), i = 0;
+            out.children.resize(base + kids.size());
+            for (json::Value k : kids) {
+                if (!object(k, src, kp / i, out.children[base + i], false)) return false;
+                ++i;
+            }
+        }
+        return true;
+    }
+
+    bool component(json::Value j, int src, const Path& ptr, ComponentDef& out) {
+        if (!j.isObject())
+            return fail(src, ptr, "a component must be a JSON object { \"type\": \"Name\", ... }");
+        json::Value type = j.find("type");
+        if (!type) return fail(src, ptr, "missing \"type\": the registered name of the component's type");
+        if (!type.isString())
+            return fail(src, ptr / "type", "expected the component type's name as a string");
+        std::string_view typeName = type.asString();
+        const TypeInfo* info = registry_.find(typeName);
+        if (!info) {
+            std::vector<std::string_view> names;
+            for (auto& t : registry_.types()) names.push_back(t->name);
+            return fail(src, ptr / "type",
+                        fmt::format("unknown component type \"{}\"{}; is it registered?", typeName,
+                                    suggestion(typeName, names)));
+        }
+        if (!info->create)
+            return fail(src, ptr / "type", fmt::format("\"{}\" is not a component type", typeName));
+        out.type = info;
+        out.fields.reserve(j.size() - 1);
+        for (json::Value v : j) {
+            if (v.key() == "type") continue;
+            Path p = ptr / v.key();
+            const FieldInfo* field = info->field(v.key());
+            if (!field) {
+                std::vector<std::string_view> names;
+                for (auto& f : info->fields)
+                    if (f.set) names.push_back(f.name);
+                return fail(src, p,
+                            fmt::format("{} has no field \"{}\"{}; its fields: {}", info->name, v.key(),
+                                        suggestion(v.key(), names), listOf(names)));
+            }
+            if (!field->set)
+                return fail(src, p, fmt::format("{}.{} is read-only; remove it", info->name, field->name));
+            FieldDef def;
+            def.info = field;
+            def.scope = src;
+            if (!fieldValue(*field, v, src, p, def)) return false;
+            out.fields.push_back(std::move(def));
+        }
+        return true;
+    }
+
+    bool reference(json::Value j, int src, const Path& ptr, std::string& id) {
+        if (j.isNull()) {
+            id.clear();
+            return true;
+        }
+        if (j.isString()) {
+            std::string_view s = j.asString();
+            if (s.size() > 1 && s[0] == '#') {
+                id = s.substr(1);
+                return true;
+            }
+            return fail(src, ptr,
+                        fmt::format("expected a reference \"#id\" or null, got \"{}\"{}", s,
+                                    s.empty() || s[0] == '#' ? "" : fmt::format(" (write \"#{}\")", s)));
+        }
+        return fail(src, ptr, "expected a reference \"#id\" or null");
+    }
+
+    bool fieldValue(const FieldInfo& field, json::Value j, int src, const Path& ptr, FieldDef& out) {
+        if (field.kind == ValueKind::Object) {
+            out.pointer = ptr.str();
+            out.refIds.resize(1);
+            return reference(j, src, ptr, out.refIds[0]);
+        }
+        if (field.kind == ValueKind::ObjectList) {
+            out.pointer = ptr.str();
+            if (j.isNull()) return true;
+            if (!j.isArray()) return fail(src, ptr, "expected a list of references [\"#a\", \"#b\"]");
+            out.refIds.resize(j.size());
+            size_t i = 0;
+            for (json::Value e : j) {
+                if (!reference(e, src, ptr / i, out.refIds[i])) return false;
+                ++i;
+            }
+            return true;
+        }
+        auto v = convert(field.kind, j, field.enumNames, src, ptr);
+        if (!v) return false;
+        if (field.kind == ValueKind::Int &&
+            (v->asInt() < std::numeric_limits<int>::min() || v->asInt() > std::numeric_limits<int>::max()))
+            return fail(src, ptr, "integer out of range");
+        out.value = std::move(*v);
+        return true;
+    }
+
+    bool prefab(const std::string& relative, int src, const Path& ptr, ObjectDef& out) {
+        std::string path = contentPath(contentDir_, relative);
+        auto same = [&](const std::pair<std::string, std::string>& e) { return e.first == path; };
+        if (auto first = std::find_if(stack_.begin(), stack_.end(), same); first != stack_.end()) {
+            std::string chain;
+            for (auto it = first; it != stack_.end(); ++it) chain += it->second + " -> ";
+            return fail(src, ptr,
+                        fmt::format("prefab cycle: {}{}; a prefab cannot use itself", chain, relative));
+        }
+        auto [cached, fresh] = cache_.try_emplace(path);
+        if (fresh) {
+            std::string why;
+            cached->second = std::make_unique<json::Document>();
+            bool unreadable;
+            if (!readJson(path, *cached->second, why, unreadable)) {
+                cache_.erase(cached);
+                if (unreadable)
+                    return fail(src, ptr, fmt::format("cannot read prefab \"{}\": {}", path, why));
+                scopes_.push_back(Scope{path, via(src, ptr), {}});
+                return fail(static_cast<int>(scopes_.size() - 1), "", why);
+            }
+        }
+        scopes_.push_back(Scope{path, via(src, ptr), {}});
+        int inner = static_cast<int>(scopes_.size() - 1);
+        docs_.resize(scopes_.size());
+        docs_[inner] = cached->second.get();
+        stack_.emplace_back(path, relative);
+        bool ok = object(cached->second->root(), inner, Path{}, out, false);
+        stack_.pop_back();
+        return ok;
+    }
+
+    std::string via(int src, const Path& ptr) const {
+        const Scope& s = scopes_[src];
+        return fmt::format(" (in the prefab used by {} at {}){}", s.file, ptr.str(), s.via);
+    }
+
+    bool resolve(ObjectDef& o) {
+        for (auto& c : o.components)
+            for (auto& f : c.fields) {
+                if (!f.info->isReference()) continue;
+                const Scope& scope = scopes_[f.scope];
+                f.refs.assign(f.refIds.size(), -1);
+                for (size_t k = 0; k < f.refIds.size(); ++k) {
+                    const std::string& id = f.refIds[k];
+                    if (id.empty()) continue;
+                    auto it = scope.ids.find(id);
+                    if (it != scope.ids.end()) {
+                        f.refs[k] = it->second.first;
+                        continue;
+                    }
+                    std::vector<std::string_view> known;
+                    for (auto& [name, _] : scope.ids) known.push_back(name);
+                    std::string where = f.info->kind == ValueKind::ObjectList
+                                            ? fmt::format("{}/{}", f.pointer, k)
+                                            : f.pointer;
+                    return fail(
+                        f.scope, where,
+                        fmt::format("dangling reference \"#{}\": no object in this file has \"id\": \"{}\"{}",
+                                    id, id, suggestion(id, known)));
+                }
+            }
+        for (auto& c : o.children)
+            if (!resolve(c)) return false;
+        return true;
+    }
+
+public:
+    // The document each scope reads from (the scene's is set by whoever parsed it).
+    void setSceneDocument(const json::Document& doc) {
+        docs_.resize(std::max<size_t>(docs_.size(), 1));
+        docs_[0] = &doc;
+    }
+
+private:
+    const json::Document& doc(int scope) const { return *docs_[scope]; }
+
+    const Registry& registry_;
+    std::string contentDir_;
+    LoadError error_;
+    int nextSerial_ = 0;
+    std::vector<Scope> scopes_;
+    std::vector<const json::Document*> docs_;
+    std::vector<std::pair<std::string, std::string>> stack_;  // prefabs being read: path, as written
+    std::unordered_map<std::string, std::unique_ptr<json::Document>> cache_;
+};
+
+class Instantiator {
+public:
+    Instantiator(World& world, const SceneDef& scene)
+        : world_(world), scene_(scene), bySerial_(scene.objectCount) {}
+
+    std::vector<GameObject> run() {
+        std::vector<GameObject> roots;
+        roots.reserve(scene_.objects.size());
+        for (auto& o : scene_.objects) roots.push_back(create(o, {}));
+        // References may point forward in the file, so they are set once every object exists.
+        for (auto& r : refs_) {
+            Component* c = world_.component(r.component);
+            if (!c) continue;
+            if (r.field->info->kind == ValueKind::Object) {
+                set(*c, *r.field, Value{ValueKind::Object, object(r.field->refs[0])});
+            } else {
+                std::vector<GameObject> list;
+                list.reserve(r.field->refs.size());
+                for (int s : r.field->refs) list.push_back(object(s));
+                set(*c, *r.field, Value{ValueKind::ObjectList, std::move(list)});
+            }
+        }
+        return roots;
+    }
+
+private:
+    struct PendingRef {
+        SlotId component;
+        const FieldDef* field;
+    };
+
+    GameObject object(int serial) const { return serial < 0 ? GameObject{} : bySerial_[serial]; }
+
+    GameObject create(const ObjectDef& o, GameObject parent) {
+        GameObject obj = world_.createObject(o.name, parent);
+        bySerial_[o.serial] = obj;
+        ObjectData& d = *world_.data(obj.id());
+        d.layer = o.layer;
+        d.localPosition = o.position;
+        d.localRotation = quatFromEuler(o.rotation);
+        d.localScale = o.scale;
+        if (o.tag != d.tag) world_.retag(obj, o.tag);
+        if (!o.active) world_.setActive(obj, false);
+        if (o.persistent) world_.markPersistent(obj);
+        for (auto& cd : o.components) {
+            Component& c = world_.addComponent(obj, *cd.type);
+            for (auto& f : cd.fields) {
+                if (f.info->isReference())
+                    refs_.push_back(PendingRef{c.id(), &f});
+                else
+                    set(c, f, f.value);
+            }
+        }
+        for (auto& child : o.children) create(child, obj);
+        return obj;
+    }
+
+    // Setters are plain member writes except for computed properties, which may reach other objects.
+    void set(Component& c, const FieldDef& f, const Value& v) {
+        try {
+            f.info->set(static_cast<void*>(&c), v);
+        } catch (const std::exception& e) {
+            world_.log().error(fmt::format("{}: {}: {}.{}: cannot set: {}", scene_.file,
+                                           c.gameObject().name(), c.typeInfo().name, f.info->name, e.what()));
+        }
+    }
+
+    World& world_;
+    const SceneDef& scene_;
+    std::vector<GameObject> bySerial_;
+    std::vector<PendingRef> refs_;
+};
+
+}  // namespace
+
+namespace {
+
+std::optional<SceneDef> parseDocument(const json::Document& doc, const std::string& file,
+                                      const Registry& registry, const std::string& contentDir,
+                                      LoadError& error) {
+    Parser parser(registry, contentDir);
+    parser.setSceneDocument(doc);
+    SceneDef def;
+    if (!parser.scene(doc.root(), file, def)) {
+        error = parser.error();
+        return std::nullopt;
+    }
+    return def;
+}
+
+}  // namespace
+
+std::optional<SceneDef> parseSceneText(const std::string& text, const std::string& file,
+                                       const Registry& registry, const std::string& contentDir,
+                                       LoadError& error) {
+    json::Document doc;
+    json::SyntaxError e;
+    if (!doc.parse(text, e)) {
+        error = LoadError{file, "",
+                          fmt::format("invalid JSON at line {}, column {}: {}", e.line, e.column, e.message)};
+        return std::nullopt;
+    }
+    return parseDocument(doc, file, registry, contentDir, error);
+}
+
+std::optional<SceneDef> parseSceneFile(const std::string& file, const Registry& registry,
+                                       const std::string& contentDir, LoadError& error) {
+    json::Document doc;
+    std::string why;
+    bool unreadable;
+    if (!readJson(file, doc, why, unreadable)) {
+        error = LoadError{file, "", unreadable ? "cannot read the scene file: " + why : why};
+        return std::nullopt;
+    }
+    return parseDocument(doc, file, registry, contentDir, error);
+}
+
+std::vector<GameObject> instantiate(World& world, const SceneDef& scene) {
+    return Instantiator(world, scene).run();
+}
+
+std::optional<LoadError> loadSceneFile(World& world, const std::string& file) {
+    LoadError error;
+    auto def = parseSceneFile(file, world.registry(), world.contentDir(), error);
+    if (!def) return error;
+    instantiate(world, *def);
+    world.flushAwake();
+    return std::nullopt;
+}
+
+std::optional<BuildTable> readBuildTable(const std::string& contentDir, LoadError& error) {
+    BuildTable table;
+    table.file = contentPath(contentDir, "build.json");
+    json::Document doc;
+    std::string why;
+    auto bad = [&](std::string pointer, std::string message) {
+        error = LoadError{table.file, std::move(pointer), std::move(message)};
+        return std::nullopt;
+    };
+    bool unreadable;
+    if (!readJson(table.file, doc, why, unreadable))
+        return bad("", unreadable ? "cannot read the build table: " + why : why);
+    constexpr auto shape = R"({ "scenes": ["scenes/main_menu.json", ...] })";
+    json::Value root = doc.root();
+    if (!root.isObject()) return bad("", fmt::format("the build table is one JSON object: {}", shape));
+    for (json::Value m : root)
+        if (m.key() != "scenes")
+            return bad((Path{} / m.key()).str(),
+                       fmt::format("unknown key \"{}\"; the build table has only \"scenes\"", m.key()));
+    json::Value scenes = root.find("scenes");
+    if (!scenes) return bad("", fmt::format("missing \"scenes\": {}", shape));
+    if (!scenes.isArray()) return bad("/scenes", "expected a list of scene paths, index 0 first");
+    size_t i = 0;
+    for (json::Value s : scenes) {
+        if (!s.isString() || s.asString().empty())
+            return bad(fmt::format("/scenes/{}", i),
+                       "expected a scene path relative to the content directory, e.g. \"scenes/x.json\"");
+        table.scenes.emplace_back(s.asString());
+        ++i;
+    }
+    return table;
+}
+
+}  // namespace engine
