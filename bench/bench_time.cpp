@@ -14,15 +14,6 @@ using namespace engine;
 
 namespace {
 
-class NoPrefs final : public Prefs {
-public:
-    bool hasKey(std::string_view) const override { return false; }
-    int getInt(std::string_view, int d) const override { return d; }
-    void setInt(std::string_view, int) override {}
-    float getFloat(std::string_view, float d) const override { return d; }
-    void setFloat(std::string_view, float) override {}
-};
-
 // A cheap, repeatable spread of delays in [0, 10) seconds.
 struct Spread {
     uint32_t state = 12345;
@@ -47,7 +38,7 @@ struct Target final : Behaviour {
 struct Fixture {
     Registry registry;
     DevLog log;
-    NoPrefs prefs;
+    MemoryPrefs prefs;
     std::unique_ptr<World> world;
     std::vector<Target*> targets;
     Spread spread;

@@ -41,9 +41,9 @@ public:
     virtual void setFloat(std::string_view key, float value) = 0;
 
     // For tools and the scenario commands that clear or list the store.
-    virtual void deleteKey(std::string_view key) { (void)key; }
-    virtual void deleteAll() {}
-    virtual std::vector<PrefEntry> entries() const { return {}; }  // sorted by key (byte order)
+    virtual void deleteKey(std::string_view key) = 0;
+    virtual void deleteAll() = 0;
+    virtual std::vector<PrefEntry> entries() const = 0;  // sorted by key (byte order)
 };
 
 class MemoryPrefs : public Prefs {

@@ -1,0 +1,82 @@
+#include "engine/audio/audio_source.h"
+
+#include <cmath>
+
+#include "engine/audio/listener.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+void AudioSource::describe(Describe<AudioSource>& d) {
+    d.field("clip", &AudioSource::clip)
+        .field("clipLength", &AudioSource::clipLength)
+        .field("volume", &AudioSource::volume)
+        .field("pitch", &AudioSource::pitch)
+        .field("loop", &AudioSource::loop)
+        .field("mute", &AudioSource::mute)
+        .field("playOnAwake", &AudioSource::playOnAwake)
+        .field("ignoreListenerPause", &AudioSource::ignoreListenerPause)
+        .field("ignoreListenerVolume", &AudioSource::ignoreListenerVolume)
+        .prop("state", &AudioSource::state)
+        .prop("isPlaying", &AudioSource::isPlaying)
+        .prop("time", &AudioSource::time)
+        .prop("effectiveVolume", &AudioSource::effectiveVolume);
+}
+
+void AudioSource::play() {
+    state_ = AudioState::Playing;
+    time_ = 0.f;
+}
+
+void AudioSource::pause() {
+    if (state_ == AudioState::Playing) state_ = AudioState::Paused;
+}
+
+void AudioSource::unPause() {
+    if (state_ == AudioState::Paused) state_ = AudioState::Playing;
+}
+
+void AudioSource::stop() {
+    state_ = AudioState::Stopped;
+    time_ = 0.f;
+}
+
+void AudioSource::playOneShot(std::string_view oneShotClip) {
+    ++oneShots_;
+    lastOneShot_ = std::string(oneShotClip);
+}
+
+bool AudioSource::held() const {
+    if (!enabled || !gameObject().activeInHierarchy()) return true;
+    World* w = World::currentOrNull();
+    return w && !ignoreListenerPause && w->audioListener().pause;
+}
+
+AudioState AudioSource::state() const {
+    if (state_ == AudioState::Playing && held()) return AudioState::Paused;
+    return state_;
+}
+
+float AudioSource::effectiveVolume() const {
+    if (mute) return 0.f;
+    float master = 1.f;
+    if (!ignoreListenerVolume)
+        if (World* w = World::currentOrNull()) master = w->audioListener().volume;
+    return volume * master;
+}
+
+void AudioSource::awake() {
+    if (playOnAwake) play();
+}
+
+void AudioSource::tick(World& world) {
+    if (state_ != AudioState::Playing || clipLength <= 0.f || held()) return;
+    time_ += world.clock().unscaledDeltaTime() * std::max(pitch, 0.f);
+    if (time_ + 1e-6f < clipLength) return;
+    if (loop)
+        time_ = std::fmod(time_, clipLength);
+    else
+        stop();
+}
+
+}  // namespace engine

@@ -1,0 +1,76 @@
+#pragma once
+// AudioSource: plays one clip from its object. Nothing is sent to a sound device yet; the source keeps
+// exactly the state a player would hear, so tests and the scenario runner can read it.
+//
+// States. play() starts the clip from its beginning (Playing), pause() holds it where it is (Paused),
+// unPause() goes on from there, stop() ends it and rewinds (Stopped). playOnAwake calls play() when the
+// object is first active.
+//
+// Time. A playing clip advances in real (unscaled) time × pitch, once per frame after tweens; a clip
+// with a length ends after it (Stopped) unless it loops; a clip length of 0 plays without end.
+//
+// What the player hears. A playing source is held — silent, not advancing, heard as Paused — while
+//   - the global listener is paused and the source does not ignore listener pause, or
+//   - the source is disabled or its object is inactive in the hierarchy.
+// It goes on where it was as soon as that ends. state() and isPlaying() report what is heard;
+// requestedState() is what play/pause/stop last asked for.
+// effectiveVolume() = mute ? 0 : volume × (ignoreListenerVolume ? 1 : listener volume): how loud the
+// source is whenever it is heard (a stopped source keeps its loudness for the next play).
+#include <string>
+#include <string_view>
+
+#include "engine/core/component.h"
+#include "engine/core/describe.h"
+
+namespace engine {
+
+enum class AudioState { Playing, Paused, Stopped };
+
+template <>
+struct EnumNames<AudioState> {
+    static constexpr std::string_view names[] = {"playing", "paused", "stopped"};
+};
+
+class AudioSource : public Component {
+public:
+    std::string clip;
+    float clipLength = 0.f;  // seconds at pitch 1; 0: endless
+    float volume = 1.f;
+    float pitch = 1.f;
+    bool loop = false;
+    bool mute = false;
+    bool playOnAwake = false;
+    bool ignoreListenerPause = false;
+    bool ignoreListenerVolume = false;
+
+    void play();
+    void pause();
+    void unPause();
+    void stop();
+    // Plays `oneShotClip` once over whatever is playing, without changing the state (counted only).
+    void playOneShot(std::string_view oneShotClip);
+
+    AudioState state() const;
+    AudioState requestedState() const { return state_; }
+    bool isPlaying() const { return state() == AudioState::Playing; }
+    float time() const { return time_; }  // seconds into the clip
+    float effectiveVolume() const;
+    int oneShotCount() const { return oneShots_; }
+    const std::string& lastOneShot() const { return lastOneShot_; }
+
+    void awake() override;
+    bool ticks() const override { return true; }
+    void tick(World& world) override;
+
+    static void describe(Describe<AudioSource>& d);
+
+private:
+    bool held() const;
+
+    AudioState state_ = AudioState::Stopped;
+    float time_ = 0.f;
+    int oneShots_ = 0;
+    std::string lastOneShot_;
+};
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#include "engine/builtin.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/registry.h"
+#include "engine/core/world.h"  // reference checks of Describe::ref
+#include "engine/kits/ui/button.h"
+#include "engine/kits/ui/image.h"
+#include "engine/kits/ui/slider.h"
+#include "engine/kits/ui/sprite.h"
+#include "engine/kits/ui/text_mesh.h"
+#include "engine/kits/ui/toggle.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/animation.h"
+#include "engine/render/camera.h"
+#include "engine/render/canvas.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+
+namespace engine {
+
+void registerBuiltins(Registry& r) {
+    r.add<MeshRenderer>("MeshRenderer");
+    r.add<Camera>("Camera");
+    r.add<Canvas>("Canvas");
+    r.add<Light>("Light");
+    r.add<Rigidbody>("Rigidbody");
+    r.add<BoxCollider>("BoxCollider");
+    r.add<SphereCollider>("SphereCollider");
+    r.add<AudioSource>("AudioSource");
+    r.add<Animation>("Animation");
+    r.add<Animator>("Animator");
+    r.add<Button>("Button");
+    r.add<TextMesh>("TextMesh");
+    r.add<Sprite>("Sprite");
+    r.add<Image>("Image");
+    r.add<Toggle>("Toggle");
+    r.add<Slider>("Slider");
+}
+
+}  // namespace engine

@@ -1,0 +1,12 @@
+#pragma once
+// The engine's own component types, registered under the names scene files use.
+namespace engine {
+
+class Registry;
+
+// Registers MeshRenderer, Camera, Canvas, Light, Rigidbody, BoxCollider, SphereCollider, AudioSource,
+// Animation, Animator, Button, TextMesh, Sprite, Image, Toggle and Slider. Call once per registry,
+// before the game's behaviours.
+void registerBuiltins(Registry& registry);
+
+}  // namespace engine
