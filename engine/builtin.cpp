@@ -3,12 +3,14 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"  // reference checks of Describe::ref
+#include "engine/kits/rig/rig.h"
 #include "engine/kits/ui/button.h"
 #include "engine/kits/ui/image.h"
 #include "engine/kits/ui/slider.h"
 #include "engine/kits/ui/sprite.h"
 #include "engine/kits/ui/text_mesh.h"
 #include "engine/kits/ui/toggle.h"
+#include "engine/kits/vehicle/vehicle.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/animation.h"
@@ -36,6 +38,13 @@ void registerBuiltins(Registry& r) {
     r.add<Image>("Image");
     r.add<Toggle>("Toggle");
     r.add<Slider>("Slider");
+    // Kits the game was written against.
+    r.add<VehicleController>("VehicleController");
+    r.add<FollowCamera>("FollowCamera");
+    r.add<VehicleCameraConfig>("VehicleCameraConfig");
+    r.add<DamageHandler>("DamageHandler");
+    r.add<Crosshair>("Crosshair");
+    r.add<PainOverlay>("PainOverlay");
 }
 
 }  // namespace engine

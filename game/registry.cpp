@@ -1,5 +1,6 @@
 #include "game/registry.h"
 
+#include "game/level/game_controller.h"
 #include "game/services/analytics_palvex.h"
 #include "game/state/app_constants.h"
 #include "game/state/game_manager.h"
@@ -12,6 +13,7 @@ void registerAll(engine::Registry& registry) {
     registry.add<AppConstants>("AppConstants");
     registry.add<LockInApps>("LockInApps");
     registry.add<ReportEvents>("ReportEvents");
+    registry.add<GameController>("GameController");
 }
 
 }  // namespace game

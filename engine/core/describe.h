@@ -61,6 +61,11 @@ struct TypeInfo {
     const OpInfo* op(std::string_view n) const;
 };
 
+// Whether a live object carries a component of type C (defined in world.h, which a file that names a
+// required component kind must include).
+template <class C>
+bool hasComponent(GameObject o);
+
 template <class T>
 class Describe {
 public:
@@ -126,7 +131,12 @@ public:
 
 private:
     template <class Need>
-    void requireComponent();
+    void requireComponent() {
+        if constexpr (!std::is_void_v<Need>) {
+            info_.fields.back().requiredComponent = typeid(Need);
+            info_.fields.back().hasRequiredComponent = [](GameObject o) { return hasComponent<Need>(o); };
+        }
+    }
 
     TypeInfo& info_;
 };

@@ -272,13 +272,9 @@ T& Handle<T>::get() const {
     return static_cast<T&>(*c);
 }
 
-template <class T>
-template <class Need>
-void Describe<T>::requireComponent() {
-    if constexpr (!std::is_void_v<Need>) {
-        info_.fields.back().requiredComponent = typeid(Need);
-        info_.fields.back().hasRequiredComponent = [](GameObject o) { return o.alive() && o.tryGet<Need>() != nullptr; };
-    }
+template <class C>
+bool hasComponent(GameObject o) {
+    return o.alive() && o.tryGet<C>() != nullptr;
 }
 
 }  // namespace engine
