@@ -6,7 +6,8 @@
 //        .ref("arrow", &GameController::arrow, 14)                    // array reference, at least 14
 //        .field("win", &GameController::win)                          // loadable and readable by tests
 //        .op("PauseBtnUp", &GameController::PauseBtnUp)               // callable by name
-//        .finds({"TimerText", "TimerBg"});                            // names looked up at run time
+//        .finds({"TimerText", "TimerBg"})                             // names looked up at run time
+//        .findsOnceShown({"carMesh001"});                             // ... after the code shows them
 //   }
 //
 // Fields and references are filled from scene files and read by `expect prop`; operations are what
@@ -55,7 +56,8 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>()> create;  // empty for plain records
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
-    std::vector<std::string> finds;
+    std::vector<std::string> finds;           // must be active at load
+    std::vector<std::string> findsOnceShown;  // looked up only after the code shows them; may be hidden at load
 
     const FieldInfo* field(std::string_view n) const;
     const OpInfo* op(std::string_view n) const;
@@ -128,6 +130,11 @@ public:
         return *this;
     }
     Describe& finds(std::string_view name) { return finds({name}); }
+    // Names the code looks up only after it has shown them (or their parents) itself.
+    Describe& findsOnceShown(std::initializer_list<std::string_view> names) {
+        for (auto n : names) info_.findsOnceShown.emplace_back(n);
+        return *this;
+    }
 
 private:
     template <class Need>

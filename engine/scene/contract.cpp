@@ -86,6 +86,9 @@ std::vector<ContractBreak> checkWorld(const World& world, const std::string& fil
             else
                 brk(ContractBreak::Kind::LookedUpName, name, "no object has that name in the scene; add one");
         }
+        for (const std::string& name : type.findsOnceShown)
+            if (world.findAny(name).empty())
+                brk(ContractBreak::Kind::LookedUpName, name, "no object has that name in the scene; add one");
     }
     return breaks;
 }

@@ -355,11 +355,12 @@ void GameController::describe(engine::Describe<GameController>& d) {
         .op("SteeringControl", &GameController::SteeringControl)
         .op("ButtonControl", &GameController::ButtonControl)
         .finds({"TimerText", "TimerBg", "PauseBtn", "AdvancedPlayerMobile", "Model_Sedan", "PickupMachinegun",
-                "DrvMainCamera", "carMesh001", "Car_Body", "Level1", "Level2", "Level3", "Level4", "Level5",
+                "DrvMainCamera", "Level1", "Level2", "Level3", "Level4", "Level5",
                 "Level6", "Level7", "Level8", "Level9", "Level10", "Level51", "Level71", "Level72", "Level81",
                 "Level82", "Level91", "Level92", "Level93", "BusSpeed", "CurrentMission", "BgMission",
                 "CameraLevel1", "CameraLevel2", "CameraLevel3", "CameraLevel4", "CameraLevel5", "CameraLevel6",
-                "CameraLevel7", "hudCamera"});
+                "CameraLevel7", "hudCamera"})
+        .findsOnceShown({"carMesh001", "Car_Body"});  // inside the vehicle models that carControl shows
 }
 
 }  // namespace game
