@@ -1,2 +1,16 @@
-#include <cstdio>
-int main() { std::puts("patrol"); return 0; }
+// patrol: the game's executable.
+#include "app/cli.h"
+#include "app/scenario/runner.h"
+#include "engine/builtin.h"
+#include "game/registry.h"
+
+int main(int argc, char** argv) {
+    patrol::AppSetup setup;
+    setup.program = "patrol";
+    setup.registerTypes = [](engine::Registry& registry) {
+        engine::registerBuiltins(registry);
+        game::registerAll(registry);
+    };
+    setup.kits = patrol::defaultKits();
+    return patrol::runApp(argc, argv, setup);
+}

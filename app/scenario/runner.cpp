@@ -1,2 +1,28 @@
-// The scenario language lives here.
-namespace patrol {}
+#include "app/scenario/runner.h"
+
+namespace patrol {
+
+std::vector<KitInstaller> defaultKits() {
+    // The ads kit plugs in here when it exists: its installer defines "ads", "expect ad",
+    // "expect count ad" and "print ads" over the unavailable ones.
+    return {};
+}
+
+Tally runScenarioFiles(const std::vector<std::string>& files, const engine::Registry& registry,
+                       const ScenarioOptions& options, const std::vector<KitInstaller>& kits,
+                       std::FILE* out) {
+    Tally total;
+    for (const std::string& file : files) {
+        Session session(registry, options, out);
+        for (auto& install : kits) install(session);
+        session.runFile(file);
+        total.passed += session.tally().passed;
+        total.failed += session.tally().failed;
+        total.errors += session.tally().errors;
+    }
+    std::fprintf(out, "%d passed, %d failed\n", total.passed, total.failures());
+    std::fflush(out);
+    return total;
+}
+
+}  // namespace patrol

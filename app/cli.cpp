@@ -1,0 +1,137 @@
+#include "app/cli.h"
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iostream>
+
+#include "app/check.h"
+#include "app/demo.h"
+#include "app/scenario/runner.h"
+#include "engine/platform/data_dir.h"
+#include "engine/platform/prefs.h"
+
+#ifndef PATROL_SOURCE_DIR
+#define PATROL_SOURCE_DIR "."
+#endif
+
+namespace patrol {
+
+std::string resolveContentDir(const std::string& given) {
+    if (!given.empty()) return given;
+    std::error_code ec;
+    if (std::filesystem::is_directory("content", ec)) return "content";
+    return std::string(PATROL_SOURCE_DIR) + "/content";
+}
+
+namespace {
+
+struct Usage {
+    const CLI::App* command;
+    std::string line;
+};
+
+}  // namespace
+
+int runApp(int argc, char** argv, const AppSetup& setup) {
+    const std::string& prog = setup.program;
+    CLI::App cli{"Patrol: a police-mission game, played headless until it has a window.", prog};
+    cli.require_subcommand(1);
+    cli.fallthrough();
+
+    std::string dataDir;
+    bool logToStderr = false;
+    cli.add_option("--data-dir", dataDir,
+                   "directory of the stored settings (default: $XDG_DATA_HOME/patrol)");
+    cli.add_flag("--log", logToStderr, "write the development log to standard error");
+
+    std::vector<std::string> files;
+    std::string contentDir, prefsPath;
+    bool trace = false;
+    CLI::App* scenario = cli.add_subcommand("scenario", "play scenario files and check what happens");
+    scenario->add_option("FILE", files, "scenario files, each played in a fresh run")->required();
+    scenario->add_option("--content", contentDir, "content folder (default: ./content)");
+    scenario->add_option("--prefs", prefsPath, "a settings file to use instead of empty in-memory settings");
+    scenario->add_flag("--trace", trace,
+                       "print every development-log line and analytics event as it happens");
+
+    CLI::App* check =
+        cli.add_subcommand("check", "hold every scene of the content against the code's contracts");
+    check->add_option("--content", contentDir, "content folder (default: ./content)");
+
+    CLI::App* demo = cli.add_subcommand("demo", "play a built-in session headless and tell what happens");
+    demo->add_option("--content", contentDir, "content folder (default: ./content)");
+
+    bool clearPrefs = false;
+    CLI::App* prefs = cli.add_subcommand("prefs", "list the stored settings of the data directory");
+    prefs->add_flag("--clear", clearPrefs, "delete every stored setting first");
+
+    const Usage usages[] = {
+        {scenario, fmt::format("usage: {} scenario FILE... [--content DIR] [--prefs PATH] [--trace]", prog)},
+        {check, fmt::format("usage: {} check [--content DIR]", prog)},
+        {demo, fmt::format("usage: {} demo [--content DIR]", prog)},
+        {prefs, fmt::format("usage: {} prefs [--clear]", prog)},
+    };
+    const std::string mainUsage = fmt::format(
+        "usage: {} [--data-dir DIR] [--log] scenario|check|demo|prefs ... (--help for more)", prog);
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::string usage = mainUsage;
+        bool inCommand = false;
+        for (auto& u : usages)
+            if (u.command->parsed()) {
+                usage = u.line;
+                inCommand = true;
+            }
+        std::string what = e.what();
+        // A misspelt subcommand reads better than "a subcommand is required".
+        if (!inCommand && !cli.remaining().empty()) what = fmt::format("unknown command \"{}\"", cli.remaining().front());
+        std::cerr << prog << ": " << what << "\n" << usage << "\n";
+        return e.get_exit_code() ? e.get_exit_code() : 2;
+    }
+
+    engine::StreamSink stderrSink(stderr);
+    engine::DevLog log;
+    if (logToStderr) log.addSink(&stderrSink);
+
+    engine::Registry registry;
+    if (setup.registerTypes) setup.registerTypes(registry);
+
+    if (scenario->parsed()) {
+        ScenarioOptions options{resolveContentDir(contentDir), prefsPath, trace,
+                                logToStderr ? &stderrSink : nullptr};
+        Tally t = runScenarioFiles(files, registry, options, setup.kits, stdout);
+        return t.failures() == 0 ? 0 : 1;
+    }
+    if (check->parsed()) return runCheck(resolveContentDir(contentDir), registry, log, stdout);
+    if (demo->parsed()) {
+        ScenarioOptions options{resolveContentDir(contentDir), "", false,
+                                logToStderr ? &stderrSink : nullptr};
+        return runDemo(demoScript(), registry, options, setup.kits, stdout);
+    }
+    if (prefs->parsed()) {
+        std::string dir = dataDir.empty() ? engine::defaultDataDir() : dataDir;
+        auto store = engine::SqlitePrefs::open(engine::prefsPath(dir), log);
+        if (clearPrefs) store->deleteAll();
+        auto entries = store->entries();
+        std::printf("%s: %zu stored setting%s\n", store->path().c_str(), entries.size(),
+                    entries.size() == 1 ? "" : "s");
+        for (auto& e : entries) {
+            if (e.isFloat())
+                std::printf("  %s = %g (float)\n", e.key.c_str(),
+                            static_cast<double>(std::get<float>(e.value)));
+            else
+                std::printf("  %s = %d (int)\n", e.key.c_str(), std::get<int>(e.value));
+        }
+        return store->persistent() ? 0 : 1;
+    }
+    std::cerr << mainUsage << "\n";
+    return 2;
+}
+
+}  // namespace patrol

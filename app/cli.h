@@ -1,0 +1,27 @@
+#pragma once
+// The `patrol` command line: scenario, check, demo and prefs, with the global options --data-dir and
+// --log. The same code runs every executable built on the engine; each names its types.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/scenario/session.h"
+#include "engine/core/registry.h"
+
+namespace patrol {
+
+struct AppSetup {
+    std::string program = "patrol";
+    // Fills the registry: the engine's own components, then the program's behaviours and shared state.
+    std::function<void(engine::Registry&)> registerTypes;
+    // The kits whose scenario commands this program carries.
+    std::vector<KitInstaller> kits;
+};
+
+// Parses the arguments and runs the subcommand; returns the exit status.
+int runApp(int argc, char** argv, const AppSetup& setup);
+
+// The content folder: `given` when not empty; else ./content when it exists; else the source tree's.
+std::string resolveContentDir(const std::string& given);
+
+}  // namespace patrol

@@ -1,0 +1,81 @@
+#include "app/demo.h"
+
+#include <fmt/format.h>
+
+#include "engine/scene/scene_manager.h"
+
+namespace patrol {
+
+std::vector<DemoStep> demoScript() {
+    return {
+        {{},
+         {"start 0"},
+         "The app starts on build index {index}, the scene \"{scene}\", with {objects} objects."},
+        {{},
+         {"run 2"},
+         "Two seconds go by: {frames} frames at 60 frames per second, and the game clock reads {time} s."},
+        {{},
+         {"load 1", "frames 1"},
+         "Game code asks for build index 1; at the end of the next frame \"{scene}\" is the active scene, "
+         "with "
+         "{objects} objects."},
+        {[](engine::World& w) { w.clock().setTimeScale(0.f); },
+         {"run 1"},
+         "The time scale drops to {timescale} and a second of real time passes: the game clock stays at "
+         "{time} s "
+         "while real time reaches {realtime} s."},
+        {[](engine::World& w) { w.clock().setTimeScale(1.f); },
+         {"run 1"},
+         "Back at a time scale of {timescale}, one more second moves the game clock on to {time} s."},
+        {{}, {"load 2", "frames 1"}, "On to build index 2: \"{scene}\" is loaded, with {objects} objects."},
+        {{}, {"run 1"}, "The demo ends after {frames} frames, {realtime} s of real time."},
+    };
+}
+
+std::string narrate(const std::string& sentence, engine::World& world) {
+    const auto& scene = world.scenes().active();
+    const auto& clock = world.clock();
+    auto number = [](double d) { return fmt::format("{:.2f}", d); };
+    const std::pair<std::string, std::string> fills[] = {
+        {"{scene}", scene.name},
+        {"{index}", fmt::format("{}", scene.buildIndex)},
+        {"{objects}", fmt::format("{}", world.objectCount())},
+        {"{frames}", fmt::format("{}", clock.frameCount())},
+        {"{time}", number(clock.time())},
+        {"{realtime}", number(clock.realtimeSinceStartup())},
+        {"{timescale}", fmt::format("{:g}", clock.timeScale())},
+    };
+    std::string out = sentence;
+    for (auto& [key, value] : fills)
+        for (size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + value.size()))
+            out.replace(at, key.size(), value);
+    return out;
+}
+
+int runDemo(const std::vector<DemoStep>& script, const engine::Registry& registry,
+            const ScenarioOptions& options, const std::vector<KitInstaller>& kits, std::FILE* out) {
+    Session session(registry, options, out);
+    for (auto& install : kits) install(session);
+    std::fprintf(out, "Patrol demo on %s\n", options.contentDir.c_str());
+    int status = 0;
+    for (const DemoStep& step : script) {
+        try {
+            if (step.act) step.act(session.ensureWorld());
+            for (const std::string& c : step.commands) session.command(c);
+            std::fprintf(out, "- %s\n", narrate(step.sentence, session.ensureWorld()).c_str());
+        } catch (const std::exception& e) {
+            std::fprintf(out, "The demo stopped: %s\n", e.what());
+            status = 1;
+            break;
+        }
+    }
+    // Faults the scenes' own code reported on the way are part of the story.
+    size_t faults = 0;
+    for (auto& l : session.logRecord().lines()) faults += l.level == engine::LogLevel::Error;
+    if (faults)
+        std::fprintf(out, "The development log holds %zu error line%s (run with --log to see them).\n",
+                     faults, faults == 1 ? "" : "s");
+    return status;
+}
+
+}  // namespace patrol

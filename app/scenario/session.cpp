@@ -1,0 +1,380 @@
+#include "app/scenario/session.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "engine/platform/random.h"
+#include "engine/scene/scene_manager.h"
+
+namespace patrol {
+
+namespace {
+
+std::string trimRight(std::string_view s) {
+    size_t n = s.size();
+    while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t' || s[n - 1] == '\r' || s[n - 1] == '\n')) --n;
+    return std::string(s.substr(0, n));
+}
+
+std::optional<double> toNumber(const std::string& w) {
+    if (w.empty()) return std::nullopt;
+    try {
+        size_t used = 0;
+        double d = std::stod(w, &used);
+        if (used != w.size() || !std::isfinite(d)) return std::nullopt;
+        return d;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+// ---- Command ------------------------------------------------------------------------------------
+
+const std::string& Command::peek() const {
+    static const std::string none;
+    return more() ? words_[next_].text : none;
+}
+
+void Command::usageError(const std::string& message) const {
+    throw CommandError(usage_.empty() ? message : fmt::format("{} (usage: {})", message, usage_));
+}
+
+std::string Command::word(std::string_view what) {
+    if (!more()) usageError(fmt::format("missing {}", what));
+    return words_[next_++].text;
+}
+
+int Command::integer(std::string_view what) {
+    std::string w = word(what);
+    auto d = toNumber(w);
+    if (!d || *d != std::floor(*d) || std::abs(*d) > 2147483647.0)
+        usageError(fmt::format("{} must be a whole number, not \"{}\"", what, w));
+    return static_cast<int>(*d);
+}
+
+double Command::number(std::string_view what) {
+    std::string w = word(what);
+    auto d = toNumber(w);
+    if (!d) usageError(fmt::format("{} must be a number, not \"{}\"", what, w));
+    return *d;
+}
+
+bool Command::boolean(std::string_view what) {
+    std::string w = word(what);
+    auto b = engine::parseBool(w);
+    if (!b) usageError(fmt::format("{} must be yes/no/true/false/on/off/1/0, not \"{}\"", what, w));
+    return *b;
+}
+
+size_t Command::choice(std::string_view what, std::initializer_list<std::string_view> options) {
+    std::string w = word(what);
+    size_t i = 0;
+    std::string list;
+    for (auto o : options) {
+        if (o == w) return i;
+        list += (i++ ? "|" : "") + std::string(o);
+    }
+    usageError(fmt::format("{} must be {}, not \"{}\"", what, list, w));
+}
+
+std::optional<std::string> Command::optionalWord() {
+    if (!more()) return std::nullopt;
+    return words_[next_++].text;
+}
+
+std::string Command::rest(std::string_view what) {
+    if (!more()) usageError(fmt::format("missing {}", what));
+    std::string s;
+    while (more()) s += (s.empty() ? "" : " ") + words_[next_++].text;
+    return s;
+}
+
+void Command::done() const {
+    if (!more()) return;
+    std::string extra;
+    for (size_t i = next_; i < words_.size(); ++i)
+        extra += (extra.empty() ? "" : " ") + quoteWord(words_[i].text);
+    usageError(fmt::format("unexpected words: {}", extra));
+}
+
+// ---- Session ------------------------------------------------------------------------------------
+
+Session::Session(const engine::Registry& registry, ScenarioOptions options, std::FILE* out)
+    : registry_(registry), options_(std::move(options)), out_(out) {
+    log_.addSink(&logRecord_);
+    if (options_.echo) log_.addSink(options_.echo);
+    if (options_.trace) {
+        traceSink_ = std::make_unique<engine::CallbackSink>([this](const engine::LogLine& l) {
+            std::fprintf(out_, "  log %s: %s\n", std::string(engine::levelName(l.level)).c_str(),
+                         l.text.c_str());
+        });
+        log_.addSink(traceSink_.get());
+        analytics_.setObserver([this](const engine::AnalyticsEvent& e) {
+            std::string params;
+            for (auto& [k, v] : e.parameters)
+                params += fmt::format("{}{} = {}", params.empty() ? "" : ", ", k, v);
+            std::fprintf(out_, "  event %s: %s\n", e.name.c_str(), params.c_str());
+        });
+    }
+    if (options_.prefsPath.empty())
+        prefs_ = std::make_unique<engine::MemoryPrefs>();
+    else
+        prefs_ = engine::SqlitePrefs::open(options_.prefsPath, log_);
+    installCore();
+}
+
+Session::~Session() {
+    // The world's teardown may still write to the log; the sinks are alive until the members go.
+    world_.reset();
+}
+
+void Session::define(std::string key, std::string usage, Handler handler) {
+    commands_[std::move(key)] = Entry{std::move(usage), std::move(handler)};
+}
+
+void Session::defineUnavailable(std::string key, std::string usage) {
+    define(key, std::move(usage), [key](Session&, Command& cmd) {
+        // "ads watch", not just "ads": name the command as written.
+        std::string name = key.find(' ') == std::string::npos && cmd.more() ? key + " " + cmd.peek() : key;
+        throw CommandError(name + " not available yet");
+    });
+}
+
+bool Session::runFile(const std::string& path) {
+    file_ = path;
+    std::fprintf(out_, "== %s\n", path.c_str());
+    std::ifstream in(path);
+    if (!in) {
+        line_ = 0;
+        ++tally_.errors;
+        std::fprintf(out_, "ERROR %s: cannot open the file\n", path.c_str());
+        return false;
+    }
+    std::string text;
+    int n = 0;
+    while (std::getline(in, text)) runLine(path, ++n, text);
+    endRun();
+    return true;
+}
+
+void Session::runLine(std::string_view file, int line, std::string_view text) {
+    file_ = std::string(file);
+    line_ = line;
+    std::string why;
+    auto words = tokenize(text, why);
+    if (words && words->empty()) return;  // blank or comment
+    std::fprintf(out_, "%d: %s\n", line, trimRight(text).c_str());
+    if (!words) {
+        error(why);
+        return;
+    }
+    try {
+        dispatch(std::move(*words));
+    } catch (const CommandError& e) {
+        error(e.what());
+    } catch (const std::exception& e) {
+        // An engine call refused (a stale object, a bad argument): the command did not run.
+        error(e.what());
+    }
+    std::fflush(out_);
+}
+
+void Session::command(std::string_view text) {
+    std::string why;
+    auto words = tokenize(text, why);
+    if (!words) throw CommandError(why);
+    if (words->empty()) return;
+    dispatch(std::move(*words));
+}
+
+void Session::dispatch(std::vector<Word> words) {
+    // The longest key made of the first words wins: "expect count log" before "expect".
+    for (size_t n = std::min<size_t>(3, words.size()); n >= 1; --n) {
+        std::string key;
+        for (size_t i = 0; i < n; ++i) key += (i ? " " : "") + words[i].text;
+        auto it = commands_.find(key);
+        if (it == commands_.end()) continue;
+        Command cmd(std::move(words), n, it->second.usage);
+        it->second.handler(*this, cmd);
+        return;
+    }
+    const std::string& first = words[0].text;
+    if ((first == "expect" || first == "print") && words.size() > 1)
+        throw CommandError(fmt::format("unknown command \"{} {}\"", first, words[1].text));
+    throw CommandError(fmt::format("unknown command \"{}\"", first));
+}
+
+void Session::error(const std::string& message) {
+    ++tally_.errors;
+    std::fprintf(out_, "ERROR %s:%d: %s\n", file_.c_str(), line_, message.c_str());
+}
+
+void Session::expect(bool ok, const std::string& expected, const std::string& got) {
+    if (ok) {
+        ++tally_.passed;
+        return;
+    }
+    ++tally_.failed;
+    std::fprintf(out_, "FAIL %s:%d: expected %s got %s\n", file_.c_str(), line_, expected.c_str(),
+                 got.c_str());
+}
+
+void Session::say(const std::string& text) {
+    std::fprintf(out_, "  %s\n", text.c_str());
+}
+
+// ---- the run ------------------------------------------------------------------------------------
+
+engine::World& Session::ensureWorld() {
+    if (world_) return *world_;
+    world_ = std::make_unique<engine::World>(
+        engine::WorldServices{registry_, log_, *prefs_, options_.contentDir, &analytics_});
+    world_->device().setInternetReachability(reachability_);
+    world_->random().seed(seed_);
+    if (!pendingForced_.empty()) world_->random().force(std::exchange(pendingForced_, {}));
+    world_->clock().setFrameRate(fps_);
+    for (auto& hook : worldHooks_) hook(*world_);
+    return *world_;
+}
+
+engine::World& Session::app() {
+    if (!started_ || !world_) throw CommandError("the app is not running: use start first");
+    return *world_;
+}
+
+void Session::startApp(int buildIndex) {
+    engine::World& w = ensureWorld();
+    std::string why;
+    if (!w.scenes().loadNow(buildIndex, why))
+        throw CommandError(fmt::format("cannot start on scene {}: {}", buildIndex, why));
+    started_ = true;
+}
+
+void Session::endRun() {
+    world_.reset();
+    started_ = false;
+}
+
+void Session::setReachability(engine::Reachability r) {
+    reachability_ = r;
+    if (world_) world_->device().setInternetReachability(r);
+}
+
+void Session::setSeed(uint32_t seed) {
+    seed_ = seed;
+    if (world_) world_->random().seed(seed);
+}
+
+void Session::forceRandom(std::vector<int> values) {
+    if (world_)
+        world_->random().force(std::move(values));
+    else
+        pendingForced_.insert(pendingForced_.end(), values.begin(), values.end());
+}
+
+void Session::setFrameRate(int fps) {
+    fps_ = fps;
+    if (world_) world_->clock().setFrameRate(fps);
+}
+
+// ---- names --------------------------------------------------------------------------------------
+
+engine::GameObject Session::resolve(std::string_view name) {
+    engine::World& w = app();
+    if (name.empty()) throw CommandError("an empty object name");
+    if (name[0] == '@') {
+        // @OBJ.Type.field[k]: the object part may itself hold dots, so split from the right.
+        std::string_view ref = name.substr(1);
+        std::optional<size_t> index;
+        if (ref.ends_with(']')) {
+            size_t open = ref.rfind('[');
+            if (open == std::string_view::npos) throw CommandError(fmt::format("\"{}\": unmatched ]", name));
+            std::string k(ref.substr(open + 1, ref.size() - open - 2));
+            auto d = toNumber(k);
+            if (!d || *d < 0 || *d != std::floor(*d))
+                throw CommandError(fmt::format("\"{}\": the index must be a whole number", name));
+            index = static_cast<size_t>(*d);
+            ref = ref.substr(0, open);
+        }
+        size_t dotField = ref.rfind('.');
+        size_t dotType = dotField == std::string_view::npos || dotField == 0 ? std::string_view::npos
+                                                                             : ref.rfind('.', dotField - 1);
+        if (dotType == std::string_view::npos || dotType == 0)
+            throw CommandError(
+                fmt::format("\"{}\" must read @OBJECT.Type.field or @OBJECT.Type.field[k]", name));
+        std::string_view objName = ref.substr(0, dotType);
+        std::string_view type = ref.substr(dotType + 1, dotField - dotType - 1);
+        std::string_view fieldName = ref.substr(dotField + 1);
+        engine::GameObject owner = resolve(objName);
+        engine::Component* c = componentOf(owner, type);
+        if (!c) throw CommandError(fmt::format("\"{}\" has no {}", objName, type));
+        const engine::FieldInfo* f = c->typeInfo().field(fieldName);
+        if (!f || !f->isReference())
+            throw CommandError(fmt::format("{} has no reference field \"{}\"", type, fieldName));
+        engine::Value v = f->get(static_cast<const void*>(c));
+        engine::GameObject target;
+        if (f->kind == engine::ValueKind::Object) {
+            if (index)
+                throw CommandError(
+                    fmt::format("{}.{} is a single reference: drop the [{}]", type, fieldName, *index));
+            target = std::get<engine::GameObject>(v.data);
+        } else {
+            auto& list = std::get<std::vector<engine::GameObject>>(v.data);
+            if (!index)
+                throw CommandError(fmt::format("{}.{} is an array: name an element, [0] to [{}]", type,
+                                               fieldName, static_cast<int>(list.size()) - 1));
+            if (*index >= list.size())
+                throw CommandError(fmt::format("{}.{} has {} elements; [{}] is past the end", type, fieldName,
+                                               list.size(), *index));
+            target = list[*index];
+        }
+        if (target.empty()) throw CommandError(fmt::format("\"{}\" is not filled", name));
+        if (!target.alive()) throw CommandError(fmt::format("\"{}\" points at a destroyed object", name));
+        return target;
+    }
+    if (engine::GameObject o = w.findAny(name)) return o;
+    size_t slash = name.find('/');
+    if (slash == std::string_view::npos || slash == 0)
+        throw CommandError(fmt::format("no object named \"{}\"", name));
+    engine::GameObject o = w.findAny(name.substr(0, slash));
+    if (!o) throw CommandError(fmt::format("no object named \"{}\"", name.substr(0, slash)));
+    std::string_view path = name.substr(slash + 1);
+    while (!path.empty()) {
+        size_t next = path.find('/');
+        std::string_view part = path.substr(0, next);
+        engine::GameObject c = o.child(part);
+        if (!c) throw CommandError(fmt::format("\"{}\" has no child named \"{}\"", o.name(), part));
+        o = c;
+        path = next == std::string_view::npos ? std::string_view{} : path.substr(next + 1);
+    }
+    return o;
+}
+
+engine::Component* Session::componentOf(engine::GameObject o, std::string_view kind) {
+    const engine::TypeInfo* type = registry_.find(kind);
+    if (!type) throw CommandError(fmt::format("no component or behaviour type named \"{}\"", kind));
+    for (engine::Component* c : o.components())
+        if (&c->typeInfo() == type) return c;
+    return nullptr;
+}
+
+engine::Value Session::parseValue(engine::ValueKind kind, std::span<const std::string_view> enumNames,
+                                  const std::string& word) {
+    using engine::ValueKind;
+    if (kind == ValueKind::Object) {
+        if (word == "none") return engine::Value{kind, engine::GameObject{}};
+        return engine::Value{kind, resolve(word)};
+    }
+    if (kind == ValueKind::ObjectList)
+        throw CommandError("a list of objects cannot be written in a scenario");
+    std::string why;
+    auto v = engine::valueFromWord(kind, word, enumNames, why);
+    if (!v) throw CommandError(why);
+    return *v;
+}
+
+}  // namespace patrol

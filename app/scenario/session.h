@@ -1,0 +1,190 @@
+#pragma once
+// One scenario file played from its first line to its last: the session's settings, its stored
+// settings, its development log and analytics record, and the world of the current run.
+//
+// A session starts with no world. `start` (or any command that needs the run's shared state) makes
+// one; `restart` drops it, and with it every object, the shared game state and everything the run kept
+// in World::runLocal. Stored settings, the log record and the analytics record belong to the session
+// and outlive restarts; they end with the file.
+//
+// Commands are looked up by their first one, two or three words ("frames", "expect pos",
+// "expect count log"), the longest match winning. Each handler reads its words through Command, and
+// reports a command that cannot run by throwing CommandError; define() replaces a handler, which is
+// how a kit brings commands that answer "not available yet" until then.
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/scenario/tokenizer.h"
+#include "engine/core/registry.h"
+#include "engine/core/world.h"
+#include "engine/kits/analytics/analytics.h"
+#include "engine/platform/dev_log.h"
+#include "engine/platform/device.h"
+#include "engine/platform/prefs.h"
+
+namespace patrol {
+
+// A command that cannot run: reported as "ERROR file:line: <what>".
+struct CommandError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct ScenarioOptions {
+    std::string contentDir;
+    std::string prefsPath;            // empty: settings held in memory, empty at the start of every file
+    bool trace = false;               // print log lines and analytics events as they happen
+    engine::LogSink* echo = nullptr;  // also gets every log line (--log); must outlive the session
+};
+
+// Expectations and errors counted over one or more files.
+struct Tally {
+    int passed = 0;
+    int failed = 0;  // failed expectations
+    int errors = 0;  // commands that could not run (also failures)
+    int failures() const { return failed + errors; }
+};
+
+class Session;
+
+// The words of one command, read left to right after the words that chose the handler.
+class Command {
+public:
+    Command(std::vector<Word> words, size_t first, std::string usage)
+        : words_(std::move(words)), next_(first), usage_(std::move(usage)) {}
+
+    const std::vector<Word>& words() const { return words_; }
+    size_t remaining() const { return words_.size() - next_; }
+    bool more() const { return next_ < words_.size(); }
+    const std::string& peek() const;
+
+    // Each takes the next word or throws CommandError naming what was expected.
+    std::string word(std::string_view what);
+    int integer(std::string_view what);
+    double number(std::string_view what);
+    bool boolean(std::string_view what);
+    // One of the given words; returns its position in the list.
+    size_t choice(std::string_view what, std::initializer_list<std::string_view> options);
+    std::optional<std::string> optionalWord();
+    // Every remaining word joined by blanks (at least one).
+    std::string rest(std::string_view what);
+    // Throws when words are left over.
+    void done() const;
+
+    [[noreturn]] void usageError(const std::string& message) const;
+    const std::string& usage() const { return usage_; }
+
+private:
+    std::vector<Word> words_;
+    size_t next_;
+    std::string usage_;
+};
+
+class Session {
+public:
+    using Handler = std::function<void(Session&, Command&)>;
+
+    Session(const engine::Registry& registry, ScenarioOptions options, std::FILE* out);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Plays a whole file (a header line, every command echoed, errors and failures). False when the file
+    // cannot be read, which is counted as an error.
+    bool runFile(const std::string& path);
+    // Plays one line: echoed as "<line>: <text>" unless it is blank or a comment.
+    void runLine(std::string_view file, int line, std::string_view text);
+    // Runs a command without echo; throws CommandError. Used by the demo and by tests.
+    void command(std::string_view text);
+
+    // `usage` is shown when the words do not fit ("expect pos NAME X Y Z [world]").
+    void define(std::string key, std::string usage, Handler handler);
+    // Every command answers "<command> not available yet".
+    void defineUnavailable(std::string key, std::string usage);
+    // Called for every new world right after the session's settings were applied to it.
+    void onNewWorld(std::function<void(engine::World&)> hook) { worldHooks_.push_back(std::move(hook)); }
+
+    // --- what handlers use -------------------------------------------------------------------------
+    // The current run's world; throws CommandError when the app has not been started.
+    engine::World& app();
+    // The current world, made if none (for commands on the run's shared state before `start`).
+    engine::World& ensureWorld();
+    engine::World* worldOrNull() { return world_.get(); }
+    bool started() const { return started_; }
+    void startApp(int buildIndex);
+    void endRun();
+
+    // Object names of the scenario language: NAME, A/B/C, @OBJ.Type.field and @OBJ.Type.field[k].
+    engine::GameObject resolve(std::string_view name);
+    // The component of that kind on the object: an unknown kind is an error, an absent one null.
+    engine::Component* componentOf(engine::GameObject o, std::string_view kind);
+    // A value of `kind` from words; object kinds are resolved as names ("none" for empty).
+    engine::Value parseValue(engine::ValueKind kind, std::span<const std::string_view> enumNames,
+                             const std::string& word);
+
+    // Counts one expectation; prints "FAIL file:line: expected <expected> got <got>" when it failed.
+    void expect(bool ok, const std::string& expected, const std::string& got);
+    // A line of `print` output.
+    void say(const std::string& text);
+
+    const engine::Registry& registry() const { return registry_; }
+    engine::Prefs& prefs() { return *prefs_; }
+    engine::DevLog& log() { return log_; }
+    const engine::MemorySink& logRecord() const { return logRecord_; }
+    void clearLog() { logRecord_.clear(); }
+    engine::Analytics& analytics() { return analytics_; }
+    std::FILE* out() const { return out_; }
+    const ScenarioOptions& options() const { return options_; }
+    const Tally& tally() const { return tally_; }
+
+    // Session settings, applied to the current world and to every new one.
+    void setReachability(engine::Reachability r);
+    void setSeed(uint32_t seed);
+    void forceRandom(std::vector<int> values);
+    void setFrameRate(int fps);
+    int frameRate() const { return fps_; }
+
+private:
+    struct Entry {
+        std::string usage;
+        Handler handler;
+    };
+    void installCore();
+    void installUi();  // press, toggle, slider, expect sound: the on-screen controls and audio
+    void dispatch(std::vector<Word> words);
+    void error(const std::string& message);
+
+    const engine::Registry& registry_;
+    ScenarioOptions options_;
+    std::FILE* out_;
+    std::string file_;
+    int line_ = 0;
+    Tally tally_;
+
+    engine::DevLog log_;
+    engine::MemorySink logRecord_;
+    std::unique_ptr<engine::CallbackSink> traceSink_;
+    std::unique_ptr<engine::Prefs> prefs_;
+    engine::Analytics analytics_;
+    std::unique_ptr<engine::World> world_;  // declared last: goes first
+    bool started_ = false;
+
+    engine::Reachability reachability_ = engine::Reachability::ReachableViaLocalAreaNetwork;
+    uint32_t seed_ = 1;
+    std::vector<int> pendingForced_;
+    int fps_ = 60;
+
+    std::map<std::string, Entry, std::less<>> commands_;
+    std::vector<std::function<void(engine::World&)>> worldHooks_;
+};
+
+// Adds the commands of a kit to a session (see runner.h).
+using KitInstaller = std::function<void(Session&)>;
+
+}  // namespace patrol

@@ -1,0 +1,270 @@
+// Per-run device state, random numbers and keyboard input.
+#include "engine/platform/device.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <thread>
+
+#include "engine/platform/input.h"
+#include "engine/platform/random.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- device ------------------------------------------------------------------------------------------
+
+TEST(Device, UrlValidation) {
+    struct Case {
+        const char* url;
+        bool openable;
+    };
+    const Case cases[] = {
+        {"https://play.example.com/store/apps/details?id=com.example.patrol", true},
+        {"http://example.com", true},
+        {"HTTPS://EXAMPLE.COM/", true},
+        {"market://details?id=com.example.patrol", true},
+        {"https://example.com/a;b$(touch%20x)&c='d'", true},  // odd but legal; it goes out as one argument
+        {"", false},
+        {"https:", false},
+        {"https:example.com", false},
+        {"ftp://example.com", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"-https://example.com", false},
+        {"example.com", false},
+        {"https://example.com/a b", false},
+        {"https://example.com/\nsecond line", false},
+        {"https://example.com/\t", false},
+        {"https://example.com/\x7f", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isOpenableUrl(c.url), c.openable) << '"' << c.url << '"';
+    EXPECT_FALSE(isOpenableUrl(std::string_view("https://example.com/\0x", 21)));
+}
+
+TEST(Device, StateAndCounters) {
+    Device d;
+    EXPECT_EQ(d.internetReachability(), Reachability::ReachableViaLocalAreaNetwork);
+    d.setInternetReachability(Reachability::NotReachable);
+    EXPECT_EQ(d.internetReachability(), Reachability::NotReachable);
+
+    EXPECT_EQ(d.vibrations(), 0);
+    d.vibrate();
+    d.vibrate();
+    EXPECT_EQ(d.vibrations(), 2);
+
+    EXPECT_FALSE(d.quitRequested());
+    d.quit();
+    EXPECT_TRUE(d.quitRequested());
+
+    EXPECT_EQ(d.sleepTimeout, Device::SystemSetting);
+    d.sleepTimeout = Device::NeverSleep;
+    EXPECT_EQ(d.sleepTimeout, -1);
+
+    // Outside play mode links are only recorded, refused ones included.
+    EXPECT_FALSE(d.playMode());
+    EXPECT_TRUE(d.openURL("market://details?id=x"));
+    EXPECT_FALSE(d.openURL("file:///etc/passwd"));
+    EXPECT_EQ(d.openedUrls(), (std::vector<std::string>{"market://details?id=x", "file:///etc/passwd"}));
+}
+
+// In play mode the opener gets the link as its single argument, with nothing interpreted by a shell.
+TEST(Device, PlayModeHandsTheLinkToTheOpenerAsOneArgument) {
+    const fs::path dir = fs::path(testing::TempDir()) / ("patrol-device-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path script = dir / "opener";
+    const fs::path out = dir / "args";
+    {
+        std::ofstream s(script);
+        s << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" << out.string() << ".tmp'\nmv '" << out.string()
+          << ".tmp' '" << out.string() << "'\n";
+    }
+    fs::permissions(script, fs::perms::owner_all);
+
+    const std::string url = "https://example.com/?q=a;b$(touch%20pwned)&c='d'`x`";
+    Device d;
+    d.setPlayMode(true);
+    d.setOpener(script.string());
+    EXPECT_FALSE(d.openURL("https://example.com/\n; touch pwned"));  // refused: nothing started
+    EXPECT_TRUE(d.openURL(url));
+
+    std::string got;
+    for (int i = 0; i < 500 && !fs::exists(out); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(out);
+    got.assign(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(got, "1|" + url + "|");
+    EXPECT_FALSE(fs::exists(dir / "pwned"));
+    EXPECT_EQ(d.openedUrls().size(), 2u);
+
+    d.setOpener((dir / "no-such-opener").string());
+    EXPECT_FALSE(d.openURL("https://example.com/"));
+    EXPECT_EQ(d.openedUrls().size(), 3u);  // recorded all the same
+    fs::remove_all(dir);
+}
+
+// ---- random ------------------------------------------------------------------------------------------
+
+TEST(Random, SeededSequenceIsFixed) {
+    Random r;
+    r.seed(42);
+    // The published first outputs of PCG32 for state 42, stream 54.
+    const uint32_t reference[] = {0xa15c02b7, 0x7b47f409, 0xba1d3330, 0x83d2f293, 0xbfa4784b, 0xcbed606e};
+    for (uint32_t want : reference) EXPECT_EQ(r.next(), want);
+
+    // The default seed is 1, and reseeding restarts the sequence.
+    Random fresh, seeded;
+    seeded.seed(1);
+    std::vector<int> a, b, c;
+    for (int i = 0; i < 8; ++i) a.push_back(fresh.range(0, 100));
+    for (int i = 0; i < 8; ++i) b.push_back(seeded.range(0, 100));
+    seeded.seed(1);
+    for (int i = 0; i < 8; ++i) c.push_back(seeded.range(0, 100));
+    // Pinned: scenario transcripts depend on these.
+    EXPECT_EQ(a, (std::vector<int>{77, 40, 59, 44, 82, 47, 56, 97}));
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, c);
+}
+
+TEST(Random, IntegerRangeBounds) {
+    struct Case {
+        int lo, hi;
+    };
+    const Case cases[] = {{0, 1},
+                          {0, 2},
+                          {-3, 3},
+                          {5, 9},
+                          {-10, -7},
+                          {0, 10},
+                          {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}};
+    Random r;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "[" << c.lo << ", " << c.hi << ")");
+        std::set<int> seen;
+        for (int i = 0; i < 2000; ++i) {
+            int v = r.range(c.lo, c.hi);
+            ASSERT_GE(v, c.lo);
+            ASSERT_LT(v, c.hi);
+            seen.insert(v);
+        }
+        if (static_cast<int64_t>(c.hi) - c.lo <= 10) {
+            EXPECT_EQ(seen.size(), static_cast<size_t>(c.hi - c.lo));  // every value turns up
+        }
+    }
+    EXPECT_EQ(r.range(4, 4), 4);
+    EXPECT_EQ(r.range(4, 2), 4);
+}
+
+TEST(Random, FloatRangesIncludeBothEnds) {
+    Random r;
+    float lo = 1.f, hi = 0.f;
+    for (int i = 0; i < 5000; ++i) {
+        float v = r.range(-2.5f, 7.5f);
+        ASSERT_GE(v, -2.5f);
+        ASSERT_LE(v, 7.5f);
+        float u = r.value();
+        ASSERT_GE(u, 0.f);
+        ASSERT_LE(u, 1.f);
+        lo = std::min(lo, u);
+        hi = std::max(hi, u);
+        float rev = r.range(3.f, 1.f);
+        ASSERT_GE(rev, 1.f);
+        ASSERT_LE(rev, 3.f);
+    }
+    EXPECT_LT(lo, 0.01f);
+    EXPECT_GT(hi, 0.99f);
+    EXPECT_EQ(r.range(2.f, 2.f), 2.f);
+}
+
+TEST(Random, ForcedValuesComeFirstClampedIntoTheRange) {
+    Random r, untouched;
+    r.force({3, 50, -4});
+    r.force({1, 7});
+    EXPECT_EQ(r.range(0, 10), 3);
+    EXPECT_EQ(r.range(0, 10), 9);  // clamped to hi - 1
+    EXPECT_EQ(r.range(0, 10), 0);  // clamped to lo
+    (void)r.value();               // float draws leave the queue alone
+    EXPECT_EQ(r.range(5, 5), 5);   // an empty range still takes its forced value
+    EXPECT_EQ(r.forcedPending(), 1u);
+    EXPECT_EQ(r.range(-1, 100), 7);
+    EXPECT_EQ(r.forcedPending(), 0u);
+
+    // Forced draws do not advance the generator: afterwards it goes on as if they never happened,
+    // apart from the one float drawn above.
+    (void)untouched.value();
+    EXPECT_EQ(r.range(0, 1000), untouched.range(0, 1000));
+}
+
+// ---- input -------------------------------------------------------------------------------------------
+
+TEST(Input, EdgesLastOneFrame) {
+    Input in;
+    in.setKey("space", true);
+    EXPECT_FALSE(in.getKey("space"));  // seen from the next frame on
+    in.beginFrame();
+    EXPECT_TRUE(in.getKey("space"));
+    EXPECT_TRUE(in.getKeyDown("space"));
+    EXPECT_FALSE(in.getKeyUp("space"));
+
+    in.setKey("space", true);  // a repeat is not a new press
+    in.beginFrame();
+    EXPECT_TRUE(in.getKey("space"));
+    EXPECT_FALSE(in.getKeyDown("space"));
+
+    in.setKey(Key::Space, false);
+    in.beginFrame();
+    EXPECT_FALSE(in.getKey("space"));
+    EXPECT_TRUE(in.getKeyUp("space"));
+    in.beginFrame();
+    EXPECT_FALSE(in.getKeyUp("space"));
+
+    // A tap between two frames is not lost.
+    in.setKey("escape", true);
+    in.setKey("escape", false);
+    in.beginFrame();
+    EXPECT_TRUE(in.getKeyDown("escape"));
+    EXPECT_TRUE(in.getKeyUp("escape"));
+    EXPECT_FALSE(in.getKey("escape"));
+}
+
+TEST(Input, UnknownNamesAreRefused) {
+    Input in;
+    EXPECT_FALSE(in.setKey("Space", true));
+    EXPECT_FALSE(in.setKey("jump", true));
+    in.beginFrame();
+    EXPECT_FALSE(in.getKey("jump"));
+    EXPECT_FALSE(in.getKeyDown("jump"));
+    EXPECT_FALSE(in.getKey("space"));
+    EXPECT_FALSE(Input::keyByName("Left").has_value());
+    for (std::string_view name : Input::keyNames()) EXPECT_TRUE(in.setKey(name, false)) << name;
+}
+
+TEST(Input, AxesFromArrowsAndWasd) {
+    Input in;
+    EXPECT_EQ(in.horizontal(), 0.f);
+    in.setKey("right", true);
+    in.setKey("w", true);
+    in.beginFrame();
+    EXPECT_EQ(in.horizontal(), 1.f);
+    EXPECT_EQ(in.vertical(), 1.f);
+    in.setKey("a", true);  // left and right together cancel
+    in.setKey("down", true);
+    in.beginFrame();
+    EXPECT_EQ(in.horizontal(), 0.f);
+    EXPECT_EQ(in.vertical(), 0.f);
+    in.setKey("right", false);
+    in.setKey("w", false);
+    in.beginFrame();
+    EXPECT_EQ(in.horizontal(), -1.f);
+    EXPECT_EQ(in.vertical(), -1.f);
+}
+
+}  // namespace
