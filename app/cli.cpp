@@ -112,7 +112,7 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     if (demo->parsed()) {
         ScenarioOptions options{resolveContentDir(contentDir), "", false,
                                 logToStderr ? &stderrSink : nullptr};
-        return runDemo(demoScript(), registry, options, setup.kits, stdout);
+        return runDemo(setup.demo ? setup.demo() : demoScript(), registry, options, setup.kits, stdout);
     }
     if (prefs->parsed()) {
         std::string dir = dataDir.empty() ? engine::defaultDataDir() : dataDir;

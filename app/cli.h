@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/demo.h"
 #include "app/scenario/session.h"
 #include "engine/core/registry.h"
 
@@ -16,6 +17,8 @@ struct AppSetup {
     std::function<void(engine::Registry&)> registerTypes;
     // The kits whose scenario commands this program carries.
     std::vector<KitInstaller> kits;
+    // The story `demo` tells; the engine's own demoScript() when empty.
+    std::function<std::vector<DemoStep>()> demo;
 };
 
 // Parses the arguments and runs the subcommand; returns the exit status.

@@ -62,7 +62,9 @@ int runDemo(const std::vector<DemoStep>& script, const engine::Registry& registr
         try {
             if (step.act) step.act(session.ensureWorld());
             for (const std::string& c : step.commands) session.command(c);
-            std::fprintf(out, "- %s\n", narrate(step.sentence, session.ensureWorld()).c_str());
+            engine::World& world = session.ensureWorld();
+            std::string said = step.tell ? step.tell(world) : step.sentence;
+            std::fprintf(out, "- %s\n", narrate(said, world).c_str());
         } catch (const std::exception& e) {
             std::fprintf(out, "The demo stopped: %s\n", e.what());
             status = 1;

@@ -7,7 +7,9 @@
 //   {scene} the active scene's name   {index} its build index   {objects} objects alive
 //   {frames} frames run so far        {time} game seconds        {realtime} real seconds
 //   {timescale} the time scale
-// Later parts of the game add their own steps to demoScript().
+// demoScript() is the engine's own story (scene loads, time scale); the game's executable tells the
+// game's story instead (app/patrol_demo.cpp). A step with `tell` says what tell() returns instead of the
+// sentence.
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -21,6 +23,7 @@ struct DemoStep {
     std::function<void(engine::World&)> act;  // optional; runs before the commands
     std::vector<std::string> commands;
     std::string sentence;
+    std::function<std::string(engine::World&)> tell;  // optional; replaces the sentence
 };
 
 std::vector<DemoStep> demoScript();

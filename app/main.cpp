@@ -1,5 +1,6 @@
 // patrol: the game's executable.
 #include "app/cli.h"
+#include "app/patrol_demo.h"
 #include "app/scenario/runner.h"
 #include "engine/builtin.h"
 #include "game/registry.h"
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
         game::registerAll(registry);
     };
     setup.kits = patrol::defaultKits();
+    setup.demo = patrol::gameDemoScript;
     return patrol::runApp(argc, argv, setup);
 }

@@ -12,12 +12,12 @@ using game::GameManager;
 
 namespace {
 
-struct Run {
+struct GameRun {
     engine::Registry registry;
     engine::DevLog log;
     engine::MemoryPrefs prefs;
     std::unique_ptr<engine::World> world;
-    Run() {
+    GameRun() {
         engine::registerBuiltins(registry);
         game::registerAll(registry);
         world = std::make_unique<engine::World>(engine::WorldServices{registry, log, prefs, "."});
@@ -39,16 +39,16 @@ void dirty(GameManager& g, int level) {
 }  // namespace
 
 TEST(GameManager, OneRecordPerRunCreatedOnFirstUse) {
-    Run run;
+    GameRun run;
     GameManager& g = GameManager::Instance();
     EXPECT_EQ(&g, &GameManager::Instance());
     g.i_CurrentLevel = 5;
-    Run next;  // a new run has a new record
+    GameRun next;  // a new run has a new record
     EXPECT_EQ(GameManager::Instance().i_CurrentLevel, 1);
 }
 
 TEST(GameManager, TheThreeResetsDifferAsThePlayerLeaves) {
-    Run run;
+    GameRun run;
     GameManager& g = GameManager::Instance();
 
     struct Expect {
