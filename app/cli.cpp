@@ -110,8 +110,13 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     }
     if (check->parsed()) return runCheck(resolveContentDir(contentDir), registry, log, stdout);
     if (demo->parsed()) {
-        ScenarioOptions options{resolveContentDir(contentDir), "", false,
-                                logToStderr ? &stderrSink : nullptr};
+        // The demo tells a fresh installation, so its settings stay in memory; what it reports goes to
+        // the data directory's analytics file, as the game's would.
+        std::string dir = dataDir.empty() ? engine::defaultDataDir() : dataDir;
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        ScenarioOptions options{resolveContentDir(contentDir), "", false, logToStderr ? &stderrSink : nullptr,
+                                (std::filesystem::path(dir) / "analytics.jsonl").string()};
         return runDemo(setup.demo ? setup.demo() : demoScript(), registry, options, setup.kits, stdout);
     }
     if (prefs->parsed()) {

@@ -120,6 +120,9 @@ Session::Session(const engine::Registry& registry, ScenarioOptions options, std:
             std::fprintf(out_, "  event %s: %s\n", e.name.c_str(), params.c_str());
         });
     }
+    if (!options_.analyticsFile.empty() && !analytics_.setFile(options_.analyticsFile))
+        log_.warning(fmt::format("analytics: cannot append to {}; events are kept in memory only",
+                                 options_.analyticsFile));
     if (options_.prefsPath.empty())
         prefs_ = std::make_unique<engine::MemoryPrefs>();
     else

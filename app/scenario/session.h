@@ -41,6 +41,7 @@ struct ScenarioOptions {
     std::string prefsPath;            // empty: settings held in memory, empty at the start of every file
     bool trace = false;               // print log lines and analytics events as they happen
     engine::LogSink* echo = nullptr;  // also gets every log line (--log); must outlive the session
+    std::string analyticsFile;        // empty: analytics events kept in memory only
 };
 
 // Expectations and errors counted over one or more files.
