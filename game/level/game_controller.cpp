@@ -12,7 +12,9 @@
 #include "engine/render/camera.h"
 #include "engine/render/canvas.h"
 #include "engine/render/mesh_renderer.h"
+#include "game/frontend/sounds_manager.h"
 #include "game/services/analytics_palvex.h"
+#include "game/services/mob_ads_network.h"
 #include "game/state/game_manager.h"
 
 namespace game {
@@ -37,6 +39,9 @@ void GameController::start() {
     world().runLocal<Statics>().instance = *this;
     world().device().multiTouchEnabled = true;
     Player.setActive(true);
+
+    // 2.
+    if (auto* sounds = SoundsManager::instance()) sounds->Play_Sound(SoundsLocation::Resume);
 
     // 3.
     applyLevelStartTable();
@@ -79,6 +84,12 @@ void GameController::start() {
         SteeringControl();
     else
         ButtonControl();
+
+    // 10.
+    if (auto* ads = MobAdsNetwork::instance()) {
+        ads->HideBanner();
+        AnalyticsPalvex::EventReportAds(analyticsScenes::GamePlay, analyticsAdsEvents::Banner, "Hide Banner");
+    }
 
     // 11.
     AnalyticsPalvex::EventReport(analyticsScenes::GamePlay, analyticsGameEvents::GamePlayStartWithLevel,
