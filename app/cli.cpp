@@ -116,7 +116,7 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
         ScenarioOptions options{resolveContentDir(contentDir), "", false, logToStderr ? &stderrSink : nullptr,
-                                (std::filesystem::path(dir) / "analytics.jsonl").string()};
+                                (std::filesystem::path(dir) / "analytics.jsonl").string(), dir};
         return runDemo(setup.demo ? setup.demo() : demoScript(), registry, options, setup.kits, stdout);
     }
     if (prefs->parsed()) {

@@ -120,6 +120,7 @@ Session::Session(const engine::Registry& registry, ScenarioOptions options, std:
             std::fprintf(out_, "  event %s: %s\n", e.name.c_str(), params.c_str());
         });
     }
+    settings_ = engine::AppSettings::load(options_.contentDir, options_.dataDir, log_);
     if (!options_.analyticsFile.empty() && !analytics_.setFile(options_.analyticsFile))
         log_.warning(fmt::format("analytics: cannot append to {}; events are kept in memory only",
                                  options_.analyticsFile));
@@ -235,7 +236,7 @@ void Session::say(const std::string& text) {
 engine::World& Session::ensureWorld() {
     if (world_) return *world_;
     world_ = std::make_unique<engine::World>(
-        engine::WorldServices{registry_, log_, *prefs_, options_.contentDir, &analytics_});
+        engine::WorldServices{registry_, log_, *prefs_, options_.contentDir, &analytics_, &settings_});
     world_->device().setInternetReachability(reachability_);
     world_->random().seed(seed_);
     if (!pendingForced_.empty()) world_->random().force(std::exchange(pendingForced_, {}));

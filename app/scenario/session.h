@@ -25,6 +25,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/kits/analytics/analytics.h"
+#include "engine/platform/app_settings.h"
 #include "engine/platform/dev_log.h"
 #include "engine/platform/device.h"
 #include "engine/platform/prefs.h"
@@ -42,6 +43,7 @@ struct ScenarioOptions {
     bool trace = false;               // print log lines and analytics events as they happen
     engine::LogSink* echo = nullptr;  // also gets every log line (--log); must outlive the session
     std::string analyticsFile;        // empty: analytics events kept in memory only
+    std::string dataDir;              // its settings.json overrides the content's; empty: none
 };
 
 // Expectations and errors counted over one or more files.
@@ -173,6 +175,7 @@ private:
     std::unique_ptr<engine::CallbackSink> traceSink_;
     std::unique_ptr<engine::Prefs> prefs_;
     engine::Analytics analytics_;
+    engine::AppSettings settings_;
     std::unique_ptr<engine::World> world_;  // declared last: goes first
     bool started_ = false;
 

@@ -5,6 +5,7 @@
 
 #include "engine/audio/listener.h"
 #include "engine/kits/analytics/analytics.h"
+#include "engine/platform/app_settings.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/device.h"
 #include "engine/platform/input.h"
@@ -46,6 +47,11 @@ World::~World() {
     for (auto& slot : objects_) slot.data.reset();
     runLocals_.clear();
     if (current_ == this) current_ = previous_;
+}
+
+const AppSettings& World::settings() const {
+    static const AppSettings none;
+    return services_.settings ? *services_.settings : none;
 }
 
 World& World::current() {

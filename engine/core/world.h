@@ -36,6 +36,7 @@ class Input;
 class Physics;
 class AudioListener;
 class Analytics;
+class AppSettings;
 
 struct ObjectData {
     std::string name, tag = "Untagged";
@@ -61,6 +62,7 @@ struct WorldServices {
     Prefs& prefs;
     std::string contentDir;  // where build.json, scenes/ and prefabs/ are
     Analytics* analytics = nullptr;  // the session's analytics service; the world makes its own when null
+    const AppSettings* settings = nullptr;  // installation settings; empty ones when null
 };
 
 class World {
@@ -141,6 +143,7 @@ public:
     Physics& physics() { return *physics_; }
     AudioListener& audioListener() { return *listener_; }
     Analytics& analytics() { return services_.analytics ? *services_.analytics : *ownAnalytics_; }
+    const AppSettings& settings() const;
 
     // Per-run storage for class statics and service instances; value-initialised on first use and
     // destroyed with the world.
