@@ -64,17 +64,26 @@ World* World::currentOrNull() { return current_; }
 
 // ---- objects ------------------------------------------------------------------------------------
 
-GameObject World::createObject(std::string name, GameObject parent) {
+namespace {
+// A free slot's index (reusing freed ones first), with a fresh generation.
+template <class Slots>
+uint32_t allocateSlot(Slots& slots, std::vector<uint32_t>& freeList) {
     uint32_t index;
-    if (!freeObjects_.empty()) {
-        index = freeObjects_.back();
-        freeObjects_.pop_back();
+    if (!freeList.empty()) {
+        index = freeList.back();
+        freeList.pop_back();
     } else {
-        index = static_cast<uint32_t>(objects_.size());
-        objects_.emplace_back();
+        index = static_cast<uint32_t>(slots.size());
+        slots.emplace_back();
     }
+    slots[index].generation = nextGeneration();
+    return index;
+}
+}  // namespace
+
+GameObject World::createObject(std::string name, GameObject parent) {
+    uint32_t index = allocateSlot(objects_, freeObjects_);
     auto& slot = objects_[index];
-    slot.generation = nextGeneration();
     slot.data = std::make_unique<ObjectData>();
     slot.data->name = std::move(name);
     slot.data->order = nextOrder_++;
@@ -91,16 +100,8 @@ Component& World::addComponent(GameObject object, const TypeInfo& type) {
     assert(type.create && "type cannot be instantiated");
     ObjectData& d = object.data();
     std::unique_ptr<Component> c = type.create();
-    uint32_t index;
-    if (!freeComponents_.empty()) {
-        index = freeComponents_.back();
-        freeComponents_.pop_back();
-    } else {
-        index = static_cast<uint32_t>(components_.size());
-        components_.emplace_back();
-    }
+    uint32_t index = allocateSlot(components_, freeComponents_);
     auto& slot = components_[index];
-    slot.generation = nextGeneration();
     slot.ptr = c.get();
     c->owner_ = object;
     c->id_ = SlotId{index, slot.generation};
