@@ -4,6 +4,8 @@
 
 #include "engine/core/world.h"
 #include "engine/kits/analytics/analytics.h"
+#include "engine/kits/ui/text_mesh.h"
+#include "engine/render/animation.h"
 #include "engine/platform/prefs.h"
 #include "game/state/game_manager.h"
 
@@ -20,8 +22,28 @@ std::string lockedLevels(engine::World& w) {
     return locked.empty() ? "none" : locked;
 }
 
-std::string clock(const GameManager& g) {
-    return fmt::format("{}:{:02}", static_cast<int>(g.f_Munites), static_cast<int>(g.f_Seconds));
+// What the clock text shows (the display counts from the level's first frame).
+std::string clock(engine::World& w) {
+    engine::GameObject text = w.findAny("TimerText");
+    return text ? text.get<engine::TextMesh>().text : "nothing";
+}
+
+float localX(engine::World& w, const char* name) { return w.findAny(name).transform().localPosition().x; }
+
+std::string activeCutSceneCamera(engine::World& w) {
+    for (int n = 1; n <= 7; ++n) {
+        engine::GameObject camera = w.findAny(fmt::format("CameraLevel{}", n));
+        if (camera && camera.activeSelf()) return camera.name();
+    }
+    return "none";
+}
+
+// The parameter of the last event that carries `key`, or "nothing".
+std::string reported(engine::World& w, const std::string& key) {
+    const auto& sent = w.analytics().delivered();
+    for (auto e = sent.rbegin(); e != sent.rend(); ++e)
+        if (auto p = e->parameters.find(key); p != e->parameters.end()) return fmt::format("\"{}\"", p->second);
+    return "nothing";
 }
 
 std::string shownLevels(engine::World& w) {
@@ -43,9 +65,9 @@ std::string lastEvent(engine::World& w) {
 std::string levelStart(engine::World& w) {
     const GameManager& g = GameManager::Instance();
     std::string s = fmt::format(
-        "The gameplay scene \"{{scene}}\" starts level {}: the level shown is {}, the clock is set to {} and "
-        "running, and the start is reported as {}.",
-        g.i_CurrentLevel, shownLevels(w), clock(g), lastEvent(w));
+        "The gameplay scene \"{{scene}}\" starts level {}: the level shown is {}, the clock {} and reads {}, "
+        "and the start is reported as {}.",
+        g.i_CurrentLevel, shownLevels(w), g.b_IsTimeEnable ? "is running" : "stands", clock(w), lastEvent(w));
     return s;
 }
 
@@ -80,6 +102,48 @@ std::vector<DemoStep> gameDemoScript() {
                                         " The patrol car stands frozen at its post with the officer at the "
                                         "machine gun on board (riding \"{}\"), on foot in control mode {:g}.",
                                         officer.parent().name(), g.second);
+         }},
+        // A level won: the mission's last checkpoint marks the win and asks for the end-of-level animation.
+        {{},
+         {"restart", "state i_CurrentLevel 3", "start 2", "frames 1", "run 20", "state gamewin yes",
+          "call GamePlay ShowAnimation", "frames 1"},
+         {},
+         [](engine::World& w) {
+             return fmt::format(
+                 "Level 3 is won at {} on the clock: the end-of-level cut-scene plays \"{}\" seen through {}, "
+                 "and the clock stops where it is.",
+                 clock(w), w.findAny("Agent With Soldier").get<engine::Animation>().playing(),
+                 activeCutSceneCamera(w));
+         }},
+        {{},
+         {"run 4.5"},
+         {},
+         [](engine::World& w) {
+             return fmt::format(
+                 "Four seconds later the level-complete dialog has slid in (x = {:g}) and the world runs on at "
+                 "time scale {:g}; the completion is reported as {} and level 4 is unlocked: locked levels {}.",
+                 localX(w, "LevelCompleteDialog"), w.clock().timeScale(), reported(w, "LevelCompleted"),
+                 lockedLevels(w));
+         }},
+        // A level lost on time.
+        {{},
+         {"restart", "state i_CurrentLevel 7", "start 2", "frames 1", "run 40"},
+         {},
+         [](engine::World& w) {
+             engine::GameObject offer = w.findAny("WatchVideoBtn");
+             return fmt::format("Level 7 runs against a minute: at {} the offer of more time is {}.", clock(w),
+                                offer.activeSelf() ? "on screen" : "not shown");
+         }},
+        {{},
+         {"run 19.6"},
+         {},
+         [](engine::World& w) {
+             const GameManager& g = GameManager::Instance();
+             return fmt::format(
+                 "At {} the time is over: the clock {}, the time-over dialog has slid in (x = {:g}), the loss is "
+                 "reported as TimeOver = {}, and level 8 stays locked: locked levels {}.",
+                 clock(w), g.b_IsTimeEnable ? "still runs" : "has stopped", localX(w, "TimeOverDialog"),
+                 reported(w, "TimeOver"), lockedLevels(w));
          }},
         {{}, {"run 2"}, "The demo ends after {frames} frames of this run, {realtime} s of real time."},
     };

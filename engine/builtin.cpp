@@ -1,6 +1,7 @@
 #include "engine/builtin.h"
 
 #include "engine/audio/audio_source.h"
+#include "engine/audio/mixer.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"  // reference checks of Describe::ref
 #include "engine/kits/rig/rig.h"
@@ -30,6 +31,7 @@ void registerBuiltins(Registry& r) {
     r.add<BoxCollider>("BoxCollider");
     r.add<SphereCollider>("SphereCollider");
     r.add<AudioSource>("AudioSource");
+    r.add<AudioMixer>("AudioMixer");
     r.add<Animation>("Animation");
     r.add<Animator>("Animator");
     r.add<Button>("Button");

@@ -1,7 +1,14 @@
 #include "game/registry.h"
 
+#include "game/frontend/sound.h"
+#include "game/frontend/sounds_manager.h"
 #include "game/level/game_controller.h"
+#include "game/level/time_handler.h"
+#include "game/missions/arrow_handler.h"
+#include "game/missions/tag_scrript.h"
+#include "game/services/ads_calling_script.h"
 #include "game/services/analytics_palvex.h"
+#include "game/services/mob_ads_network.h"
 #include "game/state/app_constants.h"
 #include "game/state/game_manager.h"
 #include "game/state/lock_in_apps.h"
@@ -14,6 +21,13 @@ void registerAll(engine::Registry& registry) {
     registry.add<LockInApps>("LockInApps");
     registry.add<ReportEvents>("ReportEvents");
     registry.add<GameController>("GameController");
+    registry.add<SoundsManager>("SoundsManager");
+    registry.add<sound>("sound");
+    registry.add<MobAdsNetwork>("MobAdsNetwork");
+    registry.add<AdsCallingScript>("AdsCallingScript");
+    registry.add<TimeHandler>("TimeHandler");
+    registry.add<ArrowHandler>("ArrowHandler");
+    registry.add<tagScrript>("tagScrript");
 }
 
 }  // namespace game

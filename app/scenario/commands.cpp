@@ -444,6 +444,23 @@ void Session::installCore() {
         if (p.index) v = element(v, *p.index, propWord);
         expectValue(s, *f, v, word);
     });
+    // Not in the fixed contract: an addition for driving what the kits simulate (a vehicle's speed, say).
+    define("set", "set NAME KIND.PROPERTY VALUE", [](Session& s, Command& c) {
+        std::string name = c.word("NAME");
+        std::string propWord = c.word("KIND.PROPERTY");
+        PropertyName p = splitProperty(c, propWord);
+        std::string word = c.rest("VALUE");
+        if (p.index) c.usageError("set takes a whole property, without [k]");
+        GameObject o = s.resolve(name);
+        engine::Component* comp = s.componentOf(o, p.kind);
+        const engine::TypeInfo* type = s.registry().find(p.kind);
+        const engine::FieldInfo* f = type->field(p.property);
+        if (!f) throw CommandError(fmt::format("{} has no property \"{}\"", p.kind, p.property));
+        if (!comp) throw CommandError(fmt::format("no {} on \"{}\"", p.kind, name));
+        if (!f->set || f->isReference())
+            throw CommandError(fmt::format("{}.{} cannot be set from a scenario", p.kind, p.property));
+        f->set(comp, s.parseValue(f->kind, f->enumNames, word));
+    });
     define("expect pos", "expect pos NAME X Y Z [world]", [](Session& s, Command& c) {
         GameObject o = s.resolve(c.word("NAME"));
         auto want = axes(c);

@@ -1,11 +1,12 @@
 #include "app/scenario/runner.h"
 
+#include "app/scenario/ads_commands.h"
+
 namespace patrol {
 
 std::vector<KitInstaller> defaultKits() {
-    // The ads kit plugs in here when it exists: its installer defines "ads", "expect ad",
-    // "expect count ad" and "print ads" over the unavailable ones.
-    return {};
+    // The ads kit defines "ads", "expect ad", "expect count ad" and "print ads" over the unavailable ones.
+    return {installAdsCommands};
 }
 
 Tally runScenarioFiles(const std::vector<std::string>& files, const engine::Registry& registry,

@@ -23,6 +23,7 @@ std::string_view kindName(ValueKind k) {
         case ValueKind::Enum: return "a member name";
         case ValueKind::Object: return "an object reference \"#id\"";
         case ValueKind::ObjectList: return "a list of object references";
+        case ValueKind::StringList: return "a list of strings";
     }
     return "?";
 }
@@ -161,6 +162,18 @@ std::optional<Value> valueFromJson(ValueKind kind, const nlohmann::json& j, std:
             }
             return Value{kind, list};
         }
+        case ValueKind::StringList: {
+            if (!j.is_array()) break;
+            std::vector<std::string> list;
+            for (size_t i = 0; i < j.size(); ++i) {
+                if (!j[i].is_string()) {
+                    error = fmt::format("element {}: expected a string", i);
+                    return std::nullopt;
+                }
+                list.push_back(j[i].get<std::string>());
+            }
+            return Value{kind, list};
+        }
         case ValueKind::Enum:
             if (j.is_string()) {
                 if (auto i = enumIndex(j.get<std::string>(), names)) return Value{kind, *i};
@@ -194,6 +207,18 @@ std::optional<Value> valueFromWord(ValueKind kind, std::string_view w, std::span
             error = fmt::format("\"{}\" is not a number", w);
             return std::nullopt;
         case ValueKind::String: return Value{kind, std::string(w)};
+        case ValueKind::StringList: {
+            // "a,b,c": commas part the entries; an empty word is an empty list.
+            std::vector<std::string> list;
+            size_t i = 0;
+            while (!w.empty() && i <= w.size()) {
+                size_t j = w.find(',', i);
+                if (j == std::string_view::npos) j = w.size();
+                list.emplace_back(w.substr(i, j - i));
+                i = j + 1;
+            }
+            return Value{kind, list};
+        }
         case ValueKind::Enum:
             if (auto i = enumIndex(w, names)) return Value{kind, *i};
             if (auto d = parseNumber(w); d && *d >= 0 && *d < static_cast<double>(names.size()))
@@ -318,6 +343,11 @@ std::string toString(const Value& v, std::span<const std::string_view> names) {
             std::string s;
             for (auto o : std::get<std::vector<GameObject>>(v.data))
                 s += (s.empty() ? "" : ",") + toString(Value{ValueKind::Object, o});
+            return "[" + s + "]";
+        }
+        case ValueKind::StringList: {
+            std::string s;
+            for (auto& e : std::get<std::vector<std::string>>(v.data)) s += (s.empty() ? "" : ",") + e;
             return "[" + s + "]";
         }
     }

@@ -18,7 +18,9 @@
 
 namespace engine {
 
-enum class ValueKind { None, Bool, Int, Float, String, Vec3, Color, ColorList, FloatList, Enum, Object, ObjectList };
+enum class ValueKind {
+    None, Bool, Int, Float, String, Vec3, Color, ColorList, FloatList, Enum, Object, ObjectList, StringList
+};
 
 std::string_view kindName(ValueKind k);
 
@@ -27,7 +29,7 @@ using Color = glm::vec4;  // r, g, b, a in 0..1
 struct Value {
     ValueKind kind = ValueKind::None;
     std::variant<std::monostate, bool, int64_t, double, std::string, glm::vec3, Color, std::vector<Color>,
-                 std::vector<float>, GameObject, std::vector<GameObject>>
+                 std::vector<float>, GameObject, std::vector<GameObject>, std::vector<std::string>>
         data;
 
     bool asBool() const { return std::get<bool>(data); }
@@ -63,6 +65,7 @@ ENGINE_SCALAR_TRAITS(std::vector<Color>, ColorList, std::vector<Color>, std::vec
 ENGINE_SCALAR_TRAITS(std::vector<float>, FloatList, std::vector<float>, std::vector<float>)
 ENGINE_SCALAR_TRAITS(GameObject, Object, GameObject, GameObject)
 ENGINE_SCALAR_TRAITS(std::vector<GameObject>, ObjectList, std::vector<GameObject>, std::vector<GameObject>)
+ENGINE_SCALAR_TRAITS(std::vector<std::string>, StringList, std::vector<std::string>, std::vector<std::string>)
 #undef ENGINE_SCALAR_TRAITS
 
 template <class E>

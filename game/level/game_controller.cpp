@@ -1,20 +1,30 @@
 #include "game/level/game_controller.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "engine/core/world.h"
 #include "engine/kits/rig/rig.h"
 #include "engine/kits/ui/button.h"
 #include "engine/kits/vehicle/vehicle.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/platform/app_settings.h"
 #include "engine/platform/device.h"
 #include "engine/platform/prefs.h"
+#include "engine/render/animation.h"
 #include "engine/render/camera.h"
 #include "engine/render/canvas.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/time/tween.h"
 #include "game/frontend/sounds_manager.h"
+#include "game/missions/arrow_handler.h"
 #include "game/services/analytics_palvex.h"
 #include "game/services/mob_ads_network.h"
+#include "game/state/app_constants.h"
 #include "game/state/game_manager.h"
 
 namespace game {
@@ -329,6 +339,501 @@ void GameController::ButtonControl() {
     world().prefs().setInt("Steering", 1);
 }
 
+// ---- the clock ----------------------------------------------------------------------------------------
+
+void GameController::update() {
+    GameManager& gm = GameManager::Instance();
+
+    // 1. Offer window: the last 30 seconds. In the last second the offer and the pause button stay in
+    //    view but no longer react.
+    if (gm.f_Munites == 0 && gm.f_Seconds < 30 && gm.b_IsTimeEnable) {
+        WatchVideoBtn.setActive(true);
+        if (gm.f_Seconds == 1) {
+            WatchVideoBtn.get<engine::Button>().enabled = false;
+            PauseButton.get<engine::Button>().enabled = false;
+        }
+    } else {
+        WatchVideoBtn.setActive(false);
+    }
+
+    // 2. Zero detection. The display shows 0:0 a whole second before the clock's own zero test would fire,
+    //    so time-over opens here, at 0:0.
+    if (gm.f_Munites == 0 && gm.f_Seconds == 0 && gm.b_IsTimeEnable) {
+        log("aya");
+        gm.b_IsTimeEnable = false;
+        if (gm.gamewin || gm.pause || gm.crash || gm.gameover) return;
+        find("PauseBtn").get<engine::Button>().enabled = false;
+        ShowTimeOver();
+    }
+}
+
+void GameController::ShowTimeOver() { openFailureDialog(Failure::TimeOver); }
+
+// Time-over, game-over and level-over share their steps. Only time-over stops the clock; the other two
+// also switch the dashboard canvas off, and each has its own dialog and event.
+void GameController::openFailureDialog(Failure kind) {
+    GameManager& gm = GameManager::Instance();
+
+    // 1.
+    world().device().multiTouchEnabled = false;
+    if (auto* sounds = SoundsManager::instance()) sounds->Play_Sound(SoundsLocation::LevelFail);
+
+    // 2.
+    hideControlsOfMode();
+
+    // 3.
+    cambtn.setActive(false);
+    log("1");
+    if (kind == Failure::TimeOver) {
+        gm.b_IsTimeEnable = false;
+        // The level is lost on time: a completion that comes in late must not open the level-complete
+        // dialog over this one, nor unlock the next level.
+        gm.b_IsGameOver = true;
+    }
+
+    // 4.
+    hideClockAndPauseButton();
+    if (kind != Failure::TimeOver) find("DrvCanvas").get<engine::Canvas>().enabled = false;
+
+    // 5.
+    map.setActive(false);
+    Player.setActive(false);
+    GamePlayAllData.setActive(false);
+
+    // 6. The dialog is authored out of view; it slides in and the world behind it runs on.
+    const char* dialog = kind == Failure::TimeOver   ? "TimeOverDialog"
+                         : kind == Failure::GameOver ? "GameOverDialog"
+                                                     : "LevelOverDialog";
+    engine::tween::moveLocalX(find(dialog), 0.f, 0.5f)
+        .ease(engine::Ease::OutQuad)
+        .onComplete(*this, "DisableTimeScale");
+
+    // 7.
+    if (kind == Failure::TimeOver)
+        AnalyticsPalvex::EventReport(analyticsScenes::GamePlay, analyticsGameEvents::TimeOver);
+    else
+        AnalyticsPalvex::EventReport(analyticsScenes::GamePlay, analyticsGameEvents::LevelFailed,
+                                     "=" + std::to_string(gm.i_CurrentLevel));
+
+    // 8.
+    startRoutine(AdsDelay(), "AdsDelay");
+
+    // 9.
+    AnalyticsPalvex::EventReportAds(analyticsScenes::GamePlay, analyticsAdsEvents::Interstitial, "Level_Failed");
+}
+
+void GameController::hideControlsOfMode() {
+    GameManager& gm = GameManager::Instance();
+    if (gm.second != 1.0f) {
+        bar.setActive(false);
+        // In levels 5 and 6 the officer rides with the vehicle that the dialogs hide.
+        if (gm.i_CurrentLevel != 5 && gm.i_CurrentLevel != 6)
+            find("AdvancedPlayerMobile").get<engine::Crosshair>().enabled = false;
+        root.setActive(false);
+    } else {
+        btn.setActive(false);
+        DrvCanvas.get<engine::Canvas>().enabled = false;
+        PauseButton.transform().setLocalScale({0, 0, 0});
+    }
+}
+
+void GameController::hideClockAndPauseButton() {
+    find("TimerText").get<engine::MeshRenderer>().enabled = false;
+    find("TimerBg").get<engine::MeshRenderer>().enabled = false;
+    GameObject pauseBtn = find("PauseBtn");
+    pauseBtn.get<engine::MeshRenderer>().enabled = false;
+    pauseBtn.get<engine::Button>().enabled = false;
+}
+
+engine::Routine GameController::AdsDelay() {
+    // 1.
+    DrvCamera.setActive(true);
+    DrvCamera.get<engine::Camera>().enabled = true;
+    // 2.
+    co_await engine::seconds(1.f);
+    // 3.
+    if (auto* ads = MobAdsNetwork::instance()) ads->ShowInterstitial();
+}
+
+void GameController::EnableTimeScale() { world().clock().setTimeScale(0); }
+
+void GameController::DisableTimeScale() { world().clock().setTimeScale(1); }
+
+// ---- failure dialogs ----------------------------------------------------------------------------------
+
+void GameController::ShowGameOverDialog() {
+    GameManager& gm = GameManager::Instance();
+    if (gm.gamewin) return;
+    if (!gm.b_IsTimeEnable) {
+        PauseDialog.setActive(false);
+        gm.b_IsTimeEnable = true;
+        gm.gameover = true;
+    }
+    openFailureDialog(Failure::GameOver);
+}
+
+void GameController::ShowLevelOverDialog() {
+    GameManager& gm = GameManager::Instance();
+    if (gm.gamewin || !gm.b_IsTimeEnable) {
+        PauseDialog.setActive(false);
+        gm.b_IsTimeEnable = true;
+        gm.gameover = true;
+        ShowGameOverDialog();
+        return;
+    }
+    openFailureDialog(Failure::LevelOver);
+}
+
+// ---- the way to a win -----------------------------------------------------------------------------------
+
+void GameController::ShowAnimation() {
+    GameManager& gm = GameManager::Instance();
+    auto play = [this](const char* animated) { find(animated).get<engine::Animation>().play(); };
+    auto timeScaleOne = [this] { world().clock().setTimeScale(1); };
+
+    // 1.
+    map.setActive(false);
+    find("DrvCanvas").get<engine::Canvas>().enabled = false;
+    gm.go_HudCamera.setActive(false);
+
+    // 2. The cut-scene: a level camera instead of the driving camera, and an animated scene.
+    switch (gm.i_CurrentLevel) {
+        case 1:
+            log("666");
+            gm.go_Level1Camera.setActive(true);
+            gm.go_MainCamera.setActive(false);
+            timeScaleOne();
+            play("Agent With Soldier");
+            break;
+        case 2:
+            gm.go_Level2Camera.setActive(true);
+            gm.go_MainCamera.setActive(false);
+            timeScaleOne();
+            play("Ice cream Cycle With Baby");
+            break;
+        case 3:
+            gm.go_Level1Camera.setActive(true);
+            gm.go_MainCamera.setActive(false);
+            timeScaleOne();
+            play("Agent With Soldier");
+            break;
+        case 4:
+            log("ssss");
+            gm.go_Level4Camera.setActive(true);
+            gm.go_MainCamera.setActive(false);
+            play("Ice cream Cycle With Baby");
+            break;
+        case 5:
+            log("************************************");
+            gm.go_Level5Camera.setActive(true);
+            gm.go_MainCamera.setActive(false);
+            play("Ice cream Cycle With Baby");
+            break;
+        case 6:
+            log("awa");
+            gm.go_Level6Camera.setActive(true);
+            gm.go_MainCamera.setActive(false);
+            timeScaleOne();
+            play("Ice cream Cycle With Baby");
+            break;
+        case 7:
+            gm.go_Level2Camera.setActive(true);
+            gm.go_MainCamera.setActive(false);
+            timeScaleOne();
+            play("Agent With Soldier");
+            break;
+        case 8:
+            switch (gm.i) {
+                case 1:
+                    gm.go_Level6Camera.setActive(true);
+                    gm.go_MainCamera.setActive(false);
+                    timeScaleOne();
+                    play("Ice cream Cycle With Baby");
+                    break;
+                case 2:
+                    gm.go_Level4Camera.setActive(true);
+                    gm.go_MainCamera.setActive(false);
+                    timeScaleOne();
+                    play("Ice cream Cycle With Baby");
+                    break;
+                case 3:
+                    gm.go_Level3Camera.setActive(true);
+                    gm.go_MainCamera.setActive(false);
+                    timeScaleOne();
+                    play("Ice cream Cycle With Baby");
+                    break;
+                default: break;
+            }
+            break;
+        case 9:
+            gm.go_Level6Camera.setActive(true);
+            gm.go_MainCamera.setActive(false);
+            timeScaleOne();
+            play("Milk Animation");
+            break;
+        case 10:
+            gm.go_Level5Camera.setActive(true);
+            gm.go_MainCamera.setActive(false);
+            timeScaleOne();
+            play("Milk Animation");
+            break;
+        default: return;
+    }
+
+    // 3. Every call has its own routine; a second one finds the dialog already opened.
+    startRoutine(DialogTimer(), "DialogTimer");
+}
+
+engine::Routine GameController::DialogTimer() {
+    const int level = GameManager::Instance().i_CurrentLevel;
+    auto timeScaleOne = [this] { world().clock().setTimeScale(1); };
+    switch (level) {
+        case 1: {
+            co_await engine::seconds(4.f);
+            GameManager::Instance().go_HudCamera.setActive(true);
+            ShowLevelCompleteDialog();
+            break;
+        }
+        case 2:
+        case 4:
+        case 5:
+        case 6:
+        case 7: {
+            co_await engine::seconds(4.f);
+            timeScaleOne();
+            GameManager::Instance().go_HudCamera.setActive(true);
+            ShowLevelCompleteDialog();
+            break;
+        }
+        case 3: {
+            co_await engine::seconds(4.f);
+            timeScaleOne();
+            GameManager& gm = GameManager::Instance();
+            gm.go_HudCamera.setActive(true);
+            gm.go_Level1Camera.setActive(false);
+            ShowLevelCompleteDialog();
+            break;
+        }
+        case 8: {
+            co_await engine::seconds(4.f);
+            timeScaleOne();
+            levelEightStageStep();
+            break;
+        }
+        case 9: {
+            co_await engine::seconds(6.5f);
+            timeScaleOne();
+            GameManager& gm = GameManager::Instance();
+            gm.go_Level6Camera.setActive(false);
+            gm.go_MainCamera.setActive(true);
+            Playerz.at(0).get<ArrowHandler>().enabled = true;
+            find("Model_Trucks_Flatbed").get<engine::Rigidbody>().isKinematic = false;
+            gm.go_HudCamera.setActive(true);
+            if (gm.check) {
+                log("gggg");
+                ShowLevelCompleteDialog();
+            }
+            break;
+        }
+        case 10: {
+            co_await engine::seconds(6.5f);
+            timeScaleOne();
+            GameManager& gm = GameManager::Instance();
+            gm.go_Level5Camera.setActive(false);
+            gm.go_MainCamera.setActive(true);
+            Playerz.at(0).get<ArrowHandler>().enabled = true;
+            if (gm.check) {
+                log("gggg");
+                ShowLevelCompleteDialog();
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+// Level 8 is played in three stages: the first two cut-scenes hand the truck back to the player with the
+// next part of the level shown, the third ends the game. Each stage is keyed on the stage counter that
+// the one before it set.
+void GameController::levelEightStageStep() {
+    GameManager& gm = GameManager::Instance();
+    if (gm.i == 1) {
+        gm.go_Level6Camera.setActive(false);
+        gm.go_MainCamera.setActive(true);
+        gm.go_Level81.setActive(true);
+        gm.go_Level8.setActive(false);
+        gm.i = 2;
+        resumeLevelEightStage();
+    } else if (gm.i == 2) {
+        gm.go_Level4Camera.setActive(false);
+        gm.go_MainCamera.setActive(true);
+        gm.go_Level82.setActive(true);
+        gm.go_Level81.setActive(false);
+        gm.i = 3;
+        resumeLevelEightStage();
+    } else if (gm.a == 3) {
+        gm.go_HudCamera.setActive(true);
+        ShowLevelCompleteDialog();
+    }
+}
+
+void GameController::resumeLevelEightStage() {
+    GameManager& gm = GameManager::Instance();
+    find("DrvCanvas").get<engine::Canvas>().enabled = true;
+    gm.b_IsTimeEnable = true;
+    GameObject truck = find("Model_Truck");
+    truck.get<ArrowHandler>().enabled = true;
+    truck.get<engine::Rigidbody>().isKinematic = false;
+    gm.go_HudCamera.setActive(true);
+}
+
+void GameController::ShowLevelCompleteDialog() {
+    GameManager& gm = GameManager::Instance();
+    const int level = gm.i_CurrentLevel;
+
+    // 1. A win overrides a failure dialog and a stopped clock.
+    if (gm.gameover || !gm.b_IsTimeEnable) {
+        PauseDialog.setActive(false);
+        gm.gameover = false;
+        gm.b_IsTimeEnable = true;
+    }
+
+    // 2.
+    world().device().multiTouchEnabled = false;
+    if (auto* sounds = SoundsManager::instance()) sounds->Play_Sound(SoundsLocation::LevelComplete);
+
+    // 3.
+    hideControlsOfMode();
+
+    // 4. One dialog per scene, and none once the clock has run out.
+    if (win || gm.b_IsGameOver) {
+        win = true;
+        return;
+    }
+
+    // 5.
+    log("2");
+    hideClockAndPauseButton();
+    map.setActive(false);
+
+    // 6.
+    switch (level) {
+        case 1:
+            gm.go_Level1Camera.setActive(false);
+            gm.go_MainCamera.setActive(true);
+            break;
+        case 2:
+            gm.go_Level2Camera.setActive(false);
+            gm.go_MainCamera.setActive(true);
+            break;
+        case 3: gm.go_MainCamera.setActive(true); break;
+        case 4:
+            gm.go_Level4Camera.setActive(false);
+            gm.go_MainCamera.setActive(true);
+            break;
+        case 5:
+            gm.go_Level5Camera.setActive(false);
+            gm.go_MainCamera.setActive(true);
+            break;
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+            gm.go_Level7Camera.setActive(false);
+            gm.go_MainCamera.setActive(true);
+            break;
+        default: break;
+    }
+
+    // 7.
+    gm.go_HudCamera.setActive(true);
+    Player.setActive(false);
+    GamePlayAllData.setActive(false);
+
+    if (level == 8) {
+        // 8. The last level: the game is complete; nothing to unlock or report.
+        engine::tween::moveLocalX(find("GameCompleteDialog"), 0.f, 0.5f)
+            .ease(engine::Ease::OutQuad)
+            .onComplete(*this, "DisableTimeScale");
+        startRoutine(AdsDelay(), "AdsDelay");
+    } else {
+        // 9.
+        engine::tween::moveLocalX(find("LevelCompleteDialog"), 0.f, 0.5f)
+            .ease(engine::Ease::OutQuad)
+            .onComplete(*this, "DisableTimeScale");
+        setFlag(world().prefs(), levelLockKey(level + 1), false);
+        AnalyticsPalvex::EventReport(analyticsScenes::GamePlay, analyticsGameEvents::LevelCompleted,
+                                     "=" + std::to_string(level));
+        startRoutine(AdsDelay(), "AdsDelay");
+        AnalyticsPalvex::EventReportAds(analyticsScenes::GamePlay, analyticsAdsEvents::Interstitial,
+                                        "Level Complete");
+    }
+
+    // 10.
+    win = true;
+}
+
+// ---- briefing, free driving, rate link ----------------------------------------------------------------
+
+void GameController::okbtn() {
+    find("DrvCanvas").get<engine::Canvas>().enabled = true;
+    engine::tween::moveLocal(GameManager::Instance().go_Mission, {-15.f, 0.f, 38.97f}, 0.5f)
+        .ease(engine::Ease::OutQuad);
+}
+
+void GameController::FreeLevelUp() {
+    GameManager::Instance().i_GameMode = 2;
+    // A new scene never starts frozen.
+    world().clock().setTimeScale(1);
+    world().scenes().requestLoad(2);
+}
+
+void GameController::rateus() {
+    const std::string packageId = world().settings().get("app.packageName");
+    const std::string base = world().settings().get("store.appDetailsLink", "market://details");
+    if (auto link = storeAppLink(base, packageId)) {
+        world().device().openURL(*link);
+        return;
+    }
+    std::string shown;  // the identifier as read, with anything unprintable masked
+    for (unsigned char c : packageId) shown += std::isprint(c) ? static_cast<char>(c) : '?';
+    log(fmt::format("rateus: the package identifier \"{}\" (setting app.packageName) is not a well-formed "
+                    "package identifier; the store page is not opened",
+                    shown));
+}
+
+bool isPackageIdentifier(std::string_view id) {
+    int segments = 0;
+    size_t begin = 0;
+    while (true) {
+        const size_t end = std::min(id.find('.', begin), id.size());
+        std::string_view segment = id.substr(begin, end - begin);
+        if (segment.empty()) return false;
+        auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+        if (!ascii(segment[0]) || !std::isalpha(static_cast<unsigned char>(segment[0]))) return false;
+        for (char c : segment)
+            if (!ascii(c) || !(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+        ++segments;
+        if (end == id.size()) break;
+        begin = end + 1;
+    }
+    return segments >= 2;
+}
+
+std::optional<std::string> storeAppLink(std::string_view base, std::string_view packageId) {
+    if (!isPackageIdentifier(packageId)) return std::nullopt;
+    std::string query;
+    for (unsigned char c : packageId) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~')
+            query += static_cast<char>(c);
+        else
+            query += fmt::format("%{:02X}", c);
+    }
+    std::string link(base);
+    link += base.find('?') == std::string_view::npos ? "?id=" : "&id=";
+    return link + query;
+}
+
 void GameController::describe(engine::Describe<GameController>& d) {
     d.ref<engine::VehicleController>("Player", &GameController::Player)
         .ref("Playerz", &GameController::Playerz, 2)
@@ -344,7 +849,7 @@ void GameController::describe(engine::Describe<GameController>& d) {
         .ref("map", &GameController::map)
         .ref("cambtn", &GameController::cambtn)
         .ref("PauseDialog", &GameController::PauseDialog)
-        .ref("PauseButton", &GameController::PauseButton)
+        .ref<engine::Button>("PauseButton", &GameController::PauseButton)
         .ref("GamePlayAllData", &GameController::GamePlayAllData)
         .ref<engine::Camera>("DrvCamera", &GameController::DrvCamera)
         .ref("RFPSCamera", &GameController::RFPSCamera)
@@ -355,7 +860,7 @@ void GameController::describe(engine::Describe<GameController>& d) {
         .ref("CheckInternet", &GameController::CheckInternet)
         .ref("PermissionForAd", &GameController::PermissionForAd)
         .ref("youAreRewarded", &GameController::youAreRewarded)
-        .ref("WatchVideoBtn", &GameController::WatchVideoBtn)
+        .ref<engine::Button>("WatchVideoBtn", &GameController::WatchVideoBtn)
         .field("start", &GameController::start_)
         .field("win", &GameController::win)
         .op("GetLevels", &GameController::GetLevels)
@@ -365,12 +870,24 @@ void GameController::describe(engine::Describe<GameController>& d) {
         .op("OnStartLevel", &GameController::OnStartLevel)
         .op("SteeringControl", &GameController::SteeringControl)
         .op("ButtonControl", &GameController::ButtonControl)
+        .op("ShowTimeOver", &GameController::ShowTimeOver)
+        .op("ShowGameOverDialog", &GameController::ShowGameOverDialog)
+        .op("ShowLevelOverDialog", &GameController::ShowLevelOverDialog)
+        .op("ShowAnimation", &GameController::ShowAnimation)
+        .op("ShowLevelCompleteDialog", &GameController::ShowLevelCompleteDialog)
+        .op("okbtn", &GameController::okbtn)
+        .op("FreeLevelUp", &GameController::FreeLevelUp)
+        .op("rateus", &GameController::rateus)
+        .op("EnableTimeScale", &GameController::EnableTimeScale)
+        .op("DisableTimeScale", &GameController::DisableTimeScale)
         .finds({"TimerText", "TimerBg", "PauseBtn", "AdvancedPlayerMobile", "Model_Sedan", "PickupMachinegun",
                 "DrvMainCamera", "Level1", "Level2", "Level3", "Level4", "Level5",
                 "Level6", "Level7", "Level8", "Level9", "Level10", "Level51", "Level71", "Level72", "Level81",
                 "Level82", "Level91", "Level92", "Level93", "BusSpeed", "CurrentMission", "BgMission",
                 "CameraLevel1", "CameraLevel2", "CameraLevel3", "CameraLevel4", "CameraLevel5", "CameraLevel6",
-                "CameraLevel7", "hudCamera"})
+                "CameraLevel7", "hudCamera", "TimeOverDialog", "GameOverDialog", "LevelOverDialog",
+                "LevelCompleteDialog", "GameCompleteDialog", "DrvCanvas", "Agent With Soldier",
+                "Ice cream Cycle With Baby", "Milk Animation", "Model_Truck", "Model_Trucks_Flatbed"})
         .findsOnceShown({"carMesh001", "Car_Body"});  // inside the vehicle models that carControl shows
 }
 

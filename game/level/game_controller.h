@@ -1,9 +1,14 @@
 #pragma once
 // The gameplay scene's driver, on the object "GamePlay": starts the chosen level (its objects, arrows,
-// cameras, controls, vehicle and clock). Mission behaviours reach it through instance().
+// cameras, controls, vehicle and clock), watches the clock every frame, and opens the end-of-level
+// dialogs. Mission behaviours reach it through instance() or the object "GamePlay".
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/behaviour.h"
+#include "engine/time/routine.h"
 
 namespace game {
 
@@ -34,6 +39,8 @@ public:
     engine::GameObject CheckInternet, PermissionForAd, youAreRewarded, WatchVideoBtn;
 
     void start() override;
+    // The offer window of the last 30 seconds, and time-over when the clock reaches 0:0 while it runs.
+    void update() override;
 
     void GetLevels();
     void SetLevels();
@@ -43,14 +50,52 @@ public:
     void SteeringControl();
     void ButtonControl();
 
+    // End of a level. A win asks for ShowAnimation (a cut-scene, then DialogTimer opens the level-complete
+    // dialog) or for ShowLevelCompleteDialog directly; a failure sets gameover (or crash) in the shared
+    // state first and asks for ShowGameOverDialog (or ShowLevelOverDialog). Each dialog slides in over
+    // 0.5 s and sets the time scale to 1 when it is in place; an interstitial follows 1 s later.
+    void ShowTimeOver();
+    void ShowGameOverDialog();   // nothing once the level is won
+    void ShowLevelOverDialog();  // the game-over dialog instead when won or when the clock is stopped
+    void ShowAnimation();
+    // Opens at most once per scene, and never once the clock has run out. Completing level n < 8
+    // unlocks level n + 1; level 8 ends in the game-complete dialog.
+    void ShowLevelCompleteDialog();
+    void okbtn();        // closes the mission briefing
+    void FreeLevelUp();  // free driving: reloads the scene without clock or level objects
+    void rateus();       // the app's page in the store
+
+    // Time-scale callbacks of the dialog tweens; the names read backwards: Enable freezes (0), Disable
+    // restores (1).
+    void EnableTimeScale();
+    void DisableTimeScale();
+
+    // Shows the vehicle camera, then asks for an interstitial after 1 s of game time.
+    engine::Routine AdsDelay();
+    // Started by ShowAnimation: after the level's wait (4 s, 6.5 s in levels 9 and 10; frozen while the
+    // time scale is 0) opens the level-complete dialog, or in level 8 plays on into the next stage.
+    engine::Routine DialogTimer();
+
     static void describe(engine::Describe<GameController>& d);
 
 private:
     void applyLevelStartTable();
     void levelSixSetUp();
+    enum class Failure { TimeOver, GameOver, LevelOver };
+    void openFailureDialog(Failure kind);
+    void hideControlsOfMode();
+    void hideClockAndPauseButton();
+    void levelEightStageStep();
+    void resumeLevelEightStage();
 
     bool start_ = false;  // the clock of this scene has been set
     bool win = false;     // the level-complete dialog has run once
 };
+
+// The store's app-details link for a package identifier: `base` + "?id=" + the escaped identifier ("&id="
+// when `base` already has a query). Empty when the identifier is not a well-formed package identifier
+// (dot-separated segments of letters, digits and underscores, each starting with a letter).
+std::optional<std::string> storeAppLink(std::string_view base, std::string_view packageId);
+bool isPackageIdentifier(std::string_view id);
 
 }  // namespace game

@@ -1,14 +1,453 @@
-// Placeholder until the ad manager lands: no instance, so callers skip their requests.
 #include "game/services/mob_ads_network.h"
 
+#include <fmt/format.h>
+
+#include <cctype>
+#include <memory>
+#include <mutex>
+
+#include "engine/core/world.h"
+#include "engine/kits/ads/mobile_ads.h"
+#include "engine/platform/app_settings.h"
+#include "engine/platform/device.h"
+#include "engine/platform/prefs.h"
+#include "game/level/game_controller.h"  // storeAppLink
+
 namespace game {
-MobAdsNetwork* MobAdsNetwork::instance() { return nullptr; }
-void MobAdsNetwork::InitializeAds() {}
-void MobAdsNetwork::showBanner() {}
-void MobAdsNetwork::HideBanner() {}
-void MobAdsNetwork::ShowInterstitial() {}
-void MobAdsNetwork::ShowRewardedAd(std::function<void()>, std::function<void()>, engine::GameObject, engine::GameObject) {}
-void MobAdsNetwork::ShowRewardedVideo() {}
-void MobAdsNetwork::ShowRewardedVideoSelection() {}
-void MobAdsNetwork::RateUs() {}
+
+namespace ads = engine::ads;
+
+namespace {
+
+// Events the network raised on its thread, waiting for the main thread.
+struct Inbox {
+    std::mutex m;
+    std::vector<std::function<void(MobAdsNetwork&)>> items;
+
+    void post(std::function<void(MobAdsNetwork&)> f) {
+        std::lock_guard lock(m);
+        items.push_back(std::move(f));
+    }
+    std::vector<std::function<void(MobAdsNetwork&)>> take() {
+        std::lock_guard lock(m);
+        return std::exchange(items, {});
+    }
+};
+
+// The ad objects live with the run, not with a scene: they survive scene loads with the service.
+struct Statics {
+    engine::Handle<MobAdsNetwork> instance;
+    std::shared_ptr<ads::BannerView> bannerView;
+    std::shared_ptr<ads::InterstitialAd> interstitial;
+    std::shared_ptr<ads::RewardedAd> rewardedAd;
+    std::vector<std::function<void()>> bannerHandlers, interstitialHandlers, rewardedHandlers;  // removers
+    std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>();
+};
+
+Statics& statics() {
+    return engine::World::current().runLocal<Statics>();
+}
+
+bool isCurrent(const std::shared_ptr<ads::BannerView>& a) {
+    return a && a == statics().bannerView;
+}
+bool isCurrent(const std::shared_ptr<ads::InterstitialAd>& a) {
+    return a && a == statics().interstitial;
+}
+bool isCurrent(const std::shared_ptr<ads::RewardedAd>& a) {
+    return a && a == statics().rewardedAd;
+}
+
+void removeAll(std::vector<std::function<void()>>& removers) {
+    for (auto& r : std::exchange(removers, {})) r();
+}
+
+// Subscribes the service's handlers to one ad. A handler runs on the network's thread and only posts the
+// event; on the main thread the service acts on it if the ad is still its current one of that kind.
+template <class Ad>
+struct Relay {
+    std::weak_ptr<Inbox> inbox;
+    std::weak_ptr<Ad> ad;
+
+    std::function<void()> on(ads::AdEvent<> Ad::*event, void (MobAdsNetwork::*handler)()) {
+        auto token = ((*ad.lock()).*event).add([inbox = inbox, ad = ad, handler] {
+            if (auto in = inbox.lock())
+                in->post([ad, handler](MobAdsNetwork& m) {
+                    if (isCurrent(ad.lock())) (m.*handler)();
+                });
+        });
+        return remover(event, token);
+    }
+    std::function<void()> on(ads::AdEvent<std::string> Ad::*event,
+                             void (MobAdsNetwork::*handler)(const std::string&)) {
+        auto token = ((*ad.lock()).*event).add([inbox = inbox, ad = ad, handler](const std::string& message) {
+            if (auto in = inbox.lock())
+                in->post([ad, handler, message](MobAdsNetwork& m) {
+                    if (isCurrent(ad.lock())) (m.*handler)(message);
+                });
+        });
+        return remover(event, token);
+    }
+
+private:
+    template <class E>
+    std::function<void()> remover(E Ad::*event, uint64_t token) {
+        return [ad = ad, event, token] {
+            if (auto a = ad.lock()) ((*a).*event).remove(token);
+        };
+    }
+};
+
+}  // namespace
+
+MobAdsNetwork* MobAdsNetwork::instance() {
+    auto* w = engine::World::currentOrNull();
+    if (!w) return nullptr;
+    auto& h = w->runLocal<Statics>().instance;
+    return h.alive() ? &h.get() : nullptr;
+}
+
+void MobAdsNetwork::describe(engine::Describe<MobAdsNetwork>& d) {
+    d.field("statusOfBanner", &MobAdsNetwork::statusOfBanner)
+        .field("BannerID", &MobAdsNetwork::BannerID)
+        .field("RewardedVideoId", &MobAdsNetwork::RewardedVideoId)
+        .field("PackageName", &MobAdsNetwork::PackageName)
+        .field("InterstitialIds", &MobAdsNetwork::InterstitialIds)
+        .field("interstitialCounter", &MobAdsNetwork::interstitialCounter)
+        .field("initialized", &MobAdsNetwork::initialized)
+        .field("initializedCalled", &MobAdsNetwork::initializedCalled)
+        .field("bannerUsed", &MobAdsNetwork::bannerUsed)
+        .field("intersitialUsed", &MobAdsNetwork::intersitialUsed)
+        .field("rewardedAdUsed", &MobAdsNetwork::rewardedAdUsed)
+        .op("InitializeAds", &MobAdsNetwork::InitializeAds)
+        .op("showBanner", &MobAdsNetwork::showBanner)
+        .op("HideBanner", &MobAdsNetwork::HideBanner)
+        .op("ShowInterstitial", &MobAdsNetwork::ShowInterstitial)
+        .op("ShowRewardedVideo", &MobAdsNetwork::ShowRewardedVideo)
+        .op("ShowRewardedVideoSelection", &MobAdsNetwork::ShowRewardedVideoSelection)
+        .op("RateUs", &MobAdsNetwork::RateUs);
+}
+
+void MobAdsNetwork::awake() {
+    Statics& st = statics();
+    if (st.instance.alive() && !(st.instance == engine::Handle<MobAdsNetwork>(*this))) {
+        destroy(gameObject());
+        return;
+    }
+    dontDestroyOnLoad(gameObject());
+    st.instance = *this;
+
+    // Units and the package the scene leaves empty come from the installation's settings.
+    const engine::AppSettings& settings = world().settings();
+    if (BannerID.empty()) BannerID = settings.get("ads.bannerId", "sim-test-banner");
+    if (RewardedVideoId.empty()) RewardedVideoId = settings.get("ads.rewardedId", "sim-test-rewarded");
+    if (PackageName.empty()) PackageName = settings.get("app.packageName");
+    if (InterstitialIds.empty()) InterstitialIds = settings.getList("ads.interstitialIds");
+    if (InterstitialIds.empty())
+        InterstitialIds = {"sim-test-interstitial-1", "sim-test-interstitial-2", "sim-test-interstitial-3"};
+}
+
+void MobAdsNetwork::start() {
+    if (initialized) return;
+    if (PackageName.empty())
+        world().log().error("Enter a valid package name in inspector view!");
+    else
+        log("Package Name IS :" + PackageName);
+}
+
+void MobAdsNetwork::update() {
+    if (instance() != this) return;
+    ads::network(world()).pump(world().clock().realtimeSinceStartup());
+    for (auto& event : statics().inbox->take()) world().guarded(*this, "ads event", [&] { event(*this); });
+}
+
+bool MobAdsNetwork::online() {
+    return world().device().internetReachability() != engine::Reachability::NotReachable;
+}
+
+// ---- initialisation -----------------------------------------------------------------------------
+
+void MobAdsNetwork::InitializeAds() {
+    // 1.
+    if (initialized) return;
+
+    // 2.
+    if (!online()) {
+        if (!initialized) startRoutine(RetryInitialization(), "RetryInitialization");
+        return;
+    }
+
+    ads::Network& net = ads::network(world());
+    engine::Prefs& prefs = world().prefs();
+
+    // 3.
+    if (prefs.hasKey("ConsentSet")) net.setMediationConsent(prefs.getInt("ConsentSet") == 1);
+
+    // 4.
+    std::weak_ptr<Inbox> inbox = statics().inbox;
+    net.initialize([inbox](const ads::InitializationStatus&) {
+        if (auto in = inbox.lock()) in->post([](MobAdsNetwork& m) { m.HandleInitCompleted(); });
+    });
+
+    // 5.
+    net.setAppPauseOnBackground(true);
+}
+
+engine::Routine MobAdsNetwork::RetryInitialization() {
+    // 1.
+    if (!initializedCalled) {
+        initializedCalled = true;
+        co_await engine::realSeconds(5.f);
+        initializedCalled = false;
+        InitializeAds();
+    }
+    // 2. A retry already waits: this one ends at once.
+}
+
+void MobAdsNetwork::HandleInitCompleted() {
+    // A repeated request completes again; the first completion already set everything loading.
+    if (initialized) return;
+    initialized = true;
+    if (intersitialUsed) RequestInterstitial(0);
+    if (bannerUsed) RequestBanner();
+    if (rewardedAdUsed) CreateAndLoadRewardedAd();
+    interstitialCounter = 0;
+}
+
+ads::AdRequest MobAdsNetwork::CreateAdRequest() {
+    int consent = world().prefs().getInt("ConsentSet");
+    ads::AdRequestBuilder builder;
+    builder.addKeyword("game");
+    if (consent != 1) builder.addExtra("npa", "1");
+    return builder.build();
+}
+
+// ---- banner -------------------------------------------------------------------------------------
+
+void MobAdsNetwork::RequestBanner() {
+    Statics& st = statics();
+    if (st.bannerView) {
+        removeAll(st.bannerHandlers);
+        st.bannerView->destroy();
+    }
+    st.bannerView =
+        ads::network(world()).createBanner(BannerID, ads::AdSize::SmartBanner, ads::AdPosition::Top);
+    Relay<ads::BannerView> relay{st.inbox, st.bannerView};
+    using B = ads::BannerView;
+    st.bannerHandlers = {relay.on(&B::onAdLoaded, &MobAdsNetwork::HandleAdLoaded),
+                         relay.on(&B::onAdFailedToLoad, &MobAdsNetwork::HandleAdFailedToLoad),
+                         relay.on(&B::onAdOpening, &MobAdsNetwork::HandleAdOpened),
+                         relay.on(&B::onAdClosed, &MobAdsNetwork::HandleAdClosed),
+                         relay.on(&B::onAdLeavingApplication, &MobAdsNetwork::HandleAdLeftApplication)};
+    st.bannerView->loadAd(CreateAdRequest());
+}
+
+void MobAdsNetwork::showBanner() {
+    statusOfBanner = BannerStatus::Show;
+    Statics& st = statics();
+    if (!st.bannerView)
+        RequestBanner();
+    else if (initialized)
+        st.bannerView->show();
+}
+
+void MobAdsNetwork::HideBanner() {
+    statusOfBanner = BannerStatus::Hide;
+    Statics& st = statics();
+    if (initialized && st.bannerView) st.bannerView->hide();
+}
+
+void MobAdsNetwork::HandleAdLoaded() {
+    log("HandleAdLoaded event received");
+    if (statusOfBanner == BannerStatus::Hide)
+        statics().bannerView->hide();
+    else
+        statics().bannerView->show();
+}
+
+void MobAdsNetwork::HandleAdFailedToLoad(const std::string& message) {
+    log("HandleFailedToReceiveAd event received with message: " + message);
+}
+
+void MobAdsNetwork::HandleAdOpened() {
+    log("HandleAdOpened event received");
+}
+void MobAdsNetwork::HandleAdClosed() {
+    log("HandleAdClosed event received");
+}
+void MobAdsNetwork::HandleAdLeftApplication() {
+    log("HandleAdLeftApplication event received");
+}
+
+// ---- interstitial -------------------------------------------------------------------------------
+
+void MobAdsNetwork::RequestInterstitial(int k) {
+    if (InterstitialIds.empty()) {
+        // Rotating through no units would never end.
+        world().log().error("MobAdsNetwork: no interstitial ad unit is set; no interstitial is loaded");
+        return;
+    }
+    if (k >= static_cast<int>(InterstitialIds.size()) || k < 0) {
+        RequestNextInterstitial();
+        return;
+    }
+    Statics& st = statics();
+    if (st.interstitial) {
+        removeAll(st.interstitialHandlers);
+        st.interstitial->destroy();
+    }
+    st.interstitial = ads::network(world()).createInterstitial(InterstitialIds[static_cast<size_t>(k)]);
+    Relay<ads::InterstitialAd> relay{st.inbox, st.interstitial};
+    using I = ads::InterstitialAd;
+    st.interstitialHandlers = {
+        relay.on(&I::onAdLoaded, &MobAdsNetwork::HandleInterstitialLoaded),
+        relay.on(&I::onAdFailedToLoad, &MobAdsNetwork::HandleInterstitialFailedToLoad),
+        relay.on(&I::onAdOpening, &MobAdsNetwork::HandleInterstitialOpened),
+        relay.on(&I::onAdClosed, &MobAdsNetwork::HandleInterstitialClosed),
+        relay.on(&I::onAdLeavingApplication, &MobAdsNetwork::HandleInterstitialLeftApplication)};
+    st.interstitial->loadAd(CreateAdRequest());
+}
+
+void MobAdsNetwork::RequestNextInterstitial() {
+    if (InterstitialIds.empty()) {
+        RequestInterstitial(0);  // reports the missing units
+        return;
+    }
+    interstitialCounter++;
+    if (interstitialCounter >= static_cast<int>(InterstitialIds.size())) interstitialCounter = 0;
+    RequestInterstitial(interstitialCounter);
+}
+
+void MobAdsNetwork::ShowInterstitial() {
+    Statics& st = statics();
+    if (st.interstitial && st.interstitial->isLoaded())
+        st.interstitial->show();
+    else if (online() && initialized)
+        RequestNextInterstitial();
+}
+
+void MobAdsNetwork::HandleInterstitialLoaded() {
+    log("HandleInterstitialLoaded event received");
+}
+
+void MobAdsNetwork::HandleInterstitialFailedToLoad(const std::string& message) {
+    log("HandleInterstitialFailedToLoad event received with message: " + message);
+    removeAll(statics().interstitialHandlers);
+}
+
+void MobAdsNetwork::HandleInterstitialOpened() {
+    log("HandleInterstitialOpened event received");
+}
+
+void MobAdsNetwork::HandleInterstitialClosed() {
+    log("HandleInterstitialClosed event received");
+    removeAll(statics().interstitialHandlers);
+    RequestNextInterstitial();
+}
+
+void MobAdsNetwork::HandleInterstitialLeftApplication() {
+    log("HandleInterstitialLeftApplication event received");
+}
+
+// ---- rewarded -----------------------------------------------------------------------------------
+
+void MobAdsNetwork::CreateAndLoadRewardedAd() {
+    Statics& st = statics();
+    // The ad this one replaces is no longer listened to.
+    removeAll(st.rewardedHandlers);
+    st.rewardedAd = ads::network(world()).createRewarded(RewardedVideoId);
+    Relay<ads::RewardedAd> relay{st.inbox, st.rewardedAd};
+    using R = ads::RewardedAd;
+    st.rewardedHandlers = {relay.on(&R::onAdLoaded, &MobAdsNetwork::HandleRewardedAdLoaded),
+                           relay.on(&R::onAdFailedToLoad, &MobAdsNetwork::HandleRewardedAdFailedToLoad),
+                           relay.on(&R::onAdOpening, &MobAdsNetwork::HandleRewardedAdOpening),
+                           relay.on(&R::onAdFailedToShow, &MobAdsNetwork::HandleRewardedAdFailedToShow),
+                           relay.on(&R::onUserEarnedReward, &MobAdsNetwork::HandleUserEarnedReward),
+                           relay.on(&R::onAdClosed, &MobAdsNetwork::HandleRewardedAdClosed)};
+    st.rewardedAd->loadAd(CreateAdRequest());
+}
+
+void MobAdsNetwork::ShowRewardedAd(std::function<void()> Success, std::function<void()> Fail,
+                                   engine::GameObject CheckInternet, engine::GameObject permissionPopup) {
+    Statics& st = statics();
+
+    // 1.
+    successAction = std::move(Success);
+    failAction = std::move(Fail);
+
+    // 2.
+    if (st.rewardedAd && st.rewardedAd->isLoaded()) {
+        permissionPopup.setActive(true);
+        return;
+    }
+    bool existed = st.rewardedAd != nullptr;
+
+    // 3.
+    if (online() && initialized && rewardedAdUsed) CreateAndLoadRewardedAd();
+
+    // 4.
+    CheckInternet.setActive(true);
+
+    // 5.
+    if (failAction) failAction();
+
+    // 6.
+    if (existed) log("Rewarded ad is not ready yet");
+}
+
+void MobAdsNetwork::ShowRewardedVideo() {
+    Statics& st = statics();
+    if (st.rewardedAd && st.rewardedAd->isLoaded()) st.rewardedAd->show();
+}
+
+void MobAdsNetwork::ShowRewardedVideoSelection() {
+    ShowRewardedVideo();
+}
+
+void MobAdsNetwork::HandleUserEarnedReward() {
+    if (successAction) successAction();
+}
+
+void MobAdsNetwork::HandleRewardedAdLoaded() {
+    log("RewardedAdLoaded event received");
+}
+
+void MobAdsNetwork::HandleRewardedAdFailedToLoad(const std::string& message) {
+    removeAll(statics().rewardedHandlers);
+    CreateAndLoadRewardedAd();
+    log("RewardedAdFailedToLoad event received with message: " + message);
+}
+
+void MobAdsNetwork::HandleRewardedAdFailedToShow(const std::string& message) {
+    removeAll(statics().rewardedHandlers);
+    if (failAction) failAction();
+    CreateAndLoadRewardedAd();
+    log("RewardedAdFailedToShow event received with message: " + message);
+}
+
+void MobAdsNetwork::HandleRewardedAdClosed() {
+    removeAll(statics().rewardedHandlers);
+    CreateAndLoadRewardedAd();
+    log("RewardedAdClosed event received");
+}
+
+void MobAdsNetwork::HandleRewardedAdOpening() {
+    log("RewardedAdOpening event received");
+}
+
+// ---- store --------------------------------------------------------------------------------------
+
+void MobAdsNetwork::RateUs() {
+    std::string base = world().settings().get("store.appDetailsLink", "market://details");
+    auto link = storeAppLink(base, PackageName);
+    if (!link) {
+        std::string shown;  // unprintable characters masked
+        for (unsigned char c : PackageName) shown += std::isprint(c) ? static_cast<char>(c) : '?';
+        world().log().error(fmt::format(
+            "RateUs: \"{}\" is not a well-formed package identifier; the store page is not opened", shown));
+        return;
+    }
+    world().device().openURL(*link);
+}
+
 }  // namespace game

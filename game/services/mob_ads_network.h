@@ -1,8 +1,21 @@
 #pragma once
-// The game's one ad service (interface; being built).
+// The game's one ad service, on the object "MobAdsNetwork": initialises the ads network once the device
+// is online (retrying every 5 s of real time), passes on the player's consent, keeps one banner, one
+// interstitial and one rewarded ad loaded, and runs the rewarded-video offer with the caller's success
+// and failure actions. It survives scene loads; a later copy that arrives with another scene destroys
+// itself.
+//
+// The network reports on its own thread; every handler below runs on the main thread, in the frame
+// after the network raised the event (the service's every-frame callback hands the events over).
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/core/behaviour.h"
+
+namespace engine::ads {
+struct AdRequest;
+}
 
 namespace game {
 
@@ -17,11 +30,61 @@ public:
     void showBanner();
     void HideBanner();
     void ShowInterstitial();
+    // Remembers both actions (they replace those of an earlier offer and are kept until the next one).
+    // With a rewarded ad loaded, shows `permissionPopup` and calls neither action; otherwise shows
+    // `CheckInternet`, calls `Fail` before returning and, when online and initialised, loads a new ad.
     void ShowRewardedAd(std::function<void()> Success, std::function<void()> Fail, engine::GameObject CheckInternet,
                         engine::GameObject permissionPopup);
+    // Shows the loaded rewarded ad; `Success` runs once the player has earned the reward, `Fail` if the
+    // ad fails to show.
     void ShowRewardedVideo();
     void ShowRewardedVideoSelection();
     void RateUs();
+
+    BannerStatus statusOfBanner = BannerStatus::Show;
+    std::string BannerID;         // empty in the scene: the installation's "ads.bannerId"
+    std::string RewardedVideoId;  // empty in the scene: "ads.rewardedId"
+    std::string PackageName;      // empty in the scene: "app.packageName"
+    std::vector<std::string> InterstitialIds;  // empty in the scene: "ads.interstitialIds"
+    int interstitialCounter = -1;
+    bool initialized = false;
+    bool initializedCalled = false;
+    bool bannerUsed = true, intersitialUsed = true, rewardedAdUsed = true;
+    std::function<void()> successAction, failAction;
+
+    void awake() override;
+    void start() override;
+    void update() override;
+
+    static void describe(engine::Describe<MobAdsNetwork>& d);
+
+private:
+    engine::Routine RetryInitialization();
+    void HandleInitCompleted();
+    engine::ads::AdRequest CreateAdRequest();
+    void RequestBanner();
+    void RequestInterstitial(int k);
+    void RequestNextInterstitial();
+    void CreateAndLoadRewardedAd();
+    bool online();
+
+    // Network events, on the main thread.
+    void HandleAdLoaded();
+    void HandleAdFailedToLoad(const std::string& message);
+    void HandleAdOpened();
+    void HandleAdClosed();
+    void HandleAdLeftApplication();
+    void HandleInterstitialLoaded();
+    void HandleInterstitialFailedToLoad(const std::string& message);
+    void HandleInterstitialOpened();
+    void HandleInterstitialClosed();
+    void HandleInterstitialLeftApplication();
+    void HandleRewardedAdLoaded();
+    void HandleRewardedAdFailedToLoad(const std::string& message);
+    void HandleRewardedAdOpening();
+    void HandleRewardedAdFailedToShow(const std::string& message);
+    void HandleUserEarnedReward();
+    void HandleRewardedAdClosed();
 };
 
 }  // namespace game
