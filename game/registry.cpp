@@ -3,6 +3,7 @@
 #include "game/frontend/sound.h"
 #include "game/frontend/sounds_manager.h"
 #include "game/level/game_controller.h"
+#include "game/level/tutorial_script.h"
 #include "game/level/time_handler.h"
 #include "game/missions/arrow_handler.h"
 #include "game/missions/tag_scrript.h"
@@ -21,6 +22,7 @@ void registerAll(engine::Registry& registry) {
     registry.add<LockInApps>("LockInApps");
     registry.add<ReportEvents>("ReportEvents");
     registry.add<GameController>("GameController");
+    registry.add<TutorialScript>("TutorialScript");
     registry.add<SoundsManager>("SoundsManager");
     registry.add<sound>("sound");
     registry.add<MobAdsNetwork>("MobAdsNetwork");

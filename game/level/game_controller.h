@@ -65,6 +65,16 @@ public:
     void FreeLevelUp();  // free driving: reloads the scene without clock or level objects
     void rateus();       // the app's page in the store
 
+    // Pause panel and the ways out of a level; every scene change sets the time scale to 1 first.
+    void PauseBtnUp();      // panel in, then the world freezes; an interstitial either way
+    void ResumeBtnUp();
+    void ReplayBtnUp();     // the same level again
+    void NextLevelBtnUp();  // the level-complete dialog slides away, then NextBtnActive
+    void NextBtnActive();   // on to the selection scene with the next level
+    void ShowNewLevelInstructions();
+    void MenuBtnUp();       // loading screen, then the main menu 4 s later
+    engine::Routine LoadingDelay();
+
     // Time-scale callbacks of the dialog tweens; the names read backwards: Enable freezes (0), Disable
     // restores (1).
     void EnableTimeScale();

@@ -35,8 +35,7 @@ void GameManager::replayReset() {
 }
 
 void GameManager::nextLevelReset() {
-    commonReset(*this);
-    i_CurrentLevel += 1;
+    commonReset(*this);  // the level number itself moves on in the level driver's ShowNewLevelInstructions
 }
 
 void GameManager::menuReset() {

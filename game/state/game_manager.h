@@ -62,7 +62,7 @@ public:
 
     // The mission fields that leaving a level resets, one set per way out.
     void replayReset();     // reload the gameplay scene with the same level
-    void nextLevelReset();  // on to the selection scene with the next level
+    void nextLevelReset();  // on to the selection scene with the next level (the driver adds 1 to the level)
     void menuReset();       // back to the main menu
 
     static void describe(engine::Describe<GameManager>& d);

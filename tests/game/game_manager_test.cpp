@@ -65,8 +65,8 @@ TEST(GameManager, TheThreeResetsDifferAsThePlayerLeaves) {
         {"replay level 7", &GameManager::replayReset, 7, false, 1, 1, 2, 7, true},
         {"replay level 8", &GameManager::replayReset, 8, false, 1, 1, 2, 8, true},
         {"replay level 9", &GameManager::replayReset, 9, false, 1, 1, 2, 9, true},
-        {"next level from 3", &GameManager::nextLevelReset, 3, true, 3, 0, 2, 4, true},
-        {"next level from 5", &GameManager::nextLevelReset, 5, true, 3, 0, 2, 6, true},
+        {"next level from 3", &GameManager::nextLevelReset, 3, true, 3, 0, 2, 3, true},
+        {"next level from 5", &GameManager::nextLevelReset, 5, true, 3, 0, 2, 5, true},
         {"menu from 8", &GameManager::menuReset, 8, false, 1, 0, 0, 8, true},
     };
     for (const Expect& c : cases) {
