@@ -62,17 +62,17 @@ std::string lastEvent(engine::World& w) {
     return fmt::format("\"{}\" with {} = \"{}\"", e.name, e.parameters.begin()->first, e.parameters.begin()->second);
 }
 
-std::string levelStart(engine::World& w) {
-    const GameManager& g = GameManager::Instance();
-    std::string s = fmt::format(
-        "The gameplay scene \"{{scene}}\" starts level {}: the level shown is {}, the clock {} and reads {}, "
-        "and the start is reported as {}.",
-        g.i_CurrentLevel, shownLevels(w), g.b_IsTimeEnable ? "is running" : "stands", clock(w), lastEvent(w));
-    return s;
+bool shown(engine::World& w, const char* name) {
+    engine::GameObject o = w.findAny(name);
+    return o && o.activeInHierarchy();
 }
+
+std::string onOff(bool b) { return b ? "shown" : "hidden"; }
 
 }  // namespace
 
+// One round: the first visit with its tutorial, a pause, a win and on to the next level, a replay and
+// the way back to the menu; then two more levels, one won through its cut-scene and one lost on time.
 std::vector<DemoStep> gameDemoScript() {
     return {
         {{},
@@ -88,30 +88,79 @@ std::vector<DemoStep> gameDemoScript() {
          {"state bus_Number 1", "state i_CurrentLevel 1", "load 2", "frames 2"},
          {},
          [](engine::World& w) {
-             return levelStart(w) + fmt::format(" The player drives the patrol car painted red; steering: {}.",
-                                                w.prefs().getInt("Steering") == 0 ? "the on-screen wheel" : "buttons");
+             const GameManager& g = GameManager::Instance();
+             return fmt::format(
+                 "The gameplay scene \"{{scene}}\" starts level {} ({} shown, {}:{:02} on the clock, reported as "
+                 "{}) with the patrol car painted red; steering: {}. As this is the first visit, the controls "
+                 "tutorial covers the game (panel {}, car {}) and the clock waits behind it.",
+                 g.i_CurrentLevel, shownLevels(w), static_cast<int>(g.f_Munites), static_cast<int>(g.f_Seconds),
+                 lastEvent(w), w.prefs().getInt("Steering") == 0 ? "the on-screen wheel" : "buttons",
+                 onOff(shown(w, "TutorialPanel")), onOff(shown(w, "Model_Sedan")));
          }},
-        {{}, {"run 5"}, "Five seconds of driving later the game clock reads {time} s."},
         {{},
-         {"restart", "state bus_Number 3", "state i_CurrentLevel 6", "start 2", "frames 1"},
+         {"run 4.1", "press SkipButton", "frames 1"},
          {},
          [](engine::World& w) {
-             const GameManager& g = GameManager::Instance();
-             engine::GameObject officer = w.findAny("AdvancedPlayerMobile");
-             return levelStart(w) + fmt::format(
-                                        " The patrol car stands frozen at its post with the officer at the "
-                                        "machine gun on board (riding \"{}\"), on foot in control mode {:g}.",
-                                        officer.parent().name(), g.second);
+             return fmt::format("After four seconds the skip button appears; the player skips the tutorial and the "
+                                "level begins: the clock reads {}.",
+                                clock(w));
          }},
-        // A level won: the mission's last checkpoint marks the win and asks for the end-of-level animation.
+        {{},
+         {"run 5", "press PauseBtn", "run 1"},
+         {},
+         [](engine::World& w) {
+             return fmt::format("Five seconds into the drive the player pauses: the pause panel slides in and the "
+                                "world freezes (time scale {:g}) with {} on the clock.",
+                                w.clock().timeScale(), clock(w));
+         }},
+        {{},
+         {"run 3", "press ResumeBtn", "run 2"},
+         {},
+         [](engine::World& w) {
+             return fmt::format("Resumed after three seconds, the game runs on at time scale {:g}: {} on the clock.",
+                                w.clock().timeScale(), clock(w));
+         }},
+        {{},
+         {"state gamewin yes", "call GamePlay ShowLevelCompleteDialog", "run 1"},
+         {},
+         [](engine::World& w) {
+             return fmt::format("The player reaches the last checkpoint and wins: the level-complete dialog slides "
+                                "in, the completion is reported as {} and level 2 is unlocked: locked levels {}.",
+                                reported(w, "LevelCompleted"), lockedLevels(w));
+         }},
+        {{},
+         {"press LevelCompleteNextBtn", "run 1"},
+         {},
+         [](engine::World&) {
+             return fmt::format("Next: the dialog slides away and the selection scene \"{{scene}}\" opens on level {}.",
+                                GameManager::Instance().i_CurrentLevel);
+         }},
+        {{},
+         {"load 2", "frames 2", "run 3", "press PauseBtn", "run 1", "press PauseReplayBtn", "frames 2"},
+         {},
+         [](engine::World& w) {
+             return fmt::format("The player starts level {} from there, pauses after three seconds and replays it: "
+                                "the gameplay scene loads again with the clock back at {}; the replay is reported as "
+                                "{}.",
+                                GameManager::Instance().i_CurrentLevel, clock(w), reported(w, "LevelRestarted"));
+         }},
+        {{},
+         {"press PauseBtn", "run 1", "press PauseMenuBtn", "frames 1"},
+         {},
+         [](engine::World& w) {
+             return fmt::format("Then back to the menu: the loading screen shows \"{}\" while an interstitial is "
+                                "fetched, ...",
+                                shown(w, "LoadingAdText") ? "Loading Ad..." : "Loading...");
+         }},
+        {{}, {"run 4"}, "... and four seconds after the press the main menu \"{scene}\" is back."},
         {{},
          {"restart", "state i_CurrentLevel 3", "start 2", "frames 1", "run 20", "state gamewin yes",
           "call GamePlay ShowAnimation", "frames 1"},
          {},
          [](engine::World& w) {
              return fmt::format(
-                 "Level 3 is won at {} on the clock: the end-of-level cut-scene plays \"{}\" seen through {}, "
-                 "and the clock stops where it is.",
+                 "Another day, level 3 is won at {} on the clock: the end-of-level cut-scene plays \"{}\" seen "
+                 "through {}, and the clock stops where it is.",
                  clock(w), w.findAny("Agent With Soldier").get<engine::Animation>().playing(),
                  activeCutSceneCamera(w));
          }},
@@ -120,12 +169,10 @@ std::vector<DemoStep> gameDemoScript() {
          {},
          [](engine::World& w) {
              return fmt::format(
-                 "Four seconds later the level-complete dialog has slid in (x = {:g}) and the world runs on at "
-                 "time scale {:g}; the completion is reported as {} and level 4 is unlocked: locked levels {}.",
-                 localX(w, "LevelCompleteDialog"), w.clock().timeScale(), reported(w, "LevelCompleted"),
-                 lockedLevels(w));
+                 "Four seconds later the level-complete dialog has slid in (x = {:g}); the completion is reported as "
+                 "{} and level 4 is unlocked: locked levels {}.",
+                 localX(w, "LevelCompleteDialog"), reported(w, "LevelCompleted"), lockedLevels(w));
          }},
-        // A level lost on time.
         {{},
          {"restart", "state i_CurrentLevel 7", "start 2", "frames 1", "run 40"},
          {},
