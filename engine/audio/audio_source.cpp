@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/audio/listener.h"
+#include "engine/audio/mixer.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -17,6 +18,8 @@ void AudioSource::describe(Describe<AudioSource>& d) {
         .field("playOnAwake", &AudioSource::playOnAwake)
         .field("ignoreListenerPause", &AudioSource::ignoreListenerPause)
         .field("ignoreListenerVolume", &AudioSource::ignoreListenerVolume)
+        .field("mixer", &AudioSource::mixer)
+        .field("mixerGroup", &AudioSource::mixerGroup)
         .prop("state", &AudioSource::state)
         .prop("isPlaying", &AudioSource::isPlaying)
         .prop("time", &AudioSource::time)
@@ -62,7 +65,11 @@ float AudioSource::effectiveVolume() const {
     float master = 1.f;
     if (!ignoreListenerVolume)
         if (World* w = World::currentOrNull()) master = w->audioListener().volume;
-    return volume * master;
+    float group = 1.f;
+    if (!mixerGroup.empty() && mixer.alive())
+        if (auto* m = mixer.tryGet<AudioMixer>())
+            if (auto dB = m->getFloat(mixerGroup)) group = *dB <= -80.f ? 0.f : std::pow(10.f, *dB / 20.f);
+    return volume * master * group;
 }
 
 void AudioSource::awake() {

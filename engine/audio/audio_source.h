@@ -14,8 +14,11 @@
 //   - the source is disabled or its object is inactive in the hierarchy.
 // It goes on where it was as soon as that ends. state() and isPlaying() report what is heard;
 // requestedState() is what play/pause/stop last asked for.
-// effectiveVolume() = mute ? 0 : volume × (ignoreListenerVolume ? 1 : listener volume): how loud the
-// source is whenever it is heard (a stopped source keeps its loudness for the next play).
+// effectiveVolume() = mute ? 0 : volume × (ignoreListenerVolume ? 1 : listener volume) × the level of its
+// mixer group: how loud the source is whenever it is heard (a stopped source keeps its loudness for the
+// next play). A source routed to a mixer (`mixer`, the object with the AudioMixer, and `mixerGroup`, one
+// of its exposed parameters) is scaled by that parameter's level in decibels: 0 dB as authored, -80 dB
+// silent.
 #include <string>
 #include <string_view>
 
@@ -42,6 +45,8 @@ public:
     bool playOnAwake = false;
     bool ignoreListenerPause = false;
     bool ignoreListenerVolume = false;
+    GameObject mixer;        // the AudioMixer this source plays through, or none
+    std::string mixerGroup;  // the mixer's exposed parameter that sets this source's level
 
     void play();
     void pause();
