@@ -25,6 +25,10 @@ uint32_t nextGeneration() {
 
 World* World::current_ = nullptr;
 
+namespace {
+constexpr std::string_view kUntagged = "Untagged";
+}  // namespace
+
 World::World(WorldServices services) : services_(std::move(services)) {
     previous_ = current_;
     current_ = this;
@@ -90,7 +94,7 @@ GameObject World::createObject(std::string name, GameObject parent) {
     GameObject o(SlotId{index, slot.generation});
     ++liveObjects_;
     indexAdd(byName_, slot.data->name, o);
-    indexAdd(byTag_, slot.data->tag, o);
+    // New objects are untagged; the default tag is not indexed (see findAllWithTag).
     roots_.push_back(o);
     if (!parent.empty()) setParent(o, parent);
     return o;
@@ -179,10 +183,29 @@ GameObject World::findAny(std::string_view name) const {
     return it == byName_.end() ? GameObject{} : it->second.front();
 }
 
-GameObject World::findWithTag(std::string_view tag) const { return firstActive(byTag_, tag); }
+GameObject World::findWithTag(std::string_view tag) const {
+    if (tag == kUntagged) {
+        auto all = findAllWithTag(tag);
+        return all.empty() ? GameObject{} : all.front();
+    }
+    return firstActive(byTag_, tag);
+}
 
 std::vector<GameObject> World::findAllWithTag(std::string_view tag) const {
     std::vector<GameObject> out;
+    if (tag == kUntagged) {
+        // Nearly every object carries the default tag, so it has no index list (which would make
+        // destroying a scene quadratic); asking for it walks the objects instead.
+        std::vector<std::pair<uint64_t, GameObject>> found;
+        for (uint32_t i = 0; i < objects_.size(); ++i) {
+            const auto& slot = objects_[i];
+            if (slot.data && slot.data->tag == kUntagged && slot.data->activeInHierarchy)
+                found.emplace_back(slot.data->order, GameObject(SlotId{i, slot.generation}));
+        }
+        std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        for (auto& f : found) out.push_back(f.second);
+        return out;
+    }
     auto it = byTag_.find(tag);
     if (it == byTag_.end()) return out;
     for (GameObject o : it->second)
@@ -201,9 +224,9 @@ void World::rename(GameObject object, std::string name) {
 
 void World::retag(GameObject object, std::string tag) {
     ObjectData& d = object.data();
-    indexRemove(byTag_, d.tag, object);
+    if (d.tag != kUntagged) indexRemove(byTag_, d.tag, object);
     d.tag = std::move(tag);
-    indexAdd(byTag_, d.tag, object);
+    if (d.tag != kUntagged) indexAdd(byTag_, d.tag, object);
 }
 
 void World::setActive(GameObject object, bool active) {
@@ -270,7 +293,7 @@ void World::destroyNow(GameObject o) {
     else if (ObjectData* p = data(d->parent.id()))
         std::erase(p->children, o);
     indexRemove(byName_, d->name, o);
-    indexRemove(byTag_, d->tag, o);
+    if (d->tag != kUntagged) indexRemove(byTag_, d->tag, o);
     auto& slot = objects_[o.id().index];
     auto doomed = std::move(slot.data);  // components die after their slots are cleared
     slot.generation = 0;

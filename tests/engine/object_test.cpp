@@ -85,7 +85,14 @@ TEST_F(ObjectTest, TagsAreFoundAmongActiveObjects) {
     EXPECT_EQ(w().findWithTag("MissionCollider"), a);
     EXPECT_EQ(w().findAllWithTag("MissionCollider").size(), 1u);
     EXPECT_TRUE(a.compareTag("MissionCollider"));
-    EXPECT_TRUE(w().createObject("C").compareTag("Untagged"));
+    GameObject c = w().createObject("C");
+    EXPECT_TRUE(c.compareTag("Untagged"));
+    // The default tag is found too, in creation order, active objects only.
+    GameObject d = w().createObject("D");
+    a.setTag("Untagged");
+    EXPECT_EQ(w().findAllWithTag("Untagged"), (std::vector<GameObject>{a, c, d}));
+    EXPECT_EQ(w().findWithTag("Untagged"), a);
+    EXPECT_TRUE(w().findWithTag("MissionCollider").empty()) << "b is inactive, a was retagged";
 }
 
 TEST_F(ObjectTest, DestroyingAParentTakesItsChildren) {
