@@ -43,6 +43,8 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     cli.add_option("--data-dir", dataDir,
                    "directory of the stored settings (default: $XDG_DATA_HOME/patrol)");
     cli.add_flag("--log", logToStderr, "write the development log to standard error");
+    std::string logFile;
+    cli.add_option("--log-file", logFile, "append the development log to this file");
 
     std::vector<std::string> files;
     std::string contentDir, prefsPath;
@@ -72,7 +74,7 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         {prefs, fmt::format("usage: {} prefs [--clear]", prog)},
     };
     const std::string mainUsage = fmt::format(
-        "usage: {} [--data-dir DIR] [--log] scenario|check|demo|prefs ... (--help for more)", prog);
+        "usage: {} [--data-dir DIR] [--log] [--log-file FILE] scenario|check|demo|prefs ... (--help for more)", prog);
 
     try {
         cli.parse(argc, argv);
@@ -95,16 +97,26 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         return e.get_exit_code() ? e.get_exit_code() : 2;
     }
 
+    // Where the development log goes besides the in-memory record: standard error, a file, or both.
     engine::StreamSink stderrSink(stderr);
+    std::unique_ptr<engine::StreamSink> fileSink;
+    if (!logFile.empty() && !(fileSink = engine::StreamSink::openFile(logFile))) {
+        std::cerr << prog << ": cannot append to the log file " << logFile << "\n";
+        return 2;
+    }
+    engine::CallbackSink echoSink([&](const engine::LogLine& line) {
+        if (logToStderr) stderrSink.write(line);
+        if (fileSink) fileSink->write(line);
+    });
+    engine::LogSink* echo = logToStderr || fileSink ? &echoSink : nullptr;
     engine::DevLog log;
-    if (logToStderr) log.addSink(&stderrSink);
+    if (echo) log.addSink(echo);
 
     engine::Registry registry;
     if (setup.registerTypes) setup.registerTypes(registry);
 
     if (scenario->parsed()) {
-        ScenarioOptions options{resolveContentDir(contentDir), prefsPath, trace,
-                                logToStderr ? &stderrSink : nullptr};
+        ScenarioOptions options{resolveContentDir(contentDir), prefsPath, trace, echo};
         Tally t = runScenarioFiles(files, registry, options, setup.kits, stdout);
         return t.failures() == 0 ? 0 : 1;
     }
@@ -115,7 +127,7 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         std::string dir = dataDir.empty() ? engine::defaultDataDir() : dataDir;
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
-        ScenarioOptions options{resolveContentDir(contentDir), "", false, logToStderr ? &stderrSink : nullptr,
+        ScenarioOptions options{resolveContentDir(contentDir), "", false, echo,
                                 (std::filesystem::path(dir) / "analytics.jsonl").string(), dir};
         return runDemo(setup.demo ? setup.demo() : demoScript(), registry, options, setup.kits, stdout);
     }

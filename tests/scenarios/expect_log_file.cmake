@@ -1,0 +1,11 @@
+# Runs PROGRAM --log-file LOG demo and passes when the development log reached the file, appended.
+file(REMOVE ${LOG})
+file(WRITE ${LOG} "earlier line\n")
+execute_process(COMMAND ${PROGRAM} --data-dir ${DATA} --log-file ${LOG} demo RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the demo failed")
+endif()
+file(READ ${LOG} text)
+if(NOT text MATCHES "^earlier line\n" OR NOT text MATCHES "\ninfo: Start Function   MainMenu\n")
+  message(FATAL_ERROR "the log file does not hold the demo's log after the earlier line:\n${text}")
+endif()
