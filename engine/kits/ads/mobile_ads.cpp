@@ -389,16 +389,43 @@ Network& network(World& world) {
     return *slot.network;
 }
 
+// ---- what every ad shares ----------------------------------------------------------------------
+
+namespace detail {
+
+template <class Self>
+bool AdObject<Self>::isDestroyed() const {
+    std::lock_guard lock(core_->m);
+    return destroyed_;
+}
+
+template <class Self>
+void AdObject<Self>::load(std::string_view kind, const AdRequest& request) {
+    core_->record(fmt::format("{} load {} {}", kind, unit_, npaOf(request)));
+    if (isDestroyed()) return;
+    Core::scheduleLoad(*core_, this->shared_from_this());
+}
+
+template <class Self>
+void AdObject<Self>::markDestroyed(std::string_view kind) {
+    core_->record(fmt::format("{} destroy", kind));
+    std::lock_guard lock(core_->m);
+    destroyed_ = true;
+    loaded_ = false;
+}
+
+template class AdObject<BannerView>;
+template class AdObject<InterstitialAd>;
+template class AdObject<RewardedAd>;
+
+}  // namespace detail
+
 // ---- banner -------------------------------------------------------------------------------------
 
 BannerView::BannerView(std::shared_ptr<detail::Core> core, std::string unit, AdSize size, AdPosition position)
-    : core_(std::move(core)), unit_(std::move(unit)), size_(size), position_(position) {}
+    : AdObject(std::move(core), std::move(unit)), size_(size), position_(position) {}
 
-void BannerView::loadAd(const AdRequest& request) {
-    core_->record(fmt::format("banner load {} {}", unit_, npaOf(request)));
-    if (isDestroyed()) return;
-    detail::Core::scheduleLoad(*core_, shared_from_this());
-}
+void BannerView::loadAd(const AdRequest& request) { load("banner", request); }
 
 void BannerView::show() {
     core_->record("banner show");
@@ -413,12 +440,7 @@ void BannerView::hide() {
 }
 
 void BannerView::destroy() {
-    core_->record("banner destroy");
-    {
-        std::lock_guard lock(core_->m);
-        destroyed_ = true;
-        loaded_ = false;
-    }
+    markDestroyed("banner");
     onAdLoaded.clear();
     onAdFailedToLoad.clear();
     onAdOpening.clear();
@@ -436,21 +458,12 @@ bool BannerView::isVisible() const {
     return loaded_ && !hidden_ && !destroyed_;
 }
 
-bool BannerView::isDestroyed() const {
-    std::lock_guard lock(core_->m);
-    return destroyed_;
-}
-
 // ---- interstitial -------------------------------------------------------------------------------
 
 InterstitialAd::InterstitialAd(std::shared_ptr<detail::Core> core, std::string unit)
-    : core_(std::move(core)), unit_(std::move(unit)) {}
+    : AdObject(std::move(core), std::move(unit)) {}
 
-void InterstitialAd::loadAd(const AdRequest& request) {
-    core_->record(fmt::format("interstitial load {} {}", unit_, npaOf(request)));
-    if (isDestroyed()) return;
-    detail::Core::scheduleLoad(*core_, shared_from_this());
-}
+void InterstitialAd::loadAd(const AdRequest& request) { load("interstitial", request); }
 
 bool InterstitialAd::isLoaded() const {
     std::lock_guard lock(core_->m);
@@ -468,12 +481,7 @@ void InterstitialAd::show() {
 }
 
 void InterstitialAd::destroy() {
-    core_->record("interstitial destroy");
-    {
-        std::lock_guard lock(core_->m);
-        destroyed_ = true;
-        loaded_ = false;
-    }
+    markDestroyed("interstitial");
     onAdLoaded.clear();
     onAdFailedToLoad.clear();
     onAdOpening.clear();
@@ -481,21 +489,13 @@ void InterstitialAd::destroy() {
     onAdLeavingApplication.clear();
 }
 
-bool InterstitialAd::isDestroyed() const {
-    std::lock_guard lock(core_->m);
-    return destroyed_;
-}
 
 // ---- rewarded -----------------------------------------------------------------------------------
 
 RewardedAd::RewardedAd(std::shared_ptr<detail::Core> core, std::string unit)
-    : core_(std::move(core)), unit_(std::move(unit)) {}
+    : AdObject(std::move(core), std::move(unit)) {}
 
-void RewardedAd::loadAd(const AdRequest& request) {
-    core_->record(fmt::format("rewarded load {} {}", unit_, npaOf(request)));
-    if (isDestroyed()) return;
-    detail::Core::scheduleLoad(*core_, shared_from_this());
-}
+void RewardedAd::loadAd(const AdRequest& request) { load("rewarded", request); }
 
 bool RewardedAd::isLoaded() const {
     std::lock_guard lock(core_->m);
@@ -524,23 +524,13 @@ void RewardedAd::show() {
 }
 
 void RewardedAd::destroy() {
-    core_->record("rewarded destroy");
-    {
-        std::lock_guard lock(core_->m);
-        destroyed_ = true;
-        loaded_ = false;
-    }
+    markDestroyed("rewarded");
     onAdLoaded.clear();
     onAdFailedToLoad.clear();
     onAdOpening.clear();
     onAdFailedToShow.clear();
     onUserEarnedReward.clear();
     onAdClosed.clear();
-}
-
-bool RewardedAd::isDestroyed() const {
-    std::lock_guard lock(core_->m);
-    return destroyed_;
 }
 
 }  // namespace engine::ads

@@ -132,7 +132,27 @@ struct CallRecord {
 
 namespace detail {
 struct Core;
-}
+
+// What every ad object shares: its unit, the network it belongs to, and its loaded and destroyed marks
+// (guarded by the network's lock).
+template <class Self>
+class AdObject : public std::enable_shared_from_this<Self> {
+public:
+    const std::string& unitId() const { return unit_; }
+    bool isDestroyed() const;
+
+protected:
+    AdObject(std::shared_ptr<Core> core, std::string unit) : core_(std::move(core)), unit_(std::move(unit)) {}
+    // Records "<kind> load UNIT npa=0|1" and, unless the ad is destroyed, schedules the load's result.
+    void load(std::string_view kind, const AdRequest& request);
+    // Records "<kind> destroy" and marks the ad destroyed and unloaded.
+    void markDestroyed(std::string_view kind);
+
+    std::shared_ptr<Core> core_;
+    std::string unit_;
+    bool loaded_ = false, destroyed_ = false;  // guarded by the core's lock
+};
+}  // namespace detail
 
 class BannerView;
 class InterstitialAd;
@@ -205,7 +225,7 @@ Network& network(World& world);
 // ---- ads ----------------------------------------------------------------------------------------
 // Made by the network; every call comes from the main thread, every event is raised on the worker.
 
-class BannerView : public std::enable_shared_from_this<BannerView> {
+class BannerView : public detail::AdObject<BannerView> {
 public:
     AdEvent<> onAdLoaded;
     AdEvent<std::string> onAdFailedToLoad;  // the network's message
@@ -218,26 +238,22 @@ public:
     void hide();
     void destroy();
 
-    const std::string& unitId() const { return unit_; }
     AdSize size() const { return size_; }
     AdPosition position() const { return position_; }
     bool isLoaded() const;
     bool isVisible() const;  // shown (or not hidden) and loaded
-    bool isDestroyed() const;
 
     BannerView(std::shared_ptr<detail::Core> core, std::string unit, AdSize size, AdPosition position);
 
 private:
     friend class Network;
     friend struct detail::Core;
-    std::shared_ptr<detail::Core> core_;
-    std::string unit_;
     AdSize size_;
     AdPosition position_;
-    bool loaded_ = false, hidden_ = false, destroyed_ = false;  // guarded by the core's lock
+    bool hidden_ = false;  // guarded by the core's lock
 };
 
-class InterstitialAd : public std::enable_shared_from_this<InterstitialAd> {
+class InterstitialAd : public detail::AdObject<InterstitialAd> {
 public:
     AdEvent<> onAdLoaded;
     AdEvent<std::string> onAdFailedToLoad;
@@ -251,20 +267,14 @@ public:
     void show();
     void destroy();
 
-    const std::string& unitId() const { return unit_; }
-    bool isDestroyed() const;
-
     InterstitialAd(std::shared_ptr<detail::Core> core, std::string unit);
 
 private:
     friend class Network;
     friend struct detail::Core;
-    std::shared_ptr<detail::Core> core_;
-    std::string unit_;
-    bool loaded_ = false, destroyed_ = false;
 };
 
-class RewardedAd : public std::enable_shared_from_this<RewardedAd> {
+class RewardedAd : public detail::AdObject<RewardedAd> {
 public:
     AdEvent<> onAdLoaded;
     AdEvent<std::string> onAdFailedToLoad;
@@ -279,17 +289,11 @@ public:
     void show();
     void destroy();
 
-    const std::string& unitId() const { return unit_; }
-    bool isDestroyed() const;
-
     RewardedAd(std::shared_ptr<detail::Core> core, std::string unit);
 
 private:
     friend class Network;
     friend struct detail::Core;
-    std::shared_ptr<detail::Core> core_;
-    std::string unit_;
-    bool loaded_ = false, destroyed_ = false;
 };
 
 }  // namespace engine::ads
