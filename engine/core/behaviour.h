@@ -44,6 +44,7 @@ public:
     virtual void onTriggerEnter(Collider& /*other*/) {}
     virtual void onTriggerExit(Collider& /*other*/) {}
     virtual void onCollisionEnter(const Collision& /*collision*/) {}
+    virtual void onCollisionExit(const Collision& /*collision*/) {}
     // After a scene has loaded and its objects were created; sent to every live behaviour.
     virtual void sceneLoaded(const SceneInfo& /*scene*/) {}
 
