@@ -22,7 +22,17 @@ bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && st
 bool finite(glm::quat q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
 bool finite(const Pose& p) { return finite(p.position) && finite(p.rotation); }
 
-Pose worldPose(Transform t) { return Pose{t.position(), t.rotation()}; }
+Pose worldPose(Transform t) {
+    if (t.parent().empty()) return Pose{t.localPosition(), t.localRotation()};  // the same values, cheaper
+    return Pose{t.position(), t.rotation()};
+}
+
+// The object's scale in the world, as the product of its own and its parents' scales.
+glm::vec3 lossyScale(GameObject o) {
+    glm::vec3 s{1.f};
+    for (; !o.empty(); o = o.parent()) s *= o.transform().localScale();
+    return s;
+}
 
 }  // namespace
 
@@ -206,24 +216,31 @@ void Physics::sync() {
             props.freezeRotation = {rb->freezeRotationX, rb->freezeRotationY, rb->freezeRotationZ};
         }
 
+        // Shapes are placed through the local transforms between the collider and the body, never
+        // through world matrices: a body that turns keeps bit-identical shapes, so nothing is rebuilt.
         std::vector<Shape> shapes;
         shapes.reserve(w.colliders.size());
-        const glm::quat toBody = glm::inverse(pose.rotation);
+        const glm::vec3 bodyScale = lossyScale(w.object);
         for (Collider* c : w.colliders) {
             Shape s;
             s.key = keyOf(c->id());
             s.isTrigger = c->isTrigger;
-            const glm::mat4 m = c->transform().localToWorld();
-            const glm::vec3 scale{glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
-            if (!c->makeShape(s, scale)) {
+            glm::vec3 scale = bodyScale, position = c->center;
+            glm::quat rotation{1.f, 0.f, 0.f, 0.f};
+            for (GameObject o = c->gameObject(); o != w.object; o = o.parent()) {
+                const Transform t = o.transform();
+                position = t.localPosition() + t.localRotation() * (t.localScale() * position);
+                rotation = t.localRotation() * rotation;
+                scale *= t.localScale();
+            }
+            if (!c->makeShape(s, glm::abs(scale))) {
                 if (warned_.insert(s.key).second)
                     world_.log().error(c->gameObject().name() + ": " + c->typeInfo().name +
                                        ": its size is zero, negative or not finite; it takes no part in physics");
                 continue;
             }
-            const glm::vec3 center = glm::vec3(m * glm::vec4(c->center, 1.f));
-            s.position = toBody * (center - pose.position);
-            s.rotation = toBody * c->transform().rotation() * s.rotation;
+            s.position = bodyScale * position;
+            s.rotation = rotation * s.rotation;
             shapes.push_back(std::move(s));
         }
 
