@@ -114,6 +114,9 @@ public:
     virtual void setPose(BodyId body, const Pose& pose) = 0;
     virtual Pose pose(BodyId body) const = 0;
     virtual void setVelocity(BodyId body, glm::vec3 linear, glm::vec3 angular) = 0;
+    // False only when the body cannot have moved in the last step (it sleeps): its pose and velocities
+    // need not be read back.
+    virtual bool moving(BodyId /*body*/) const { return true; }
     virtual glm::vec3 linearVelocity(BodyId body) const = 0;
     virtual glm::vec3 angularVelocity(BodyId body) const = 0;
 

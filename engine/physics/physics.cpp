@@ -38,6 +38,7 @@ glm::vec3 lossyScale(GameObject o) {
 
 struct Physics::Body {
     BodyId id = 0;
+    uint64_t key = 0;  // the Rigidbody's, or the collider's for level geometry
     SlotId rigidbody;  // empty for level geometry
     BodyProps props;
     std::vector<Shape> shapes;
@@ -129,6 +130,15 @@ void Physics::join(Rigidbody& b) {
     empty_ = false;
 }
 
+Rigidbody* Physics::bodyOf(const Collider& c) {
+    // attachedRigidbody() by the type's record rather than a cast: the step asks for every collider.
+    if (!rigidbodyType_) rigidbodyType_ = world_.registry().infoOf<Rigidbody>();
+    for (const ObjectData* d = world_.data(c.gameObject().id()); d; d = d->parent.empty() ? nullptr : world_.data(d->parent.id()))
+        for (const auto& comp : d->components)
+            if (&comp->typeInfo() == rigidbodyType_) return static_cast<Rigidbody*>(comp.get());
+    return nullptr;
+}
+
 uint64_t Physics::joinOrder(SlotId collider) const {
     auto it = joined_.find(keyOf(collider));
     return it == joined_.end() ? std::numeric_limits<uint64_t>::max() : it->second;
@@ -156,35 +166,48 @@ void Physics::sync() {
         if (dead(id)) joined_.erase(keyOf(id));
     std::erase_if(colliders_, dead);
 
-    // What each body should be now: the Rigidbodies in joining order, then level geometry.
-    struct Want {
-        uint64_t key;
-        GameObject object;
-        Rigidbody* rb;
-        std::vector<Collider*> colliders;
+    // What each body should be now: the Rigidbodies in joining order, then level geometry. Scratch
+    // lists keep their storage from step to step.
+    ++syncStamp_;
+    wants_.clear();
+    members_.clear();
+    auto wantOf = [&](Rigidbody& rb) -> int {
+        if (rb.syncStamp_ != syncStamp_) {
+            rb.syncStamp_ = syncStamp_;
+            rb.syncWant_ = -1;
+            if (rb.gameObject().activeInHierarchy()) {
+                rb.syncWant_ = int(wants_.size());
+                wants_.push_back(Want{keyOf(rb.id()), rb.gameObject(), &rb, 0, 0});
+            }
+        }
+        return rb.syncWant_;
     };
-    std::vector<Want> wants;
-    std::unordered_map<uint64_t, size_t> wantOf;
-    auto wantBody = [&](Rigidbody& rb) -> Want* {
-        if (!rb.gameObject().activeInHierarchy()) return nullptr;
-        auto [it, added] = wantOf.try_emplace(keyOf(rb.id()), wants.size());
-        if (added) wants.push_back(Want{keyOf(rb.id()), rb.gameObject(), &rb, {}});
-        return &wants[it->second];
-    };
-    for (SlotId id : rigidbodies_) wantBody(static_cast<Rigidbody&>(*world_.component(id)));
-    std::vector<Collider*> statics;
+    for (SlotId id : rigidbodies_) wantOf(static_cast<Rigidbody&>(*world_.component(id)));
     for (SlotId id : colliders_) {
         auto& c = static_cast<Collider&>(*world_.component(id));
         if (!takesPart(c)) continue;
-        if (Rigidbody* rb = c.attachedRigidbody()) {
-            if (Want* w = wantBody(*rb)) w->colliders.push_back(&c);
+        if (Rigidbody* rb = bodyOf(c)) {
+            if (int w = wantOf(*rb); w >= 0) members_.emplace_back(uint32_t(w), &c);
         } else {
-            statics.push_back(&c);
+            members_.emplace_back(uint32_t(wants_.size()), &c);
+            wants_.push_back(Want{keyOf(c.id()), c.gameObject(), nullptr, 0, 0});
         }
     }
-    for (Collider* c : statics) wants.push_back(Want{keyOf(c->id()), c->gameObject(), nullptr, {c}});
+    // Group the colliders by body, keeping their joining order within each.
+    for (const auto& m : members_) ++wants_[m.first].count;
+    uint32_t at = 0;
+    for (Want& w : wants_) {
+        w.first = at;
+        at += w.count;
+        w.count = 0;
+    }
+    grouped_.resize(members_.size());
+    for (const auto& m : members_) {
+        Want& w = wants_[m.first];
+        grouped_[w.first + w.count++] = m.second;
+    }
 
-    for (Want& w : wants) {
+    for (Want& w : wants_) {
         const Pose pose = worldPose(w.object.transform());
         auto [it, added] = bodies_.try_emplace(w.key);
         if (added) it->second = std::make_unique<Body>();
@@ -194,9 +217,7 @@ void Physics::sync() {
             // Code put the object somewhere that is no place: leave the body where it was.
             if (added || warned_.insert(w.key).second)
                 world_.log().error(w.object.name() + ": its position or rotation is not finite; physics leaves it out");
-            if (added) {
-                bodies_.erase(it);
-            }
+            if (added) bodies_.erase(it);
             continue;
         }
 
@@ -218,11 +239,14 @@ void Physics::sync() {
 
         // Shapes are placed through the local transforms between the collider and the body, never
         // through world matrices: a body that turns keeps bit-identical shapes, so nothing is rebuilt.
-        std::vector<Shape> shapes;
-        shapes.reserve(w.colliders.size());
+        std::vector<Shape>& shapes = scratch_;
+        shapes.resize(w.count);
+        size_t made = 0;
         const glm::vec3 bodyScale = lossyScale(w.object);
-        for (Collider* c : w.colliders) {
-            Shape s;
+        for (uint32_t m = w.first; m < w.first + w.count; ++m) {
+            Collider* c = grouped_[m];
+            Shape& s = shapes[made];
+            s = Shape{};
             s.key = keyOf(c->id());
             s.isTrigger = c->isTrigger;
             glm::vec3 scale = bodyScale, position = c->center;
@@ -241,21 +265,23 @@ void Physics::sync() {
             }
             s.position = bodyScale * position;
             s.rotation = rotation * s.rotation;
-            shapes.push_back(std::move(s));
+            ++made;
         }
+        shapes.resize(made);
 
         if (added) {
+            b.key = w.key;
             b.rigidbody = w.rb ? w.rb->id() : SlotId{};
             b.props = props;
             b.shapes = shapes;
             b.seen = b.backend = pose;
-            b.id = backend_->createBody(props, pose, std::move(shapes));
+            b.id = backend_->createBody(props, pose, shapes);
             if (w.rb) {
                 b.velocity = w.rb->velocity;
                 b.angularVelocity = w.rb->angularVelocity;
                 backend_->setVelocity(b.id, b.velocity, b.angularVelocity);
             }
-            order_.push_back(w.key);
+            order_.push_back(&b);
             continue;
         }
         if (props != b.props) {
@@ -264,7 +290,7 @@ void Physics::sync() {
         }
         if (shapes != b.shapes) {
             b.shapes = shapes;
-            backend_->setShapes(b.id, std::move(shapes));
+            backend_->setShapes(b.id, shapes);
         }
         if (pose != b.seen) {
             b.seen = b.backend = pose;
@@ -280,22 +306,22 @@ void Physics::sync() {
         }
     }
 
-    std::erase_if(order_, [&](uint64_t key) {
-        auto it = bodies_.find(key);
-        if (it->second->wanted) {
-            it->second->wanted = false;
+    std::erase_if(order_, [&](Body* b) {
+        if (b->wanted) {
+            b->wanted = false;
             return false;
         }
-        backend_->destroyBody(it->second->id);
-        bodies_.erase(it);
+        backend_->destroyBody(b->id);
+        bodies_.erase(b->key);
         return true;
     });
 }
 
 void Physics::writeBack() {
-    for (uint64_t key : order_) {
-        Body& b = *bodies_.at(key);
+    for (Body* body : order_) {
+        Body& b = *body;
         if (b.props.type != BodyType::Dynamic) continue;
+        if (!backend_->moving(b.id)) continue;
         auto* rb = static_cast<Rigidbody*>(world_.component(b.rigidbody));
         if (!rb) continue;
         const Pose p = backend_->pose(b.id);
@@ -304,11 +330,13 @@ void Physics::writeBack() {
             freeze(b, "the step left it with a position or velocity that is not finite");
             continue;
         }
-        Transform t = rb->transform();
-        if (p.position != b.backend.position) t.setPosition(p.position);
-        if (p.rotation != b.backend.rotation) t.setRotation(p.rotation);
-        if (p != b.backend) b.seen = worldPose(t);
-        b.backend = p;
+        if (p != b.backend) {
+            Transform t = rb->transform();
+            if (p.position != b.backend.position) t.setPosition(p.position);
+            if (p.rotation != b.backend.rotation) t.setRotation(p.rotation);
+            b.seen = worldPose(t);
+            b.backend = p;
+        }
         rb->velocity = b.velocity = v;
         rb->angularVelocity = b.angularVelocity = w;
     }

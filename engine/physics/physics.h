@@ -51,6 +51,7 @@
 namespace engine {
 
 class World;
+struct TypeInfo;
 class Collider;
 class Rigidbody;
 struct Collision;
@@ -115,6 +116,7 @@ private:
     void writeBack();
     void freeze(Body& b, const char* what);
     uint64_t joinOrder(SlotId collider) const;
+    Rigidbody* bodyOf(const Collider& c);
     std::optional<RaycastHit> hitOf(const std::optional<RayHit>& h);
 
     World& world_;
@@ -124,7 +126,20 @@ private:
     std::unordered_map<uint64_t, uint64_t> joined_;  // collider key → joining sequence
     uint64_t nextJoin_ = 0;
     std::unordered_map<uint64_t, std::unique_ptr<Body>> bodies_;  // by Rigidbody or collider key
-    std::vector<uint64_t> order_;                                 // bodies in creation order
+    std::vector<Body*> order_;                                    // bodies in creation order
+    // Scratch for sync(), kept from step to step.
+    struct Want {
+        uint64_t key;
+        GameObject object;
+        Rigidbody* rb;
+        uint32_t first, count;  // its colliders in grouped_
+    };
+    std::vector<Want> wants_;
+    std::vector<std::pair<uint32_t, Collider*>> members_;  // (want, collider) in joining order
+    std::vector<Collider*> grouped_;                        // the same by want
+    std::vector<Shape> scratch_;
+    uint64_t syncStamp_ = 0;
+    const TypeInfo* rigidbodyType_ = nullptr;
     std::vector<ContactReport> reports_;
     glm::vec3 gravity_{0.f, -9.81f, 0.f};
     uint32_t collide_[32];

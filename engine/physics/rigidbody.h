@@ -11,6 +11,7 @@
 //
 // A kinematic body, or a disabled Rigidbody, is moved by code only (tweens, the vehicle kit): the step
 // follows its transform, pushes dynamic bodies out of its way, and raises its trigger events.
+#include <cstdint>
 #include <glm/glm.hpp>
 
 #include "engine/core/component.h"
@@ -51,6 +52,11 @@ public:
     }
 
     void awake() override;  // joins the world's physics
+
+private:
+    friend class Physics;
+    uint64_t syncStamp_ = 0;  // the physics step's bookkeeping
+    int syncWant_ = -1;
 };
 
 }  // namespace engine

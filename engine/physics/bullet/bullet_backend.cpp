@@ -230,14 +230,11 @@ void BulletBackend::dropPairsOf(const std::vector<Shape>& removed) {
     if (removed.empty()) return;
     std::unordered_set<ShapeKey> gone;
     for (const Shape& s : removed) gone.insert(s.key);
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        if (gone.count(it->a) || gone.count(it->b)) {
-            pendingEnds_.push_back(ContactReport{ContactReport::Kind::End, it->trigger, it->a, it->b});
-            it = pairs_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::erase_if(pairs_, [&](const Pair& p) {
+        if (!gone.count(p.a) && !gone.count(p.b)) return false;
+        pendingEnds_.push_back(ContactReport{ContactReport::Kind::End, p.trigger, p.a, p.b});
+        return true;
+    });
 }
 
 void BulletBackend::destroyBody(BodyId id) {
@@ -310,6 +307,8 @@ void BulletBackend::setVelocity(BodyId id, glm::vec3 linear, glm::vec3 angular) 
     r->activate(true);
 }
 
+bool BulletBackend::moving(BodyId id) const { return body(id).rigid()->isActive(); }
+
 glm::vec3 BulletBackend::linearVelocity(BodyId id) const { return gl(body(id).rigid()->getLinearVelocity()); }
 glm::vec3 BulletBackend::angularVelocity(BodyId id) const { return gl(body(id).rigid()->getAngularVelocity()); }
 
@@ -376,9 +375,9 @@ void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
     reports.insert(reports.end(), pendingEnds_.begin(), pendingEnds_.end());
     pendingEnds_.clear();
 
-    std::unordered_set<Pair, PairHash> now;
-    now.reserve(pairs_.size() + 16);
-    std::vector<ContactReport> begins;
+    // What touches now, one entry per manifold point that touches (one per manifold between two single
+    // shapes); sorted and merged with what touched before.
+    touching_.clear();
     const int manifolds = dispatcher_->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -393,30 +392,59 @@ void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
         const Part& pb = o1->getUserIndex2() == Triggers ? B.triggers : B.solid;
         const bool trigger = o0->getUserIndex2() == Triggers || o1->getUserIndex2() == Triggers;
         const float slop = trigger ? kTriggerSlop : kContactSlop;
+        const bool single = !pa.compound && !pb.compound;
         for (int j = 0; j < points; ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
             if (pt.getDistance() > slop) continue;
             const ShapeKey ka = pa.keyAt(pt.m_index0), kb = pb.keyAt(pt.m_index1);
             if (!ka || !kb) continue;
-            const Pair p{std::min(ka, kb), std::max(ka, kb), trigger};
-            if (!now.insert(p).second || pairs_.count(p)) continue;
-            ContactReport r{ContactReport::Kind::Begin, trigger, ka, kb};
-            if (!trigger) {
-                const btVector3 at = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
-                auto velocityAt = [&](const Body& body, const btCollisionObject* o) {
-                    return body.v0 + body.w0.cross(at - o->getWorldTransform().getOrigin());
-                };
-                r.point = gl(at);
-                r.normal = gl(pt.m_normalWorldOnB);
-                r.relativeVelocity = gl(velocityAt(A, o0) - velocityAt(B, o1));
-            }
-            begins.push_back(r);
+            touching_.push_back(Touch{Pair{std::min(ka, kb), std::max(ka, kb), trigger}, ka, kb, &pt, o0, o1,
+                                      uint32_t(touching_.size())});
+            if (single) break;
         }
     }
-    for (const Pair& p : pairs_)
-        if (!now.count(p)) reports.push_back(ContactReport{ContactReport::Kind::End, p.trigger, p.a, p.b});
+    auto less = [](const Pair& x, const Pair& y) {
+        return x.a != y.a ? x.a < y.a : x.b != y.b ? x.b < y.b : x.trigger < y.trigger;
+    };
+    // By pair, then as found (the first point found stands for the pair).
+    std::sort(touching_.begin(), touching_.end(), [&](const Touch& x, const Touch& y) {
+        return x.pair == y.pair ? x.seq < y.seq : less(x.pair, y.pair);
+    });
+    touching_.erase(std::unique(touching_.begin(), touching_.end(), [](const Touch& x, const Touch& y) { return x.pair == y.pair; }),
+                    touching_.end());
+
+    std::vector<ContactReport> begins;
+    now_.clear();
+    size_t old = 0;
+    for (const Touch& t : touching_) {
+        while (old < pairs_.size() && less(pairs_[old], t.pair)) {
+            const Pair& p = pairs_[old++];
+            reports.push_back(ContactReport{ContactReport::Kind::End, p.trigger, p.a, p.b});
+        }
+        now_.push_back(t.pair);
+        if (old < pairs_.size() && pairs_[old] == t.pair) {
+            ++old;
+            continue;
+        }
+        ContactReport r{ContactReport::Kind::Begin, t.pair.trigger, t.a, t.b};
+        if (!t.pair.trigger) {
+            const btManifoldPoint& pt = *t.point;
+            const Body& A = body(BodyId(t.o0->getUserIndex()));
+            const Body& B = body(BodyId(t.o1->getUserIndex()));
+            const btVector3 at = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
+            auto velocityAt = [&](const Body& b, const btCollisionObject* o) {
+                return b.v0 + b.w0.cross(at - o->getWorldTransform().getOrigin());
+            };
+            r.point = gl(at);
+            r.normal = gl(pt.m_normalWorldOnB);
+            r.relativeVelocity = gl(velocityAt(A, t.o0) - velocityAt(B, t.o1));
+        }
+        begins.push_back(r);
+    }
+    for (; old < pairs_.size(); ++old)
+        reports.push_back(ContactReport{ContactReport::Kind::End, pairs_[old].trigger, pairs_[old].a, pairs_[old].b});
     reports.insert(reports.end(), begins.begin(), begins.end());
-    pairs_ = std::move(now);
+    pairs_.swap(now_);
 }
 
 namespace {

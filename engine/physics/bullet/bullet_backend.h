@@ -25,6 +25,8 @@ class btDefaultCollisionConfiguration;
 class btDiscreteDynamicsWorld;
 class btSequentialImpulseConstraintSolver;
 class btOverlapFilterCallback;
+class btCollisionObject;
+class btManifoldPoint;
 
 namespace engine {
 
@@ -42,6 +44,7 @@ public:
     void setPose(BodyId body, const Pose& pose) override;
     Pose pose(BodyId body) const override;
     void setVelocity(BodyId body, glm::vec3 linear, glm::vec3 angular) override;
+    bool moving(BodyId body) const override;
     glm::vec3 linearVelocity(BodyId body) const override;
     glm::vec3 angularVelocity(BodyId body) const override;
     void setGravity(glm::vec3 gravity) override;
@@ -62,10 +65,13 @@ private:
         bool trigger;
         friend bool operator==(const Pair&, const Pair&) = default;
     };
-    struct PairHash {
-        size_t operator()(const Pair& p) const {
-            return std::hash<uint64_t>{}(p.a * 0x9e3779b97f4a7c15ull ^ p.b) ^ size_t(p.trigger);
-        }
+    // A pair touching in this step, and the manifold point that shows it.
+    struct Touch {
+        Pair pair;
+        ShapeKey a, b;  // as the manifold has them
+        const btManifoldPoint* point;
+        const btCollisionObject *o0, *o1;
+        uint32_t seq;  // the order it was found in
     };
     class Filter;
 
@@ -87,7 +93,9 @@ private:
     std::vector<std::unique_ptr<Body>> bodies_;  // index + 1 is the body id; ids are not reused
     glm::vec3 gravity_{0.f, -9.81f, 0.f};
     uint32_t collide_[32];
-    std::unordered_set<Pair, PairHash> pairs_;  // touching after the last step
+    std::vector<Pair> pairs_;  // touching after the last step, sorted
+    std::vector<Pair> now_;    // scratch for step()
+    std::vector<Touch> touching_;
     std::vector<ContactReport> pendingEnds_;    // pairs that lost a shape since the last step
     mutable bool aabbsStale_ = false;
 };
