@@ -54,6 +54,7 @@ const AudioListener* listener() {
 void AudioSource::playOneShot(std::string_view oneShotClip) {
     ++oneShots_;
     lastOneShot_ = std::string(oneShotClip);
+    pendingOneShots_.push_back(lastOneShot_);
 }
 
 bool AudioSource::held() const {

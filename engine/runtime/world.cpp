@@ -1,6 +1,8 @@
 #include "engine/runtime/world.h"
 
+#include "engine/audio/audio_system.h"
 #include "engine/audio/listener.h"
+#include "engine/platform/input_backend.h"
 #include "engine/core/behaviour_base.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/app_settings.h"
@@ -27,6 +29,12 @@ World::World(WorldServices services) : services_(std::move(services)), store_(se
     physics_ = std::make_unique<Physics>(store_, clock_);
     listener_ = std::make_unique<AudioListener>();
     store_.provide(listener_.get());
+    audio_ = std::make_unique<AudioSystem>(store_, services_.audio);
+    inputDevices_ = services_.inputDevices;
+    if (!inputDevices_) {
+        ownInputDevices_ = std::make_unique<ScriptedInput>();
+        inputDevices_ = ownInputDevices_.get();
+    }
 }
 
 World::~World() {
@@ -34,6 +42,8 @@ World::~World() {
     // declared before the modules), taking every object and per-run service with it.
     scheduler_.reset();
     tweens_.reset();
+    audio_.reset();
+    physics_.reset();
     if (current_ == this) current_ = previous_;
 }
 
@@ -99,6 +109,7 @@ void World::frame() { frame(clock_.frameStep()); }
 
 void World::frame(double unscaledDelta) {
     clock_.beginFrame(unscaledDelta);
+    inputDevices_->pump(*input_);
     input_->beginFrame();
     runStarts();
     runPhysics();
@@ -106,6 +117,7 @@ void World::frame(double unscaledDelta) {
     scheduler_->runDue();
     tweens_->update();
     tickComponents();
+    audio_->mix();
     store_.flushDestroys();
     scenes_->flushPendingLoad();
     store_.flushDestroys();
