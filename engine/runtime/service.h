@@ -25,8 +25,8 @@
 //                such a callback asks is(*this) before it acts.
 //
 // All of this is for the main thread.
-#include "engine/core/behaviour.h"
-#include "engine/core/world.h"
+#include "engine/runtime/behaviour.h"
+#include "engine/runtime/world.h"
 
 namespace engine {
 
@@ -65,10 +65,10 @@ public:
         World& w = World::current();
         if (T* live = instance(); live && live != &self) {
             self.enabled = false;
-            w.destroy(self.gameObject());
+            w.objects().destroy(self.gameObject());
             return false;
         }
-        w.markPersistent(self.gameObject());
+        w.objects().markPersistent(self.gameObject());
         Instance<T>::publish(self);
         return true;
     }

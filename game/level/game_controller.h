@@ -6,7 +6,7 @@
 // _navigation.cpp; game_controller.cpp holds describe().
 #include <vector>
 
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 #include "engine/time/routine.h"
 
 namespace game {

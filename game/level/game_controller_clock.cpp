@@ -2,7 +2,7 @@
 // at zero, and the interstitial that follows every end-of-level dialog.
 #include "game/level/game_controller.h"
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/kits/ui/button.h"
 #include "engine/render/camera.h"
 #include "game/services/mob_ads_network.h"

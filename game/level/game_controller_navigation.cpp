@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/kits/rig/rig.h"
 #include "engine/kits/ui/button.h"
 #include "engine/platform/device.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/kits/ads/mobile_ads.h"
 #include "engine/platform/app_settings.h"
 #include "engine/platform/device.h"
@@ -130,7 +130,7 @@ void MobAdsNetwork::update() {
     if (!engine::Service<MobAdsNetwork>::is(*this)) return;
     ads::network(world()).pump(world().clock().realtimeSinceStartup());
     // Each event in its own error boundary: one that fails does not hold up the rest.
-    statics().inbox.drain(*this, [this](auto&& run) { world().guarded(*this, "ads event", run); });
+    statics().inbox.drain(*this, [this](auto&& run) { world().objects().guarded(*this, "ads event", run); });
 }
 
 bool MobAdsNetwork::online() {

@@ -10,7 +10,7 @@ using namespace engine;
 
 namespace {
 
-std::vector<std::string> started;  // labels, in start order
+std::vector<std::string> startLog;  // labels, in start order
 
 struct Radio : Behaviour {
     std::string label;
@@ -21,7 +21,7 @@ struct Radio : Behaviour {
     }
     void start() override {
         ++starts;
-        started.push_back(label);
+        startLog.push_back(label);
     }
     void update() override { ++updates; }
 };
@@ -33,15 +33,15 @@ struct Driver : Behaviour {
 struct ServiceTest : ::testing::Test {
     enginetest::TestWorld tw;
     void SetUp() override {
-        started.clear();
+        startLog.clear();
         tw.registry.add<Radio>("Radio");
         tw.registry.add<Driver>("Driver");
         tw.makeWorld();
     }
     Radio& radio(std::string label, GameObject parent = {}) {
-        auto& r = tw.world->createObject("Radio", parent).add<Radio>();
+        auto& r = tw.world->objects().createObject("Radio", parent).add<Radio>();
         r.label = std::move(label);
-        tw.world->flushAwake();
+        tw.world->objects().flushAwake();
         return r;
     }
     bool alive(GameObject o) { return o.alive(); }
@@ -63,13 +63,13 @@ TEST_F(ServiceTest, TheFirstCopyLivesOnAndLaterOnesGo) {
     // The later copy gets no callback before it goes at the end of the frame.
     tw.world->frame();
     EXPECT_FALSE(alive(laterObject));
-    EXPECT_EQ(started, std::vector<std::string>{"first+claimed"});
+    EXPECT_EQ(startLog, std::vector<std::string>{"first+claimed"});
     EXPECT_EQ(first.starts, 1);
     EXPECT_EQ(first.updates, 1);
 
     // Scene objects go; the service stays, and is still the one.
-    GameObject scenery = tw.world->createObject("Scenery");
-    tw.world->destroySceneObjects();
+    GameObject scenery = tw.world->objects().createObject("Scenery");
+    tw.world->objects().destroySceneObjects();
     EXPECT_FALSE(alive(scenery));
     ASSERT_EQ(Service<Radio>::instance(), &first);
     tw.world->frame();
@@ -77,32 +77,32 @@ TEST_F(ServiceTest, TheFirstCopyLivesOnAndLaterOnesGo) {
 }
 
 TEST_F(ServiceTest, AServiceBelowARootKeepsItsRoot) {
-    GameObject services = tw.world->createObject("Services");
+    GameObject services = tw.world->objects().createObject("Services");
     Radio& r = radio("child", services);
-    tw.world->destroySceneObjects();
+    tw.world->objects().destroySceneObjects();
     EXPECT_TRUE(alive(services));
     EXPECT_EQ(Service<Radio>::instance(), &r);
 
     // A later copy below another root takes only its own object, and does not keep its root.
-    GameObject other = tw.world->createObject("Other");
-    GameObject keep = tw.world->createObject("Keep", other);
+    GameObject other = tw.world->objects().createObject("Other");
+    GameObject keep = tw.world->objects().createObject("Keep", other);
     GameObject copy = radio("copy", other).gameObject();
     tw.world->frame();
     EXPECT_FALSE(alive(copy));
     EXPECT_TRUE(alive(keep));
-    tw.world->destroySceneObjects();
+    tw.world->objects().destroySceneObjects();
     EXPECT_FALSE(alive(other));
 }
 
 TEST_F(ServiceTest, APerSceneInstanceGoesWithItsScene) {
     EXPECT_EQ(Instance<Driver>::get(), nullptr);
-    auto& d1 = tw.world->createObject("GamePlay").add<Driver>();
+    auto& d1 = tw.world->objects().createObject("GamePlay").add<Driver>();
     tw.world->frame();
     EXPECT_EQ(Instance<Driver>::get(), &d1);
 
-    tw.world->destroySceneObjects();
+    tw.world->objects().destroySceneObjects();
     EXPECT_EQ(Instance<Driver>::get(), nullptr);
-    auto& d2 = tw.world->createObject("GamePlay").add<Driver>();
+    auto& d2 = tw.world->objects().createObject("GamePlay").add<Driver>();
     tw.world->frame();
     EXPECT_EQ(Instance<Driver>::get(), &d2);
     EXPECT_TRUE(Instance<Driver>::is(d2));
@@ -110,7 +110,7 @@ TEST_F(ServiceTest, APerSceneInstanceGoesWithItsScene) {
 
 TEST_F(ServiceTest, ANewRunStartsWithNone) {
     radio("first");
-    tw.world->createObject("GamePlay").add<Driver>();
+    tw.world->objects().createObject("GamePlay").add<Driver>();
     tw.world->frame();
     ASSERT_NE(Service<Radio>::instance(), nullptr);
     ASSERT_NE(Instance<Driver>::get(), nullptr);
