@@ -12,6 +12,7 @@
 #include "engine/platform/prefs.h"
 #include "engine/render/canvas.h"
 #include "engine/scene/scene_manager.h"
+#include "game/frontend/main_menu.h"
 
 namespace game {
 
@@ -172,6 +173,9 @@ void SoundsManager::SettingsPanelOk() {
     src(ButtonSound).ignoreListenerPause = false;
     Settings.setActive(false);
     world().audioListener().pause = false;
+    // The main menu hid its panels when it opened the settings.
+    if (auto* menu = MainMenu::instance())
+        for (GameObject panel : menu->menuPanel) panel.setActive(true);
 }
 
 void SoundsManager::MusicController() {
