@@ -23,11 +23,14 @@ void move::update() {
             arrow = "arrow3";
             z = -415.f;
             break;
-        default: return;
+        default:
+            return;
     }
 
     // 2.
-    engine::tween::moveLocalZ(find(arrow), z, 1.f).ease(engine::Ease::Linear).loop(engine::LoopType::PingPong);
+    engine::tween::moveLocalZ(find(arrow), z, 1.f)
+        .ease(engine::Ease::Linear)
+        .loop(engine::LoopType::PingPong);
 }
 
 }  // namespace game

@@ -27,13 +27,21 @@ void ConcentAndPolicy::start() {
     consentPanel.setActive(false);
 }
 
-void ConcentAndPolicy::Accept() { answer(1); }
+void ConcentAndPolicy::Accept() {
+    answer(1);
+}
 
-void ConcentAndPolicy::Decline() { answer(0); }
+void ConcentAndPolicy::Decline() {
+    answer(0);
+}
 
-void ConcentAndPolicy::ShowPrivacy() { privacyPanel.setActive(true); }
+void ConcentAndPolicy::ShowPrivacy() {
+    privacyPanel.setActive(true);
+}
 
-void ConcentAndPolicy::PrivacyOkay() { privacyPanel.setActive(false); }
+void ConcentAndPolicy::PrivacyOkay() {
+    privacyPanel.setActive(false);
+}
 
 void ConcentAndPolicy::answer(int consent) {
     world().prefs().setInt("ConsentSet", consent);
@@ -43,6 +51,8 @@ void ConcentAndPolicy::answer(int consent) {
 
 // Called without an existence test: the ad manager is part of this scene, and a scene without it is an
 // authoring fault that the line below reports.
-void ConcentAndPolicy::initializeAds() { find("MobAdsNetwork").get<MobAdsNetwork>().InitializeAds(); }
+void ConcentAndPolicy::initializeAds() {
+    find("MobAdsNetwork").get<MobAdsNetwork>().InitializeAds();
+}
 
 }  // namespace game

@@ -17,7 +17,9 @@ namespace game {
 using engine::GameObject;
 
 namespace {
-bool isLocked(const engine::Prefs& prefs, int level) { return getFlag(prefs, levelLockKey(level)); }
+bool isLocked(const engine::Prefs& prefs, int level) {
+    return getFlag(prefs, levelLockKey(level));
+}
 
 void loadScene(engine::World& world, int buildIndex) {
     world.clock().setTimeScale(1);

@@ -15,10 +15,10 @@ class levelselection final : public engine::Behaviour {
 public:
     // Scene references: the eight cards, card k showing level k.
     engine::GameObject leve1, level2, level3, level4, level5, level6, level7, level8;
-    engine::GameObject next, back;               // the next-card and previous-card buttons
-    engine::GameObject play1;                    // the play button
-    std::vector<engine::GameObject> locked;      // lock markers of levels 2 … 8 (7)
-    engine::GameObject loading;                  // the loading screen
+    engine::GameObject next, back;                  // the next-card and previous-card buttons
+    engine::GameObject play1;                       // the play button
+    std::vector<engine::GameObject> locked;         // lock markers of levels 2 … 8 (7)
+    engine::GameObject loading;                     // the loading screen
     engine::GameObject LoadingAdText, LoadingText;  // its captions when online / offline
 
     int i = 0;      // the card on show, 0 (level 1) … 7 (level 8)

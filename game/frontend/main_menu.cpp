@@ -21,7 +21,9 @@ struct Statics {
     engine::Handle<MainMenu> instance;
 };
 
-void setSortingOrder(GameObject o, int order) { o.get<engine::Sprite>().sortingOrder = order; }
+void setSortingOrder(GameObject o, int order) {
+    o.get<engine::Sprite>().sortingOrder = order;
+}
 
 // Each button moves along the world x axis only.
 void flyTo(GameObject button, float x, float delay) {
@@ -186,7 +188,8 @@ void MainMenu::rightArrow() {
         return;
     }
     GameObject carousel = find("Experiment");
-    engine::tween::moveX(carousel, carousel.transform().position().x - 14.f, 0.2f).ease(engine::Ease::OutElastic);
+    engine::tween::moveX(carousel, carousel.transform().position().x - 14.f, 0.2f)
+        .ease(engine::Ease::OutElastic);
 }
 
 void MainMenu::leftArrow() {
@@ -196,13 +199,22 @@ void MainMenu::leftArrow() {
         return;
     }
     GameObject carousel = find("Experiment");
-    engine::tween::moveX(carousel, carousel.transform().position().x + 14.f, 0.2f).ease(engine::Ease::OutElastic);
+    engine::tween::moveX(carousel, carousel.transform().position().x + 14.f, 0.2f)
+        .ease(engine::Ease::OutElastic);
 }
 
-void MainMenu::car1() { chooseVehicle(1); }
-void MainMenu::car2() { chooseVehicle(2); }
-void MainMenu::car3() { chooseVehicle(3); }
-void MainMenu::car4() { chooseVehicle(4); }
+void MainMenu::car1() {
+    chooseVehicle(1);
+}
+void MainMenu::car2() {
+    chooseVehicle(2);
+}
+void MainMenu::car3() {
+    chooseVehicle(3);
+}
+void MainMenu::car4() {
+    chooseVehicle(4);
+}
 
 void MainMenu::backBUtton() {
     flyTo(find("BtnPlay"), -7.f, 0.5f);

@@ -18,8 +18,9 @@ public:
     static MainMenu* instance();
 
     // Scene references.
-    std::vector<engine::GameObject> menuPanel;   // buttons and panels hidden while a dialog is open (at least 3)
-    std::vector<engine::GameObject> bgs;         // the two backgrounds (sprites)
+    std::vector<engine::GameObject>
+        menuPanel;                        // buttons and panels hidden while a dialog is open (at least 3)
+    std::vector<engine::GameObject> bgs;  // the two backgrounds (sprites)
     std::vector<engine::GameObject> busOrder;    // the four vehicles of the carousel (sprites)
     std::vector<engine::GameObject> levelpanel;  // a panel drawn above the rest (sprites, at least 1)
     std::vector<engine::GameObject> quit_Panel;  // the three parts of the quit dialog (sprites)

@@ -22,7 +22,9 @@ RateUs* RateUs::instance() {
     return h.alive() ? &h.get() : nullptr;
 }
 
-int& RateUs::RateUsCount() { return engine::World::current().runLocal<Statics>().RateUsCount; }
+int& RateUs::RateUsCount() {
+    return engine::World::current().runLocal<Statics>().RateUsCount;
+}
 
 void RateUs::describe(engine::Describe<RateUs>& d) {
     d.ref("RateUsPopup", &RateUs::RateUsPopup)
@@ -33,7 +35,9 @@ void RateUs::describe(engine::Describe<RateUs>& d) {
         .op("NotNow", &RateUs::NotNow);
 }
 
-void RateUs::start() { world().runLocal<Statics>().instance = *this; }
+void RateUs::start() {
+    world().runLocal<Statics>().instance = *this;
+}
 
 void RateUs::CheckForRateUs() {
     // 1.

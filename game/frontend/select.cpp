@@ -34,7 +34,9 @@ void select::describe(engine::Describe<select>& d) {
         .op("nextlevel", &select::nextlevel);
 }
 
-bool select::shownUnlocked(const char* key) const { return world().prefs().getInt(key) != 0; }
+bool select::shownUnlocked(const char* key) const {
+    return world().prefs().getInt(key) != 0;
+}
 
 void select::start() {
     // 1. The first opening locks cars 2 and 3.
@@ -195,15 +197,23 @@ void select::unlock_show() {
     select1.setActive(true);
 }
 
-void select::after_ad() { unlock_show(); }
+void select::after_ad() {
+    unlock_show();
+}
 
-void select::play_ad() { after_ad(); }
+void select::play_ad() {
+    after_ad();
+}
 
 void select::error_msg() {}
 
-void select::backlevel() { loadScene(0); }
+void select::backlevel() {
+    loadScene(0);
+}
 
-void select::nextlevel() { loadScene(2); }
+void select::nextlevel() {
+    loadScene(2);
+}
 
 void select::loadScene(int buildIndex) {
     world().clock().setTimeScale(1);

@@ -29,9 +29,10 @@ WebPage webBase(const engine::AppSettings& settings) {
     while (!base.empty() && base.back() == '/') base.pop_back();
     const bool web = base.rfind("https://", 0) == 0 || base.rfind("http://", 0) == 0;
     if (!web || !engine::isOpenableUrl(base) || base.find_first_of("?#") != std::string::npos)
-        return {{}, fmt::format("the store address \"{}\" (setting store.webBase) is not a plain http or https "
-                                "address; the store page is not opened",
-                                shown(base))};
+        return {{},
+                fmt::format("the store address \"{}\" (setting store.webBase) is not a plain http or https "
+                            "address; the store page is not opened",
+                            shown(base))};
     return {base, {}};
 }
 
@@ -54,9 +55,11 @@ WebPage storeAppPage(const engine::AppSettings& settings) {
     if (!base.fault.empty()) return base;
     const std::string packageId = settings.get("app.packageName");
     if (auto link = storeAppLink(base.url + "/store/apps/details", packageId)) return {*link, {}};
-    return {{}, fmt::format("the package identifier \"{}\" (setting app.packageName) is not a well-formed package "
-                            "identifier; the store page is not opened",
-                            shown(packageId))};
+    return {
+        {},
+        fmt::format("the package identifier \"{}\" (setting app.packageName) is not a well-formed package "
+                    "identifier; the store page is not opened",
+                    shown(packageId))};
 }
 
 WebPage storeDeveloperPage(const engine::AppSettings& settings) {
@@ -64,7 +67,9 @@ WebPage storeDeveloperPage(const engine::AppSettings& settings) {
     if (!base.fault.empty()) return base;
     const std::string developer = settings.get("maker.developerName");
     if (developer.empty())
-        return {{}, "the maker's developer name (setting maker.developerName) is empty; the store page is not opened"};
+        return {{},
+                "the maker's developer name (setting maker.developerName) is empty; the store page is not "
+                "opened"};
     return {base.url + "/store/apps/developer?id=" + queryValue(developer), {}};
 }
 
@@ -72,9 +77,11 @@ WebPage privacyPage(const engine::AppSettings& settings) {
     const std::string url = settings.get("privacy.url");
     const bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
     if (!web || !engine::isOpenableUrl(url))
-        return {{}, fmt::format("the privacy address \"{}\" (setting privacy.url) is not an http or https address; "
-                                "the privacy page is not opened",
-                                shown(url))};
+        return {
+            {},
+            fmt::format("the privacy address \"{}\" (setting privacy.url) is not an http or https address; "
+                        "the privacy page is not opened",
+                        shown(url))};
     return {url, {}};
 }
 
@@ -84,7 +91,8 @@ void openPage(engine::World& world, std::string_view who, const WebPage& page) {
         return;
     }
     if (!world.device().openURL(page.url))
-        world.log().error(fmt::format("{}: the link \"{}\" could not be handed to the opener", who, page.url));
+        world.log().error(
+            fmt::format("{}: the link \"{}\" could not be handed to the opener", who, page.url));
 }
 
 }  // namespace game
