@@ -1,6 +1,6 @@
 #pragma once
 // A turntable under a display car: three slow turns about y, backwards, every 43.2 s, without end.
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

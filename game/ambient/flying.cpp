@@ -1,6 +1,6 @@
 #include "game/ambient/flying.h"
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/time/tween.h"
 
 namespace game {

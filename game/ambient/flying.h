@@ -1,6 +1,6 @@
 #pragma once
 // A propeller or tail rotor: three turns about x every 2.16 s, without end.
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Left in the scene with empty start and per-frame steps; it moves nothing.
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #pragma once
 // A loading icon: three turns about z, backwards, every 10.8 s, without end.
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #pragma once
 // A helicopter's main rotor: three turns about y every 2.16 s, without end.
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

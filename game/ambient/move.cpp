@@ -1,6 +1,6 @@
 #include "game/ambient/move.h"
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/time/tween.h"
 #include "game/state/game_manager.h"
 

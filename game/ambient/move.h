@@ -1,7 +1,7 @@
 #pragma once
 // Bobs the guidance arrow of levels 1 to 3 ("arrow1" … "arrow3") back and forth along its local z axis,
 // one second each way; in other levels the arrows stay where the scene put them.
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

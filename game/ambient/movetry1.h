@@ -1,6 +1,6 @@
 #pragma once
 // A rolling wheel of a display vehicle: eight turns about x every 10.5 s, without end.
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/ambient/rotation.h"
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "game/state/game_manager.h"
 
 namespace game {

@@ -1,6 +1,6 @@
 #pragma once
 // Holds its object at a fixed yaw of 15 degrees once the level-3 checkpoint has set `third` to 2.
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

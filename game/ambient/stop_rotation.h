@@ -1,6 +1,6 @@
 #pragma once
 // Turns its object about its own y axis, half a turn a second (a beacon, a display stand).
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

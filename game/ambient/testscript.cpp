@@ -1,7 +1,7 @@
 #include "game/ambient/testscript.h"
 
-#include "engine/core/world.h"
 #include "engine/render/animation.h"
+#include "engine/runtime/world.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Keeps the animator of its own object and sets its "Runing" flag off once, at start.
-#include "engine/core/behaviour.h"
 #include "engine/core/component.h"
+#include "engine/runtime/behaviour.h"
 
 namespace engine {
 class Animator;

@@ -2,7 +2,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 
 namespace game {
 

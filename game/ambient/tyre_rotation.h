@@ -1,6 +1,6 @@
 #pragma once
 // Spins a wheel about its own x axis, half a turn a second.
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "game/frontend/concent_and_policy.h"
 
-#include "engine/core/world.h"
 #include "engine/platform/prefs.h"
+#include "engine/runtime/world.h"
 #include "game/services/mob_ads_network.h"
 
 namespace game {

@@ -2,7 +2,7 @@
 // The consent question, on the object "Consent" of the main menu: asked once, until the player answers
 // whether ads may be personalised; the answer is kept in "ConsentSet" (1 yes, 0 no) and the ad manager
 // starts. Also opens and closes a privacy panel. The ad manager must be in the scene.
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

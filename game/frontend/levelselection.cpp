@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "engine/core/world.h"
 #include "engine/platform/device.h"
 #include "engine/platform/prefs.h"
+#include "engine/runtime/world.h"
 #include "engine/scene/scene_manager.h"
 #include "game/frontend/sounds_manager.h"
 #include "game/services/analytics_palvex.h"

@@ -6,7 +6,7 @@
 // loading screen, asks for an interstitial half-way and starts the gameplay scene four seconds later.
 #include <vector>
 
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 #include "engine/time/routine.h"
 
 namespace game {

@@ -1,9 +1,9 @@
 #include "game/frontend/main_menu.h"
 
-#include "engine/core/world.h"
 #include "engine/kits/ui/sprite.h"
 #include "engine/platform/device.h"
 #include "engine/platform/prefs.h"
+#include "engine/runtime/world.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/time/tween.h"
 #include "game/frontend/sounds_manager.h"

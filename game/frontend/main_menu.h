@@ -8,7 +8,7 @@
 // audio service's settings panel does that through instance().
 #include <vector>
 
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

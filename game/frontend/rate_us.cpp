@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/core/world.h"
 #include "engine/platform/prefs.h"
+#include "engine/runtime/world.h"
 #include "game/frontend/store_pages.h"
 
 namespace game {

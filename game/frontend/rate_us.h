@@ -3,7 +3,7 @@
 // it takes the place of the level-complete dialog and asks the player to rate the game, until the
 // player has once followed it to the store page ("RateUsDone" = 1). The count lives for the run (across
 // scene loads) and is not stored.
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/core/world.h"
 #include "engine/platform/prefs.h"
+#include "engine/runtime/world.h"
 #include "engine/scene/scene_manager.h"
 #include "game/state/game_manager.h"
 

@@ -4,7 +4,7 @@
 // on their card, car 3 only once car 2 is. The car on show is written at once into the shared state
 // (`carsno`: 0, 1 or 2). While a locked car is on show, the lock and the unlock button replace the
 // select button, which goes on to the gameplay scene.
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

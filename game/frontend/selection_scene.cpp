@@ -1,8 +1,8 @@
 #include "game/frontend/selection_scene.h"
 
-#include "engine/core/world.h"
 #include "engine/platform/input.h"
 #include "engine/platform/prefs.h"
+#include "engine/runtime/world.h"
 #include "engine/scene/scene_manager.h"
 #include "game/state/app_constants.h"
 #include "game/state/game_manager.h"

@@ -4,7 +4,7 @@
 // scene that follows this one in the build table.
 #include <vector>
 
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

@@ -4,9 +4,9 @@
 
 #include <cctype>
 
-#include "engine/core/world.h"
 #include "engine/platform/app_settings.h"
 #include "engine/platform/device.h"
+#include "engine/runtime/world.h"
 #include "game/level/game_controller.h"  // storeAppLink
 
 namespace game {

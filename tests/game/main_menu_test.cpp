@@ -6,12 +6,12 @@
 
 #include <filesystem>
 
-#include "engine/builtin.h"
-#include "engine/core/world.h"
 #include "engine/kits/analytics/analytics.h"
+#include "engine/kits/builtin.h"
 #include "engine/platform/app_settings.h"
 #include "engine/platform/device.h"
 #include "engine/platform/prefs.h"
+#include "engine/runtime/world.h"
 #include "engine/scene/scene_manager.h"
 #include "game/registry.h"
 
@@ -35,7 +35,7 @@ struct Menu : ::testing::Test {
         prefs.setInt("FIRSTTIMEOPENING", 0);
         settings = engine::AppSettings::load(contentDir, "", log);
         world = std::make_unique<engine::World>(
-            engine::WorldServices{registry, log, prefs, contentDir, nullptr, &settings});
+            engine::WorldServices{registry, log, prefs, contentDir, &settings});
         std::string why;
         ASSERT_TRUE(world->scenes().loadNow(0, why)) << why;
     }
@@ -59,14 +59,14 @@ TEST_F(Menu, KeepsTheScreenOnAndQuitsOnlyOnYes) {
     EXPECT_FALSE(world->device().quitRequested());
     menu->quit_Yes();
     EXPECT_TRUE(world->device().quitRequested());
-    ASSERT_FALSE(world->analytics().delivered().empty());
-    EXPECT_EQ(world->analytics().delivered().back().name, "MainMenu");
+    ASSERT_FALSE(engine::analytics(*world).delivered().empty());
+    EXPECT_EQ(engine::analytics(*world).delivered().back().name, "MainMenu");
     for (auto& e : errors()) ADD_FAILURE() << e;
 }
 
 TEST_F(Menu, WithoutItsAdManagerTheStartIsReportedAndStopsThere) {
     prefs.setInt("ConsentSet", 1);
-    world->findAny("MobAdsNetwork").setActive(false);
+    world->objects().findAny("MobAdsNetwork").setActive(false);
     world->frame();
     auto faults = errors();
     ASSERT_EQ(faults.size(), 2u);
@@ -74,6 +74,6 @@ TEST_F(Menu, WithoutItsAdManagerTheStartIsReportedAndStopsThere) {
     EXPECT_NE(faults[1].find("ConcentAndPolicy.start"), std::string::npos) << faults[1];
     // The steps before the fault stay done: the buttons fly in.
     for (int n = 0; n < 120; ++n) world->frame();
-    EXPECT_FLOAT_EQ(world->findAny("BtnPlay").transform().position().x, 0.f);
+    EXPECT_FLOAT_EQ(world->objects().findAny("BtnPlay").transform().position().x, 0.f);
     EXPECT_EQ(errors().size(), 2u);
 }

@@ -6,10 +6,10 @@
 
 #include <filesystem>
 
-#include "engine/builtin.h"
-#include "engine/core/world.h"
+#include "engine/kits/builtin.h"
 #include "engine/platform/input.h"
 #include "engine/platform/prefs.h"
+#include "engine/runtime/world.h"
 #include "engine/scene/contract.h"
 #include "engine/scene/scene_manager.h"
 #include "game/registry.h"
@@ -38,10 +38,10 @@ struct LevelList : ::testing::Test {
         ASSERT_TRUE(world->scenes().loadNow(scene, why)) << why;
         world->frame();
     }
-    bool shown(const std::string& name) { return world->findAny(name).activeSelf(); }
+    bool shown(const std::string& name) { return world->objects().findAny(name).activeSelf(); }
     void loadNextLevel(int level) {
         engine::Value arg{engine::ValueKind::Int, int64_t{level}};
-        ASSERT_EQ(world->sendMessage(world->findAny("Levels"), "LoadNextlevel", &arg), 1);
+        ASSERT_EQ(world->objects().sendMessage(world->objects().findAny("Levels"), "LoadNextlevel", &arg), 1);
     }
     size_t errors() {
         size_t n = 0;

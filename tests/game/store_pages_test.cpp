@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/builtin.h"
-#include "engine/core/world.h"
+#include "engine/kits/builtin.h"
 #include "engine/platform/app_settings.h"
 #include "engine/platform/device.h"
 #include "engine/platform/prefs.h"
+#include "engine/runtime/world.h"
 #include "game/registry.h"
 
 namespace {
