@@ -1,6 +1,6 @@
 #include "game/missions/camerviewchange.h"
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/kits/vehicle/vehicle.h"
 #include "engine/physics/collider.h"
 #include "game/state/game_manager.h"

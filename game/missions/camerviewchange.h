@@ -2,7 +2,7 @@
 // The camera zone of levels 1, 5 and 8: while the patrol car is between the entry gate
 // "camerviewchange" and the exit gate "camerviewchange1", the driving camera rides lower (2.7 instead
 // of 3) and `c2` stands in for `c1`.
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/missions/enter.h"
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/physics/collider.h"
 
 namespace game {

@@ -1,6 +1,6 @@
 #pragma once
 // A trigger that writes the name of everything entering it to the development log.
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/missions/light.h"
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/render/light.h"
 
 namespace game {

@@ -1,6 +1,6 @@
 #pragma once
 // A flashing red lamp: from the moment it starts, its light goes dark and back to 1.5 every 0.1 s.
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 #include "engine/time/routine.h"
 
 namespace game {

@@ -1,6 +1,6 @@
 #include "game/missions/look_player.h"
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 

@@ -2,7 +2,7 @@
 // A query that finds the local player within sight of this object.
 #include <optional>
 
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "game/missions/policeman.h"
 
 #include "engine/audio/audio_source.h"
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/kits/minimap/minimap_marker.h"
 #include "engine/kits/ui/button.h"
 #include "engine/kits/vehicle/vehicle.h"

@@ -1,6 +1,6 @@
 #include "game/missions/policestop.h"
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/kits/rig/rig.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"

@@ -3,7 +3,7 @@
 // on-screen buttons switch between driving (the truck rolls, driving controls and camera on, gun hidden)
 // and shooting (the truck stands still, driving controls shrunk away, driving camera off, the rifleman's
 // crosshair, gun and interface on).
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

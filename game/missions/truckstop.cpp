@@ -1,7 +1,7 @@
 #include "game/missions/truckstop.h"
 
 #include "engine/audio/audio_source.h"
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/kits/path/waypoint_mover.h"
 #include "engine/kits/ui/button.h"
 #include "engine/kits/vehicle/vehicle.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/builtin.h"
+#include "engine/kits/builtin.h"
 #include "test_world.h"
 
 using namespace engine;
@@ -20,15 +20,15 @@ struct Path : ::testing::Test {
     void SetUp() override {
         registerBuiltins(t.registry);
         w = &t.makeWorld();
-        car = w->createObject("car");
-        mover = &w->addComponent<WaypointMover>(car);
+        car = w->objects().createObject("car");
+        mover = &w->objects().addComponent<WaypointMover>(car);
         mover->speed = 6;
         for (glm::vec3 p : {glm::vec3(0, 0, 3), glm::vec3(4, 0, 3)}) {
-            GameObject point = w->createObject("point");
+            GameObject point = w->objects().createObject("point");
             point.transform().setPosition(p);
             mover->waypoints.push_back(point);
         }
-        w->flushAwake();
+        w->objects().flushAwake();
     }
     void seconds(float s) {
         for (int n = static_cast<int>(s * 60 + 0.5f); n > 0; --n) w->frame();

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "engine/builtin.h"
-#include "engine/core/world.h"
+#include "engine/kits/builtin.h"
+#include "engine/runtime/world.h"
 #include "engine/kits/ui/button.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
@@ -40,7 +40,7 @@ struct Checkpoint : ::testing::Test {
         ASSERT_TRUE(world->scenes().loadNow(2, why)) << why;
         world->frame();
     }
-    engine::GameObject named(std::string_view name) { return world->findAny(name); }
+    engine::GameObject named(std::string_view name) { return world->objects().findAny(name); }
     engine::Collider& collider(engine::GameObject o) { return *o.tryGet<engine::Collider>(); }
 };
 
@@ -54,7 +54,7 @@ TEST_F(Checkpoint, ButtonsArePointedAtTheirReceiversForCarsOneAndTwo) {
         stop.target = elsewhere;
         enter.target = elsewhere;
 
-        engine::GameObject car11 = world->find("Level2").child("Car11");
+        engine::GameObject car11 = world->objects().find("Level2").child("Car11");
         world->physics().triggerEnter(patrolCar, collider(car11));
         EXPECT_EQ(stop.target, car == 0 ? elsewhere : patrolCar) << "car " << car;
 

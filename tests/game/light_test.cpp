@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "engine/builtin.h"
-#include "engine/core/world.h"
+#include "engine/kits/builtin.h"
+#include "engine/runtime/world.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/light.h"
 #include "game/registry.h"
@@ -28,10 +28,10 @@ struct Lamp : ::testing::Test {
     void make() {
         world.reset();
         world = std::make_unique<engine::World>(engine::WorldServices{registry, log, prefs, "."});
-        engine::GameObject o = world->createObject("StopLight");
-        lamp = &world->addComponent<engine::Light>(o);
+        engine::GameObject o = world->objects().createObject("StopLight");
+        lamp = &world->objects().addComponent<engine::Light>(o);
         lamp->intensity = 0.8f;
-        world->addComponent<game::light>(o).RedLight = o;
+        world->objects().addComponent<game::light>(o).RedLight = o;
     }
 };
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/builtin.h"
-#include "engine/core/world.h"
+#include "engine/kits/builtin.h"
+#include "engine/runtime/world.h"
 #include "engine/physics/collider.h"
 #include "engine/platform/prefs.h"
 #include "game/registry.h"
@@ -23,23 +23,23 @@ struct Sight : ::testing::Test {
         engine::registerBuiltins(registry);
         game::registerAll(registry);
         world = std::make_unique<engine::World>(engine::WorldServices{registry, log, prefs, "."});
-        look = &world->addComponent<game::LookPlayer>(world->createObject("Sentry"));
+        look = &world->objects().addComponent<game::LookPlayer>(world->objects().createObject("Sentry"));
     }
     engine::GameObject player(const char* name, glm::vec3 at, int layer = 30) {
-        engine::GameObject o = world->createObject(name);
+        engine::GameObject o = world->objects().createObject(name);
         o.setLayer(layer);
         o.transform().setPosition(at);
-        world->addComponent<engine::SphereCollider>(o);
+        world->objects().addComponent<engine::SphereCollider>(o);
         return o;
     }
     engine::GameObject wall(glm::vec3 at, glm::vec3 size) {
-        engine::GameObject o = world->createObject("Wall");
+        engine::GameObject o = world->objects().createObject("Wall");
         o.transform().setPosition(at);
-        world->addComponent<engine::BoxCollider>(o).size = size;
+        world->objects().addComponent<engine::BoxCollider>(o).size = size;
         return o;
     }
     std::string seen() {
-        world->flushAwake();
+        world->objects().flushAwake();
         auto t = look->ScanForLocalPlayer();
         return t ? t->gameObject().name() : "nothing";
     }

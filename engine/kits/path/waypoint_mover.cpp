@@ -3,13 +3,12 @@
 #include <cmath>
 #include <glm/glm.hpp>
 
-#include "engine/core/world.h"
 
 namespace engine {
 
-void WaypointMover::tick(World& world) {
-    if (paused || !enabled || !gameObject().activeInHierarchy() || speed <= 0.f) return;
-    float budget = speed * world.clock().deltaTime();
+void WaypointMover::tick(float deltaTime, float /*unscaledDeltaTime*/) {
+    if (paused || !live() || speed <= 0.f) return;
+    float budget = speed * deltaTime;
     Transform t = transform();
     // A fast mover or a long frame may pass several waypoints in one tick, but never more than one lap
     // (which also ends a loop whose waypoints all stand on one spot).

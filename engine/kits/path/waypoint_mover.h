@@ -24,7 +24,7 @@ public:
     int next() const { return static_cast<int>(next_); }
 
     bool ticks() const override { return true; }
-    void tick(World& world) override;
+    void tick(float deltaTime, float unscaledDeltaTime) override;
 
     static void describe(Describe<WaypointMover>& d) {
         d.ref("waypoints", &WaypointMover::waypoints, 1)
