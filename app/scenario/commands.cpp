@@ -103,7 +103,9 @@ void expectValue(Session& s, const engine::FieldInfo& f, const Value& actual, co
     }
     if (NumberMatch::isBound(word) && (actual.kind == ValueKind::Int || actual.kind == ValueKind::Float)) {
         auto m = NumberMatch::parse(word);
-        if (!m) throw CommandError(fmt::format("\"{}\" is no bound (>V, <V, >=V, <=V) or range (A..B)", word));
+        if (!m)
+            throw CommandError(fmt::format(
+                "\"{}\" is no bound (>V, <V, >=V, <=V) or range from low to high (A..B)", word));
         double have = actual.kind == ValueKind::Int ? static_cast<double>(actual.asInt()) : actual.asFloat();
         s.expect(m->holds(have), m->text(), engine::toString(actual));
         return;
@@ -651,7 +653,7 @@ void Session::installCore() {
         s.expect(n.holds(have), n.text(), fmt::format("{}", have));
     });
     define("expect quit", "expect quit yes|no", [](Session& s, Command& c) {
-        bool want = c.boolean("yes or no");
+        bool want = c.boolean("the answer");
         c.done();
         bool have = s.ensureWorld().device().quitRequested();
         s.expect(have == want, yesNo(want), yesNo(have));
@@ -669,7 +671,7 @@ void Session::installCore() {
     define("expect has", "expect has NAME KIND yes|no", [](Session& s, Command& c) {
         std::string name = c.word("NAME");
         std::string kind = c.word("KIND");
-        bool want = c.boolean("yes or no");
+        bool want = c.boolean("the answer");
         c.done();
         bool have = s.componentOf(s.resolve(name), kind) != nullptr;
         s.expect(have == want, fmt::format("{} {}", kind, want ? "present" : "absent"),

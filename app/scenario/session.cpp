@@ -67,8 +67,8 @@ NumberMatch Command::numberMatch(std::string_view what) {
     std::string w = word(what);
     auto m = NumberMatch::parse(w);
     if (!m)
-        usageError(fmt::format("{} must be a number, a bound (>V, <V, >=V, <=V) or a range (A..B), not \"{}\"",
-                               what, w));
+        usageError(fmt::format(
+            "{} must be a number, a bound (>V, <V, >=V, <=V) or a range from low to high (A..B), not \"{}\"", what, w));
     return *m;
 }
 
