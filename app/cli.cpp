@@ -43,9 +43,10 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     std::string dataDir, contentDir;
     bool logToStderr = false;
     cli.add_option("--content", contentDir, "content folder (default: ./content)");
-    cli.add_option("--data-dir", dataDir,
-                   "data directory: prefs.db (patrol prefs), settings.json and analytics.jsonl (patrol demo); "
-                   "default $XDG_DATA_HOME/patrol");
+    cli.add_option(
+        "--data-dir", dataDir,
+        "data directory: prefs.db (patrol prefs), settings.json and analytics.jsonl (patrol demo); "
+        "default $XDG_DATA_HOME/patrol");
     cli.add_flag("--log", logToStderr, "write the development log to standard error");
     std::string logFile;
     cli.add_option("--log-file", logFile, "append the development log to this file");

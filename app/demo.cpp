@@ -31,7 +31,8 @@ std::vector<DemoStep> demoScript() {
         {{}, {"load 2", "frames 1"}, "On to build index 2: \"{scene}\" is loaded, with {objects} objects."},
         {{},
          {"run 1"},
-         "The demo ends after {frames} frames ({realtime} s of simulated time); the whole demo took {walltime} s of "
+         "The demo ends after {frames} frames ({realtime} s of simulated time); the whole demo took "
+         "{walltime} s of "
          "real time."},
     };
 }
@@ -84,15 +85,16 @@ int runDemo(const std::vector<DemoStep>& script, const engine::Registry& registr
     // that could not load, say) are part of the story.
     const auto& faults = session.faults();
     if (!faults.empty()) {
-        std::fprintf(out, "The game's code met %zu fault%s on the way:\n", faults.size(), faults.size() == 1 ? "" : "s");
+        std::fprintf(out, "The game's code met %zu fault%s on the way:\n", faults.size(),
+                     faults.size() == 1 ? "" : "s");
         for (const std::string& f : faults) std::fprintf(out, "  %s\n", f.c_str());
         status = 1;
     }
     size_t errors = 0;
     for (auto& l : session.logRecord().lines()) errors += l.level == engine::LogLevel::Error && !l.fault;
     if (errors)
-        std::fprintf(out, "The development log holds %zu %serror line%s (run with --log to see them).\n", errors,
-                     faults.empty() ? "" : "other ", errors == 1 ? "" : "s");
+        std::fprintf(out, "The development log holds %zu %serror line%s (run with --log to see them).\n",
+                     errors, faults.empty() ? "" : "other ", errors == 1 ? "" : "s");
     return status;
 }
 

@@ -8,8 +8,8 @@
 #include "engine/core/world.h"
 #include "engine/kits/analytics/analytics.h"
 #include "engine/kits/ui/text_mesh.h"
-#include "engine/render/animation.h"
 #include "engine/platform/prefs.h"
+#include "engine/render/animation.h"
 #include "game/state/game_manager.h"
 
 namespace patrol {
@@ -70,7 +70,8 @@ std::string lastEvent(engine::World& w) {
 std::function<void(engine::World&)> onlyIfUnlocked(int level) {
     return [level](engine::World& w) {
         if (level > 1 && w.prefs().getInt(fmt::format("LEVEL_{}_LOCKED", level)) != 0)
-            throw std::runtime_error(fmt::format("level {} is still locked: no player could start it", level));
+            throw std::runtime_error(
+                fmt::format("level {} is still locked: no player could start it", level));
     };
 }
 
@@ -172,7 +173,8 @@ std::vector<DemoStep> gameDemoScript() {
          {},
          [](engine::World& w) {
              return fmt::format(
-                 "Another day, level 2 is won at {} on the clock: the end-of-level cut-scene plays \"{}\" seen "
+                 "Another day, level 2 is won at {} on the clock: the end-of-level cut-scene plays \"{}\" "
+                 "seen "
                  "through {}, and the clock stops where it is.",
                  clock(w), w.findAny("Ice cream Cycle With Baby").get<engine::Animation>().playing(),
                  activeCutSceneCamera(w));
@@ -182,7 +184,8 @@ std::vector<DemoStep> gameDemoScript() {
          {},
          [](engine::World& w) {
              return fmt::format(
-                 "Four seconds later the level-complete dialog has slid in (x = {:g}); the completion is reported as "
+                 "Four seconds later the level-complete dialog has slid in (x = {:g}); the completion is "
+                 "reported as "
                  "{} and level 3 is unlocked: locked levels {}.",
                  localX(w, "LevelCompleteDialog"), reported(w, "LevelCompleted"), lockedLevels(w));
          }},
@@ -191,9 +194,10 @@ std::vector<DemoStep> gameDemoScript() {
          {},
          [](engine::World& w) {
              engine::GameObject offer = w.findAny("WatchVideoBtn");
-             return fmt::format("Level 3 runs against two minutes and twenty seconds: at {} the offer of more time "
-                                "is {}.",
-                                clock(w), offer.activeSelf() ? "on screen" : "not shown");
+             return fmt::format(
+                 "Level 3 runs against two minutes and twenty seconds: at {} the offer of more time "
+                 "is {}.",
+                 clock(w), offer.activeSelf() ? "on screen" : "not shown");
          }},
         {{},
          {"run 19.6"},
@@ -201,14 +205,16 @@ std::vector<DemoStep> gameDemoScript() {
          [](engine::World& w) {
              const GameManager& g = GameManager::Instance();
              return fmt::format(
-                 "At {} the time is over: the clock {}, the time-over dialog has slid in (x = {:g}), the loss is "
+                 "At {} the time is over: the clock {}, the time-over dialog has slid in (x = {:g}), the "
+                 "loss is "
                  "reported as TimeOver = {}, and level 4 stays locked: locked levels {}.",
                  clock(w), g.b_IsTimeEnable ? "still runs" : "has stopped", localX(w, "TimeOverDialog"),
                  reported(w, "TimeOver"), lockedLevels(w));
          }},
         {{},
          {"run 2"},
-         "The demo ends after {frames} frames of this run ({realtime} s of simulated time); the whole demo took "
+         "The demo ends after {frames} frames of this run ({realtime} s of simulated time); the whole demo "
+         "took "
          "{walltime} s of real time."},
     };
 }

@@ -113,7 +113,8 @@ void installAdsCommands(Session& session) {
         c.done();
         int have = 0;
         for (auto& line : state->calls) have += adLineMatches(want, line);
-        ses.expect(n.holds(have), fmt::format("{} SDK calls {}", n.text(), quotedLine(want)), fmt::format("{}", have));
+        ses.expect(n.holds(have), fmt::format("{} SDK calls {}", n.text(), quotedLine(want)),
+                   fmt::format("{}", have));
     });
 
     session.define("print ads", "print ads", [state](Session& ses, Command& c) {

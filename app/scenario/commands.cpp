@@ -104,8 +104,8 @@ void expectValue(Session& s, const engine::FieldInfo& f, const Value& actual, co
     if (NumberMatch::isBound(word) && (actual.kind == ValueKind::Int || actual.kind == ValueKind::Float)) {
         auto m = NumberMatch::parse(word);
         if (!m)
-            throw CommandError(fmt::format(
-                "\"{}\" is no bound (>V, <V, >=V, <=V) or range from low to high (A..B)", word));
+            throw CommandError(
+                fmt::format("\"{}\" is no bound (>V, <V, >=V, <=V) or range from low to high (A..B)", word));
         double have = actual.kind == ValueKind::Int ? static_cast<double>(actual.asInt()) : actual.asFloat();
         s.expect(m->holds(have), m->text(), engine::toString(actual));
         return;
@@ -683,9 +683,11 @@ void Session::installCore() {
         bool world = worldFlag(c);
         s.app();
         auto it = s.marks().find(name);
-        if (it == s.marks().end()) throw CommandError(fmt::format("\"{}\" was not marked: use mark {} first", name, name));
+        if (it == s.marks().end())
+            throw CommandError(fmt::format("\"{}\" was not marked: use mark {} first", name, name));
         const Session::Mark& m = it->second;
-        if (!m.object.alive()) throw CommandError(fmt::format("the object marked as \"{}\" was destroyed", name));
+        if (!m.object.alive())
+            throw CommandError(fmt::format("the object marked as \"{}\" was destroyed", name));
         engine::Transform t = m.object.transform();
         expectVector(s, want, world ? t.position() - m.world : t.localPosition() - m.local);
     });

@@ -1,7 +1,8 @@
 #include "app/scenario/matching.h"
 
-#include <cmath>
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "engine/core/value.h"
 
@@ -66,24 +67,36 @@ std::optional<NumberMatch> NumberMatch::parse(std::string_view word) {
 
 bool NumberMatch::holds(double v) const {
     switch (op_) {
-        case Op::Near: return std::abs(v - a_) <= kTolerance;
-        case Op::Above: return v > a_ + kTolerance;
-        case Op::Below: return v < a_ - kTolerance;
-        case Op::AtLeast: return v >= a_ - kTolerance;
-        case Op::AtMost: return v <= a_ + kTolerance;
-        case Op::Between: return v >= a_ - kTolerance && v <= b_ + kTolerance;
+        case Op::Near:
+            return std::abs(v - a_) <= kTolerance;
+        case Op::Above:
+            return v > a_ + kTolerance;
+        case Op::Below:
+            return v < a_ - kTolerance;
+        case Op::AtLeast:
+            return v >= a_ - kTolerance;
+        case Op::AtMost:
+            return v <= a_ + kTolerance;
+        case Op::Between:
+            return v >= a_ - kTolerance && v <= b_ + kTolerance;
     }
     return false;
 }
 
 std::string NumberMatch::text() const {
     switch (op_) {
-        case Op::Near: return show(a_);
-        case Op::Above: return ">" + show(a_);
-        case Op::Below: return "<" + show(a_);
-        case Op::AtLeast: return ">=" + show(a_);
-        case Op::AtMost: return "<=" + show(a_);
-        case Op::Between: return show(a_) + ".." + show(b_);
+        case Op::Near:
+            return show(a_);
+        case Op::Above:
+            return ">" + show(a_);
+        case Op::Below:
+            return "<" + show(a_);
+        case Op::AtLeast:
+            return ">=" + show(a_);
+        case Op::AtMost:
+            return "<=" + show(a_);
+        case Op::Between:
+            return show(a_) + ".." + show(b_);
     }
     return "?";
 }

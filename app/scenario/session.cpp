@@ -68,7 +68,8 @@ NumberMatch Command::numberMatch(std::string_view what) {
     auto m = NumberMatch::parse(w);
     if (!m)
         usageError(fmt::format(
-            "{} must be a number, a bound (>V, <V, >=V, <=V) or a range from low to high (A..B), not \"{}\"", what, w));
+            "{} must be a number, a bound (>V, <V, >=V, <=V) or a range from low to high (A..B), not \"{}\"",
+            what, w));
     return *m;
 }
 

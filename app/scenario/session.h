@@ -199,7 +199,7 @@ private:
     std::unique_ptr<engine::CallbackSink> traceSink_;
     engine::CallbackSink faultSink_;
     std::vector<std::string> faults_;
-    size_t faultsReported_ = 0;                              // faults_ before this index were looked at
+    size_t faultsReported_ = 0;                                // faults_ before this index were looked at
     std::vector<std::pair<int, std::string>> expectedFaults_;  // line and TEXT of each `expect fault`
     std::map<std::string, Mark, std::less<>> marks_;
     std::unique_ptr<engine::Prefs> prefs_;

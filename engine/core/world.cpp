@@ -331,7 +331,8 @@ void World::flushDestroys() {
 
 void World::reportFault(const Component& c, std::string_view callback, std::string_view what) {
     const ObjectData* d = data(c.owner_.id());
-    log().fault(fmt::format("{}: {}.{}: {}", d ? d->name : std::string("(destroyed)"), c.typeInfo().name, callback, what));
+    log().fault(fmt::format("{}: {}.{}: {}", d ? d->name : std::string("(destroyed)"), c.typeInfo().name,
+                            callback, what));
 }
 
 bool World::callOperation(Behaviour& b, std::string_view op, const Value* arg, std::string_view callback) {

@@ -5,8 +5,8 @@ namespace engine {
 namespace {
 constexpr std::string_view kNames[] = {"left", "right", "up",     "down",  "a",     "d",
                                        "w",    "s",     "escape", "space", "return"};
-constexpr std::string_view kActionNames[] = {"throttle", "brake", "steer", "handbrake", "fire",
-                                             "aimx",     "aimy",  "movex", "movey",     "enter",
+constexpr std::string_view kActionNames[] = {"throttle", "brake",  "steer", "handbrake", "fire",
+                                             "aimx",     "aimy",   "movex", "movey",     "enter",
                                              "stop",     "camera", "pause"};
 }  // namespace
 
@@ -82,8 +82,10 @@ bool Input::isAxis(Action a) {
         case Action::AimX:
         case Action::AimY:
         case Action::MoveX:
-        case Action::MoveY: return true;
-        default: return false;
+        case Action::MoveY:
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -21,7 +21,21 @@ namespace engine {
 
 enum class Key { Left, Right, Up, Down, A, D, W, S, Escape, Space, Return };
 
-enum class Action { Throttle, Brake, Steer, Handbrake, Fire, AimX, AimY, MoveX, MoveY, Enter, Stop, Camera, Pause };
+enum class Action {
+    Throttle,
+    Brake,
+    Steer,
+    Handbrake,
+    Fire,
+    AimX,
+    AimY,
+    MoveX,
+    MoveY,
+    Enter,
+    Stop,
+    Camera,
+    Pause
+};
 
 class Input {
 public:
@@ -75,9 +89,9 @@ private:
     std::array<Slot, kKeys> keys_{};
 
     struct ActionSlot {
-        float set = 0.f;                        // as last set by the host
+        float set = 0.f;                         // as last set by the host
         bool pressed = false, released = false;  // button edges since the last snapshot
-        float now = 0.f;                        // the snapshot
+        float now = 0.f;                         // the snapshot
         bool wentDown = false, wentUp = false;
     };
     static constexpr size_t kActions = static_cast<size_t>(Action::Pause) + 1;

@@ -283,14 +283,15 @@ TEST(Input, ActionsHoldUntilSetAgainAndRefuseValuesOutOfRange) {
         bool accepted;
     };
     const Case cases[] = {
-        {Action::Steer, -1.f, true},     {Action::Steer, 1.f, true},     {Action::Steer, 1.01f, false},
-        {Action::Brake, -2.f, false},    {Action::AimY, NAN, false},     {Action::Fire, 1.f, true},
-        {Action::Fire, 0.f, true},       {Action::Fire, 0.5f, false},    {Action::Pause, -1.f, false},
+        {Action::Steer, -1.f, true},     {Action::Steer, 1.f, true},  {Action::Steer, 1.01f, false},
+        {Action::Brake, -2.f, false},    {Action::AimY, NAN, false},  {Action::Fire, 1.f, true},
+        {Action::Fire, 0.f, true},       {Action::Fire, 0.5f, false}, {Action::Pause, -1.f, false},
         {Action::Handbrake, 2.f, false},
     };
     for (const Case& c : cases) {
         Input fresh;
-        EXPECT_EQ(fresh.setAction(c.action, c.value), c.accepted) << static_cast<int>(c.action) << " " << c.value;
+        EXPECT_EQ(fresh.setAction(c.action, c.value), c.accepted)
+            << static_cast<int>(c.action) << " " << c.value;
         fresh.beginFrame();
         EXPECT_EQ(fresh.action(c.action), c.accepted ? c.value : 0.f);
     }

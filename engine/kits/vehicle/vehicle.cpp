@@ -22,8 +22,10 @@ void VehicleController::tick(World& world) {
         speed = std::max(0.f, speed - 60.f * brake * dt);
     } else if (throttle > 0.f) {
         const float target = throttle * topSpeed;
-        if (speed < target) speed = std::min(target, speed + 15.f * throttle * dt);
-        else speed = std::max(target, speed - 5.f * dt);
+        if (speed < target)
+            speed = std::min(target, speed + 15.f * throttle * dt);
+        else
+            speed = std::max(target, speed - 5.f * dt);
     } else {
         speed = std::max(0.f, speed - 5.f * dt);
     }
