@@ -5,7 +5,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/kits/analytics/analytics.h"
 #include "engine/kits/ui/text_mesh.h"
 #include "engine/platform/prefs.h"
@@ -27,15 +27,15 @@ std::string lockedLevels(engine::World& w) {
 
 // What the clock text shows (the display counts from the level's first frame).
 std::string clock(engine::World& w) {
-    engine::GameObject text = w.findAny("TimerText");
+    engine::GameObject text = w.objects().findAny("TimerText");
     return text ? text.get<engine::TextMesh>().text : "nothing";
 }
 
-float localX(engine::World& w, const char* name) { return w.findAny(name).transform().localPosition().x; }
+float localX(engine::World& w, const char* name) { return w.objects().findAny(name).transform().localPosition().x; }
 
 std::string activeCutSceneCamera(engine::World& w) {
     for (int n = 1; n <= 7; ++n) {
-        engine::GameObject camera = w.findAny(fmt::format("CameraLevel{}", n));
+        engine::GameObject camera = w.objects().findAny(fmt::format("CameraLevel{}", n));
         if (camera && camera.activeSelf()) return camera.name();
     }
     return "none";
@@ -43,7 +43,7 @@ std::string activeCutSceneCamera(engine::World& w) {
 
 // The parameter of the last event that carries `key`, or "nothing".
 std::string reported(engine::World& w, const std::string& key) {
-    const auto& sent = w.analytics().delivered();
+    const auto& sent = engine::analytics(w).delivered();
     for (auto e = sent.rbegin(); e != sent.rend(); ++e)
         if (auto p = e->parameters.find(key); p != e->parameters.end()) return fmt::format("\"{}\"", p->second);
     return "nothing";
@@ -52,14 +52,14 @@ std::string reported(engine::World& w, const std::string& key) {
 std::string shownLevels(engine::World& w) {
     std::string shown;
     for (int n = 1; n <= 10; ++n) {
-        engine::GameObject root = w.findAny(fmt::format("Level{}", n));
+        engine::GameObject root = w.objects().findAny(fmt::format("Level{}", n));
         if (root && root.activeSelf()) shown += (shown.empty() ? "" : ", ") + root.name();
     }
     return shown.empty() ? "none" : shown;
 }
 
 std::string lastEvent(engine::World& w) {
-    const auto& sent = w.analytics().delivered();
+    const auto& sent = engine::analytics(w).delivered();
     if (sent.empty()) return "nothing";
     const auto& e = sent.back();
     return fmt::format("\"{}\" with {} = \"{}\"", e.name, e.parameters.begin()->first, e.parameters.begin()->second);
@@ -76,7 +76,7 @@ std::function<void(engine::World&)> onlyIfUnlocked(int level) {
 }
 
 bool shown(engine::World& w, const char* name) {
-    engine::GameObject o = w.findAny(name);
+    engine::GameObject o = w.objects().findAny(name);
     return o && o.activeInHierarchy();
 }
 
@@ -176,7 +176,7 @@ std::vector<DemoStep> gameDemoScript() {
                  "Another day, level 2 is won at {} on the clock: the end-of-level cut-scene plays \"{}\" "
                  "seen "
                  "through {}, and the clock stops where it is.",
-                 clock(w), w.findAny("Ice cream Cycle With Baby").get<engine::Animation>().playing(),
+                 clock(w), w.objects().findAny("Ice cream Cycle With Baby").get<engine::Animation>().playing(),
                  activeCutSceneCamera(w));
          }},
         {{},
@@ -193,7 +193,7 @@ std::vector<DemoStep> gameDemoScript() {
          {"restart", "state i_CurrentLevel 3", "start 2", "frames 1", "run 120"},
          {},
          [](engine::World& w) {
-             engine::GameObject offer = w.findAny("WatchVideoBtn");
+             engine::GameObject offer = w.objects().findAny("WatchVideoBtn");
              return fmt::format(
                  "Level 3 runs against two minutes and twenty seconds: at {} the offer of more time "
                  "is {}.",

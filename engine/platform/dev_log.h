@@ -3,7 +3,7 @@
 // shown to the player. The in-memory record is what `expect log` reads.
 //
 // A fault is an error line that the engine wrote when it caught an exception at a callback boundary
-// (World::reportFault): level Error with `fault` set. Sinks print it as any error line; the scenario
+// (ObjectStore::reportFault): level Error with `fault` set. Sinks print it as any error line; the scenario
 // runner and the demo tell faults apart from the other error lines (a scene that cannot be loaded, a
 // broken settings file) by the mark.
 #include <cstdio>

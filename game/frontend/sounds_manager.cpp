@@ -5,7 +5,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/listener.h"
 #include "engine/audio/mixer.h"
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/kits/ui/slider.h"
 #include "engine/kits/ui/toggle.h"
 #include "engine/platform/device.h"

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/kits/rig/rig.h"
 #include "engine/kits/ui/button.h"
 #include "engine/kits/vehicle/vehicle.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/kits/ads/mobile_ads.h"
 #include "engine/platform/app_settings.h"
 #include "engine/platform/device.h"
@@ -158,7 +158,7 @@ void MobAdsNetwork::start() {
 void MobAdsNetwork::update() {
     if (instance() != this) return;
     ads::network(world()).pump(world().clock().realtimeSinceStartup());
-    for (auto& event : statics().inbox->take()) world().guarded(*this, "ads event", [&] { event(*this); });
+    for (auto& event : statics().inbox->take()) world().objects().guarded(*this, "ads event", [&] { event(*this); });
 }
 
 bool MobAdsNetwork::online() {

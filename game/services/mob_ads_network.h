@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace engine::ads {
 struct AdRequest;

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/builtin.h"
-#include "engine/core/world.h"
+#include "engine/kits/builtin.h"
+#include "engine/runtime/world.h"
 #include "engine/kits/ads/mobile_ads.h"
 #include "engine/platform/app_settings.h"
 #include "engine/platform/device.h"
@@ -58,7 +58,7 @@ struct AdsRun : ::testing::Test {
     void start(int scene) {
         world.reset();
         world = std::make_unique<engine::World>(
-            engine::WorldServices{registry, log, prefs, contentDir, nullptr, &settings});
+            engine::WorldServices{registry, log, prefs, contentDir, &settings});
         std::string why;
         ASSERT_TRUE(world->scenes().loadNow(scene, why)) << why;
         world->frame();
@@ -75,7 +75,7 @@ struct AdsRun : ::testing::Test {
     }
     int roots(const std::string& name) {
         int n = 0;
-        for (auto o : world->roots()) n += o.name() == name;
+        for (auto o : world->objects().roots()) n += o.name() == name;
         return n;
     }
     void initialise() {
@@ -90,8 +90,8 @@ struct Offer {
     int successes = 0, failures = 0;
     engine::GameObject checkInternet, permission;
     explicit Offer(engine::World& w) {
-        checkInternet = w.createObject("CheckInternet");
-        permission = w.createObject("PermissionForAd");
+        checkInternet = w.objects().createObject("CheckInternet");
+        permission = w.objects().createObject("PermissionForAd");
         checkInternet.setActive(false);
         permission.setActive(false);
     }

@@ -2,8 +2,8 @@
 // well-formed identifier.
 #include <gtest/gtest.h>
 
-#include "engine/builtin.h"
-#include "engine/core/world.h"
+#include "engine/kits/builtin.h"
+#include "engine/runtime/world.h"
 #include "engine/platform/app_settings.h"
 #include "engine/platform/device.h"
 #include "engine/platform/prefs.h"
@@ -58,8 +58,8 @@ struct RateUs : ::testing::Test {
         game::registerAll(registry);
     }
     game::GameController& controller() {
-        world = std::make_unique<engine::World>(engine::WorldServices{registry, log, prefs, ".", nullptr, &settings});
-        return world->addComponent<game::GameController>(world->createObject("GamePlay"));
+        world = std::make_unique<engine::World>(engine::WorldServices{registry, log, prefs, ".", &settings});
+        return world->objects().addComponent<game::GameController>(world->objects().createObject("GamePlay"));
     }
 };
 

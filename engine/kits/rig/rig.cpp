@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/platform/input.h"
 
 namespace engine {
@@ -17,12 +17,12 @@ void DamageHandler::describe(Describe<DamageHandler>& d) {
     d.field("health", &DamageHandler::health).field("maxHealth", &DamageHandler::maxHealth);
 }
 
-void Crosshair::tick(World& world) {
+void Crosshair::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
     if (!enabled || !gameObject().activeInHierarchy()) {
         firing = false;
         return;
     }
-    const Input& in = world.input();
+    const Input& in = World::current().input();
     aimX = in.action(Action::AimX);
     aimY = in.action(Action::AimY);
     firing = in.action(Action::Fire) != 0.f;

@@ -32,7 +32,7 @@ public:
     bool firing = false;
 
     bool ticks() const override { return true; }
-    void tick(World& world) override;
+    void tick(float deltaTime, float unscaledDeltaTime) override;
 
     static void describe(Describe<Crosshair>& d);
 };

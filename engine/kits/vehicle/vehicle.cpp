@@ -3,18 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/input.h"
 
 namespace engine {
 
-void VehicleController::tick(World& world) {
+void VehicleController::tick(float dt, float /*unscaledDeltaTime*/) {
     if (!enabled || !gameObject().activeInHierarchy()) return;
     if (auto* body = gameObject().tryGet<Rigidbody>(); body && body->isKinematic) return;
-    const float dt = world.clock().deltaTime();
     if (dt <= 0.f) return;
-    const Input& in = world.input();
+    const Input& in = World::current().input();
     const float throttle = in.action(Action::Throttle);
     const float brake = std::max({in.action(Action::Brake), in.action(Action::Handbrake), -throttle, 0.f});
 

@@ -33,7 +33,7 @@ public:
     float topSpeed = 120.f;  // km/h at full throttle
 
     bool ticks() const override { return true; }
-    void tick(World& world) override;
+    void tick(float deltaTime, float unscaledDeltaTime) override;
 
     static void describe(Describe<VehicleController>& d);
 };

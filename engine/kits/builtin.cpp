@@ -1,9 +1,9 @@
-#include "engine/builtin.h"
+#include "engine/kits/builtin.h"
 
 #include "engine/audio/audio_source.h"
 #include "engine/audio/mixer.h"
 #include "engine/core/registry.h"
-#include "engine/core/world.h"  // reference checks of Describe::ref
+#include "engine/runtime/world.h"  // reference checks of Describe::ref
 #include "engine/kits/rig/rig.h"
 #include "engine/kits/ui/button.h"
 #include "engine/kits/ui/image.h"
