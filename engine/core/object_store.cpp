@@ -79,8 +79,16 @@ GameObject ObjectStore::createObject(std::string name, GameObject parent) {
     ++liveObjects_;
     indexAdd(byName_, slot.data->name, o);
     // New objects are untagged; the default tag is not indexed (see findAllWithTag).
-    roots_.push_back(o);
-    if (!parent.empty()) setParent(o, parent);
+    ObjectData* p = parent.empty() ? nullptr : data(parent.id());
+    if (!p) {
+        if (!parent.empty()) throw MissingObject("object was destroyed");
+        roots_.push_back(o);
+        return o;
+    }
+    // Straight under its parent: a new object has no children and no components to wake.
+    slot.data->parent = parent;
+    slot.data->activeInHierarchy = p->activeInHierarchy;
+    p->children.push_back(o);
     return o;
 }
 
@@ -121,20 +129,6 @@ void ObjectStore::destroySceneObjects() {
         if (data(r.id())) destroyNow(r);
 }
 
-ObjectData* ObjectStore::data(SlotId id) {
-    if (id.index >= objects_.size()) return nullptr;
-    auto& s = objects_[id.index];
-    return (s.generation == id.generation && s.data) ? s.data.get() : nullptr;
-}
-
-const ObjectData* ObjectStore::data(SlotId id) const { return const_cast<ObjectStore*>(this)->data(id); }
-
-Component* ObjectStore::component(SlotId id) const {
-    if (id.index >= components_.size()) return nullptr;
-    auto& s = components_[id.index];
-    return s.generation == id.generation ? s.ptr : nullptr;
-}
-
 void ObjectStore::indexAdd(NameIndex& idx, const std::string& key, GameObject o) {
     auto& list = idx[key];
     // Keep creation order: a renamed object may be older than the ones already listed.
@@ -162,10 +156,15 @@ GameObject ObjectStore::firstActive(const NameIndex& idx, std::string_view key) 
     return {};
 }
 
-GameObject ObjectStore::miss(std::string text) const {
-    auto [it, added] = missIndex_.try_emplace(text, static_cast<uint32_t>(misses_.size()));
-    if (added) misses_.push_back(std::move(text));
-    return GameObject(SlotId{it->second, 0});
+GameObject ObjectStore::miss(char kind, std::string_view key) const {
+    missKey_.assign(1, kind);
+    missKey_.append(key);
+    if (auto it = missIndex_.find(std::string_view(missKey_)); it != missIndex_.end())
+        return GameObject(SlotId{it->second, 0});
+    auto index = static_cast<uint32_t>(misses_.size());
+    misses_.push_back(fmt::format("no active object {} \"{}\"", kind == 't' ? "tagged" : "named", key));
+    missIndex_.emplace(missKey_, index);
+    return GameObject(SlotId{index, 0});
 }
 
 std::string_view ObjectStore::missNote(SlotId id) const {
@@ -174,7 +173,7 @@ std::string_view ObjectStore::missNote(SlotId id) const {
 
 GameObject ObjectStore::find(std::string_view name) const {
     GameObject o = firstActive(byName_, name);
-    return o.empty() ? miss(fmt::format("no active object named \"{}\"", name)) : o;
+    return o.empty() ? miss('n', name) : o;
 }
 
 GameObject ObjectStore::findAny(std::string_view name) const {
@@ -190,7 +189,7 @@ GameObject ObjectStore::findWithTag(std::string_view tag) const {
     } else {
         o = firstActive(byTag_, tag);
     }
-    return o.empty() ? miss(fmt::format("no active object tagged \"{}\"", tag)) : o;
+    return o.empty() ? miss('t', tag) : o;
 }
 
 std::vector<GameObject> ObjectStore::findAllWithTag(std::string_view tag) const {
@@ -283,10 +282,9 @@ void ObjectStore::markPersistent(GameObject object) {
     data(root.id())->persistent = true;
 }
 
-void ObjectStore::poseChanged(ObjectData& d) {
+void ObjectStore::invalidatePose(ObjectData& d) {
     // A world matrix that is already out of date has out-of-date children too (they were marked with
     // it) and a version newer than any reader saw, so the walk stops there.
-    if (!d.worldValid) return;
     d.worldValid = false;
     ++d.poseVersion;
     for (GameObject c : d.children)
@@ -367,6 +365,7 @@ void ObjectStore::releaseComponent(Component& c) {
     slot.ptr = nullptr;
     slot.generation = 0;
     freeComponents_.push_back(c.id_.index);
+    compactPending_ = true;
 }
 
 void ObjectStore::destroyNow(GameObject o) {
@@ -407,6 +406,8 @@ void ObjectStore::flushDestroys() {
         destroyQueue_.clear();
         for (GameObject o : objs) destroyNow(o);
     }
+    if (!compactPending_) return;
+    compactPending_ = false;
     auto dead = [&](SlotId id) { return component(id) == nullptr; };
     std::erase_if(behaviourOrder_, dead);
     std::erase_if(tickers_, dead);

@@ -217,6 +217,22 @@ TEST_F(AdsRun, ARewardedAdWatchedSkippedOrFailingToShow) {
     }
 }
 
+TEST_F(AdsRun, WhatAReplacedAdStillRaisesIsDropped) {
+    start(0);
+    Offer offer(*world);
+    initialise();
+    offer.ask(ads());
+    network().configure({.failShow = true});
+    // A double tap on "yes": both shows fail in the same frame. The first failure replaces the ad; the
+    // second comes from the replaced one and is dropped, so the caller hears of one failure.
+    ads().ShowRewardedVideo();
+    ads().ShowRewardedVideo();
+    run(0.1);
+    EXPECT_EQ(offer.failures, 1);
+    EXPECT_EQ(sink.count("RewardedAdFailedToShow event received with message: Internal error"), 1);
+    EXPECT_EQ(calls("rewarded load sim-test-rewarded npa=1"), 2);
+}
+
 TEST_F(AdsRun, RewardedLoadFailuresAskAgainAtOnce) {
     start(0);
     network().configure({.fill = false});
@@ -271,7 +287,7 @@ TEST_F(AdsRun, RateUsOpensTheStorePageOfAWellFormedPackage) {
     }
     EXPECT_EQ(world->device().openedUrls().size(), 1u);
     EXPECT_EQ(
-        sink.count("RateUs: \"com.example&id=other\" is not a well-formed package identifier; the store "
-                   "page is not opened"),
+        sink.count("RateUs: the package identifier \"com.example&id=other\" is not a well-formed package "
+                   "identifier; the store page is not opened"),
         1);
 }
