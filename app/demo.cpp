@@ -32,8 +32,7 @@ std::vector<DemoStep> demoScript() {
         {{},
          {"run 1"},
          "The demo ends after {frames} frames ({realtime} s of simulated time); the whole demo took "
-         "{walltime} s of "
-         "real time."},
+         "{walltime} s of real time."},
     };
 }
 

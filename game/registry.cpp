@@ -1,5 +1,24 @@
 #include "game/registry.h"
 
+#include "game/ambient/cams_handler.h"
+#include "game/ambient/carrotat.h"
+#include "game/ambient/flying.h"
+#include "game/ambient/level_handler.h"
+#include "game/ambient/loadingrota.h"
+#include "game/ambient/loop_rotate.h"
+#include "game/ambient/move.h"
+#include "game/ambient/movetry1.h"
+#include "game/ambient/new_behaviour_script.h"
+#include "game/ambient/rotation.h"
+#include "game/ambient/stop_rotation.h"
+#include "game/ambient/testscript.h"
+#include "game/ambient/tyre_rotation.h"
+#include "game/frontend/concent_and_policy.h"
+#include "game/frontend/levelselection.h"
+#include "game/frontend/main_menu.h"
+#include "game/frontend/rate_us.h"
+#include "game/frontend/select.h"
+#include "game/frontend/selection_scene.h"
 #include "game/frontend/sound.h"
 #include "game/frontend/sounds_manager.h"
 #include "game/level/game_controller.h"
@@ -30,6 +49,27 @@ void registerAll(engine::Registry& registry) {
     registry.add<TimeHandler>("TimeHandler");
     registry.add<ArrowHandler>("ArrowHandler");
     registry.add<tagScrript>("tagScrript");
+    // Front end.
+    registry.add<MainMenu>("MainMenu");
+    registry.add<ConcentAndPolicy>("ConcentAndPolicy");
+    registry.add<levelselection>("levelselection");
+    registry.add<SelectionScene>("SelectionScene");
+    registry.add<select>("select");
+    registry.add<RateUs>("RateUs");
+    // Ambient motion.
+    registry.add<TyreRotation>("TyreRotation");
+    registry.add<StopRotation>("StopRotation");
+    registry.add<LoopRotate>("LoopRotate");
+    registry.add<flying>("flying");
+    registry.add<loadingrota>("loadingrota");
+    registry.add<movetry1>("movetry1");
+    registry.add<carrotat>("carrotat");
+    registry.add<move>("move");
+    registry.add<rotation>("rotation");
+    registry.add<Testscript>("Testscript");
+    registry.add<CamsHandler>("CamsHandler");
+    registry.add<LevelHandler>("LevelHandler");
+    registry.add<NewBehaviourScript>("NewBehaviourScript");
 }
 
 }  // namespace game
