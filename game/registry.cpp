@@ -25,6 +25,13 @@
 #include "game/level/tutorial_script.h"
 #include "game/level/time_handler.h"
 #include "game/missions/arrow_handler.h"
+#include "game/missions/camerviewchange.h"
+#include "game/missions/enter.h"
+#include "game/missions/light.h"
+#include "game/missions/look_player.h"
+#include "game/missions/policeman.h"
+#include "game/missions/policestop.h"
+#include "game/missions/truckstop.h"
 #include "game/missions/tag_scrript.h"
 #include "game/services/ads_calling_script.h"
 #include "game/services/analytics_palvex.h"
@@ -70,6 +77,14 @@ void registerAll(engine::Registry& registry) {
     registry.add<CamsHandler>("CamsHandler");
     registry.add<LevelHandler>("LevelHandler");
     registry.add<NewBehaviourScript>("NewBehaviourScript");
+    // Checkpoint missions.
+    registry.add<truckstop>("truckstop");
+    registry.add<policeman>("policeman");
+    registry.add<policestop>("policestop");
+    registry.add<light>("light");
+    registry.add<camerviewchange>("camerviewchange");
+    registry.add<LookPlayer>("LookPlayer");
+    registry.add<enter>("enter");
 }
 
 }  // namespace game
