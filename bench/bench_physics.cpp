@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/builtin.h"
-#include "engine/core/world.h"
+#include "engine/kits/builtin.h"
+#include "engine/runtime/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
@@ -59,18 +59,18 @@ struct Stress {
         registry.add<Bumps>("Bumps");
         world = std::make_unique<World>(WorldServices{registry, log, prefs, "."});
         world->clock().setFixedDeltaTime(kStep);
-        GameObject ground = world->createObject("Ground");
+        GameObject ground = world->objects().createObject("Ground");
         ground.transform().setPosition({0.f, -0.5f, 0.f});
         ground.transform().setLocalScale({200.f, 1.f, 200.f});
         ground.add<BoxCollider>();
         for (int i = 0; i < 200; ++i) {
-            GameObject b = world->createObject("Box");
+            GameObject b = world->objects().createObject("Box");
             b.transform().setPosition(boxStart(i));
             b.add<BoxCollider>();
             b.add<Rigidbody>().useGravity = true;
         }
         for (int c = 0; c < kCars; ++c) {
-            GameObject car = world->createObject("Car");
+            GameObject car = world->objects().createObject("Car");
             car.transform().setPosition(carStart(c));
             car.add<BoxCollider>().size = {2.f, 1.5f, 4.5f};
             auto& rb = car.add<Rigidbody>();
@@ -80,7 +80,7 @@ struct Stress {
             car.add<Bumps>();
             cars.push_back(&rb);
         }
-        world->flushAwake();
+        world->objects().flushAwake();
     }
     void step() {
         for (Rigidbody* rb : cars) {

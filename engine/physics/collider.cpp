@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/world.h"
+#include "engine/core/object_store.h"
 #include "engine/physics/backend.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
@@ -54,10 +54,6 @@ Rigidbody* Collider::attachedRigidbody() const {
     for (GameObject o = gameObject(); !o.empty(); o = o.parent())
         if (auto* rb = o.tryGet<Rigidbody>()) return rb;
     return nullptr;
-}
-
-void Collider::awake() {
-    World::current().physics().join(*this);
 }
 
 bool BoxCollider::makeShape(Shape& out, glm::vec3 scale) const {

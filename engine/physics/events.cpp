@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/world.h"
+#include "engine/core/behaviour_base.h"
+#include "engine/core/object_store.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 
@@ -119,27 +120,27 @@ void PhysicsEvents::callBehaviours(GameObject target, SlotId other, const char* 
         if (!other.empty() && !o) return;
         Component* c = world_.component(id);
         if (!c) continue;
-        auto& b = static_cast<Behaviour&>(*c);
+        auto& b = static_cast<BehaviourBase&>(*c);
         world_.guarded(b, callback, [&] { f(b, static_cast<Collider*>(o)); });
     }
 }
 
 void PhysicsEvents::triggerEnter(GameObject target, Collider& other) {
-    callBehaviours(target, other.id(), "onTriggerEnter", [](Behaviour& b, Collider* o) { b.onTriggerEnter(*o); });
+    callBehaviours(target, other.id(), "onTriggerEnter", [](BehaviourBase& b, Collider* o) { b.onTriggerEnter(*o); });
 }
 
 void PhysicsEvents::triggerExit(GameObject target, Collider& other) {
-    callBehaviours(target, other.id(), "onTriggerExit", [](Behaviour& b, Collider* o) { b.onTriggerExit(*o); });
+    callBehaviours(target, other.id(), "onTriggerExit", [](BehaviourBase& b, Collider* o) { b.onTriggerExit(*o); });
 }
 
 void PhysicsEvents::collisionEnter(GameObject target, const Collision& collision) {
     SlotId other = collision.collider ? collision.collider->id() : SlotId{};
-    callBehaviours(target, other, "onCollisionEnter", [&](Behaviour& b, Collider*) { b.onCollisionEnter(collision); });
+    callBehaviours(target, other, "onCollisionEnter", [&](BehaviourBase& b, Collider*) { b.onCollisionEnter(collision); });
 }
 
 void PhysicsEvents::collisionExit(GameObject target, const Collision& collision) {
     SlotId other = collision.collider ? collision.collider->id() : SlotId{};
-    callBehaviours(target, other, "onCollisionExit", [&](Behaviour& b, Collider*) { b.onCollisionExit(collision); });
+    callBehaviours(target, other, "onCollisionExit", [&](BehaviourBase& b, Collider*) { b.onCollisionExit(collision); });
 }
 
 }  // namespace engine

@@ -15,9 +15,9 @@
 
 namespace engine {
 
-class World;
+class ObjectStore;
 class Collider;
-class Behaviour;
+class BehaviourBase;
 struct Collision;
 
 // Collider ids travel through backends as shape keys.
@@ -26,7 +26,7 @@ inline SlotId slotOfShapeKey(ShapeKey key) { return SlotId{uint32_t(key & 0xffff
 
 class PhysicsEvents {
 public:
-    explicit PhysicsEvents(World& world) : world_(world) {}
+    explicit PhysicsEvents(ObjectStore& store) : world_(store) {}
 
     // Takes one step's reports and queues its callbacks. `joinOrder` ranks a collider by when it joined:
     // the pairs that began in one step are taken in that order, earlier collider first.
@@ -67,7 +67,7 @@ private:
     template <class F>
     void callBehaviours(GameObject target, SlotId other, const char* callback, F&& f);
 
-    World& world_;
+    ObjectStore& world_;
     std::map<PairKey, uint64_t> pairs_;  // begun and not ended, with the order they began in
     uint64_t nextBegin_ = 0;
     std::vector<Event> pending_;

@@ -5,7 +5,8 @@
 #include <limits>
 #include <unordered_set>
 
-#include "engine/core/world.h"
+#include "engine/core/object_store.h"
+#include "engine/time/clock.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/app_settings.h"
@@ -49,18 +50,43 @@ struct Physics::Body {
     bool wanted = false;
 };
 
-void Rigidbody::awake() { World::current().physics().join(*this); }
-
 void Rigidbody::addForce(glm::vec3 force) {
     if (mass <= 0.f) return;
-    velocity += force * (World::current().clock().fixedDeltaTime() / mass);
+    Physics* physics = ObjectStore::current().module<Physics>();
+    velocity += force * (physics ? physics->fixedDeltaTime() / mass : 0.f);
 }
 
-Physics::Physics(World& world)
-    : world_(world), backend_(makePhysicsBackend(defaultPhysicsBackend())), events_(world) {
+Physics::Physics(ObjectStore& store, const Clock& clock, const AppSettings* settings)
+    : world_(store),
+      clock_(clock),
+      settings_(settings),
+      backend_(makePhysicsBackend(defaultPhysicsBackend())),
+      events_(store) {
     std::fill(std::begin(collide_), std::end(collide_), ~0u);
+    if (settings && settings->has("physics.backend")) {
+        const std::string name = settings->get("physics.backend");
+        if (auto chosen = makePhysicsBackend(name))
+            backend_ = std::move(chosen);
+        else
+            store.log().error("settings.json: physics.backend: no backend named \"" + name + "\"; running on \"" +
+                              backend_->name() + "\"");
+    }
+    store.provide(this);
+    store.observe<Collider>(*this);
+    store.observe<Rigidbody>(*this);
 }
-Physics::~Physics() = default;
+
+Physics::~Physics() {
+    world_.unobserve(*this);
+    world_.provide<Physics>(nullptr);
+}
+
+float Physics::fixedDeltaTime() const { return clock_.fixedDeltaTime(); }
+
+void Physics::joined(Component& c) {
+    if (auto* collider = dynamic_cast<Collider*>(&c)) join(*collider);
+    if (auto* body = dynamic_cast<Rigidbody*>(&c)) join(*body);
+}
 
 void Physics::useBackend(std::unique_ptr<PhysicsBackend> backend) {
     backend_ = std::move(backend);
@@ -93,7 +119,8 @@ void Physics::setLayerCollision(int a, int b, bool collide) {
 
 void Physics::loadLayers() {
     layersLoaded_ = true;
-    const AppSettings& s = world_.settings();
+    static const AppSettings none;
+    const AppSettings& s = settings_ ? *settings_ : none;
     layerNames_ = s.getList("physics.layers");
     if (layerNames_.size() > 32) {
         world_.log().error("settings.json: physics.layers: at most 32 layers; the rest are ignored");
@@ -346,7 +373,7 @@ void Physics::step() {
     if (empty_ && bodies_.empty() && trackedPairs() == 0) return;
     sync();
     reports_.clear();
-    backend_->step(world_.clock().fixedDeltaTime(), reports_);
+    backend_->step(clock_.fixedDeltaTime(), reports_);
     writeBack();
     events_.collect(reports_, [this](SlotId c) { return joinOrder(c); });
     events_.dispatch();

@@ -30,6 +30,9 @@
 // each callback the target, the behaviour and the other collider are looked up again: a callback may
 // deactivate or destroy things, and a callback whose other side is gone is skipped.
 //
+// Backend: the content's settings.json may name one ("physics.backend": "overlap" or "bullet");
+// without it the world runs on defaultPhysicsBackend().
+//
 // Layers: a body's shapes are on its object's layer (a Rigidbody's object, or the collider's object for
 // level geometry). Two layers collide (pair at all, triggers included) unless setLayerCollision said
 // otherwise; the content's settings.json names layers ("physics.layers": names by number) and pairs
@@ -45,12 +48,15 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/object.h"
+#include "engine/core/object_store.h"
 #include "engine/physics/backend.h"
 #include "engine/physics/events.h"
 
 namespace engine {
 
-class World;
+class ObjectStore;
+class Clock;
+class AppSettings;
 struct TypeInfo;
 class Collider;
 class Rigidbody;
@@ -64,9 +70,11 @@ struct RaycastHit {
 };
 using LinecastHit = RaycastHit;
 
-class Physics {
+class Physics final : private ComponentObserver {
 public:
-    explicit Physics(World& world);  // on defaultPhysicsBackend()
+    // On defaultPhysicsBackend(). Colliders and bodies join when they are first awoken (the store
+    // tells); `settings` names the layers (see above), none when null.
+    Physics(ObjectStore& store, const Clock& clock, const AppSettings* settings = nullptr);
     ~Physics();
     Physics(const Physics&) = delete;
     Physics& operator=(const Physics&) = delete;
@@ -102,6 +110,8 @@ public:
     // The number of a layer named in settings.json ("physics.layers"), or -1.
     int layerNamed(std::string_view name);
 
+    float fixedDeltaTime() const;
+
     // Engine use: colliders and bodies join when they are first awoken.
     void join(Collider& c);
     void join(Rigidbody& b);
@@ -119,7 +129,11 @@ private:
     Rigidbody* bodyOf(const Collider& c);
     std::optional<RaycastHit> hitOf(const std::optional<RayHit>& h);
 
-    World& world_;
+    void joined(Component& c) override;
+
+    ObjectStore& world_;
+    const Clock& clock_;
+    const AppSettings* settings_;
     std::unique_ptr<PhysicsBackend> backend_;
     PhysicsEvents events_;
     std::vector<SlotId> colliders_, rigidbodies_;  // joining order

@@ -51,8 +51,6 @@ public:
             .field("freezeRotationZ", &Rigidbody::freezeRotationZ);
     }
 
-    void awake() override;  // joins the world's physics
-
 private:
     friend class Physics;
     uint64_t syncStamp_ = 0;  // the physics step's bookkeeping

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "engine/builtin.h"
+#include "engine/kits/builtin.h"
 #include "engine/physics/backend.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
@@ -40,14 +40,14 @@ protected:
     World& w() { return *tw.world; }
 
     GameObject ground() {
-        GameObject g = w().createObject("Ground");
+        GameObject g = w().objects().createObject("Ground");
         g.transform().setPosition({0.f, -0.5f, 0.f});
         g.transform().setLocalScale({200.f, 1.f, 200.f});
         g.add<BoxCollider>();
         return g;
     }
     GameObject box(std::string name, glm::vec3 at, float mass = 1.f) {
-        GameObject o = w().createObject(std::move(name));
+        GameObject o = w().objects().createObject(std::move(name));
         o.transform().setPosition(at);
         o.add<BoxCollider>();
         auto& rb = o.add<Rigidbody>();
@@ -77,7 +77,7 @@ TEST_F(BulletPhysics, ABoxFallsAndRestsOnTheGroundAfterOneHit) {
 }
 
 TEST_F(BulletPhysics, AKinematicBodyPushesADynamicOneAndIsNeverPushed) {
-    GameObject pusher = w().createObject("Pusher");
+    GameObject pusher = w().objects().createObject("Pusher");
     pusher.add<BoxCollider>().size = {1.f, 2.f, 2.f};
     pusher.add<Rigidbody>().isKinematic = true;
     GameObject crate = box("Crate", {2.f, 0.f, 0.f});

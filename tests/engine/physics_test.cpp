@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/builtin.h"
+#include "engine/kits/builtin.h"
 #include "engine/physics/backend.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -69,7 +69,7 @@ protected:
     void makeWorld(const AppSettings* settings) {
         tw.world.reset();
         tw.world = std::make_unique<World>(
-            WorldServices{tw.registry, tw.log, tw.prefs, PATROL_TEST_DIR "/fixture/content", nullptr, settings});
+            WorldServices{tw.registry, tw.log, tw.prefs, PATROL_TEST_DIR "/fixture/content", settings});
         w().physics().useBackend(makePhysicsBackend(GetParam()));
         w().clock().setFixedDeltaTime(static_cast<float>(w().clock().frameStep()));  // one step a frame
     }
@@ -77,7 +77,7 @@ protected:
 
     // A trigger box of size 2 at the origin, watched by a probe.
     GameObject checkpoint() {
-        GameObject o = w().createObject("Checkpoint");
+        GameObject o = w().objects().createObject("Checkpoint");
         o.add<BoxCollider>().isTrigger = true;
         o.get<BoxCollider>().size = glm::vec3(2.f);
         o.add<Probe>();
@@ -85,7 +85,7 @@ protected:
     }
     // A kinematic body with a unit sphere, placed at x.
     GameObject car(std::string name, float x) {
-        GameObject o = w().createObject(std::move(name));
+        GameObject o = w().objects().createObject(std::move(name));
         o.transform().setPosition({x, 0.f, 0.f});
         o.add<SphereCollider>();
         o.add<Rigidbody>().isKinematic = true;
@@ -101,7 +101,7 @@ protected:
         return o;
     }
     GameObject wall(std::string name, glm::vec3 size) {
-        GameObject o = w().createObject(std::move(name));
+        GameObject o = w().objects().createObject(std::move(name));
         o.add<BoxCollider>().size = size;
         o.add<Probe>();
         return o;
@@ -220,14 +220,14 @@ TEST_P(PhysicsTest, FrozenAxesDragAndGravityOff) {
 
 TEST_P(PhysicsTest, NoEventsWithoutARigidbodyOrFromTwoTriggersOfOneBody) {
     checkpoint();
-    GameObject prop = w().createObject("Prop");
+    GameObject prop = w().objects().createObject("Prop");
     prop.add<BoxCollider>();
     prop.add<Probe>();
     // One body with two overlapping trigger children: its parts never pair with each other, and the
     // body's object hears about its children's overlaps too.
     GameObject bus = car("Bus", 0.f);
     for (const char* part : {"Front", "Back"}) {
-        GameObject c = w().createObject(part, bus);
+        GameObject c = w().objects().createObject(part, bus);
         c.add<SphereCollider>().isTrigger = true;
     }
     w().frame();
@@ -247,7 +247,7 @@ TEST_P(PhysicsTest, CompoundBodyMovesItsChildrenAndCapsulesTakePart) {
     GameObject tram = truck("Tram", -6.f, 6.f);
     tram.get<SphereCollider>().enabled = false;
     for (float z : {-3.f, 3.f}) {
-        GameObject part = w().createObject(z < 0 ? "Rear" : "Nose", tram);
+        GameObject part = w().objects().createObject(z < 0 ? "Rear" : "Nose", tram);
         part.transform().setLocalPosition({0.f, 0.f, z});
         auto& cap = part.add<CapsuleCollider>();
         cap.isTrigger = true;
@@ -294,14 +294,14 @@ TEST_P(PhysicsTest, ACallbackThatDestroysTheOtherSideOrHidesItsOwnObject) {
     // Destruction waits for the end of the frame: the thief still hears of its entry in this step.
     EXPECT_EQ(events, (std::vector<std::string>{"Checkpoint enter Thief", "wrecker meets Thief",
                                                 "Thief enter Checkpoint"}));
-    EXPECT_FALSE(w().findAny("Thief").alive());
+    EXPECT_FALSE(w().objects().findAny("Thief").alive());
     events.clear();
     w().frame();
     EXPECT_TRUE(events.empty()) << "no exit for a destroyed side";
     EXPECT_EQ(w().physics().trackedPairs(), 0u);
 
     // The first receiver hides the checkpoint: the probe after it on that object hears nothing.
-    GameObject gate = w().createObject("Gate");
+    GameObject gate = w().objects().createObject("Gate");
     gate.add<BoxCollider>().isTrigger = true;
     gate.add<Wrecker>().hideSelf = true;
     gate.add<Probe>();
@@ -383,6 +383,17 @@ TEST_P(PhysicsTest, SettingsNameTheLayersAndThePairsThatNeverCollide) {
     EXPECT_TRUE(w().physics().layersCollide(2, 3));
     EXPECT_TRUE(tw.logged("settings.json: physics.ignore: \"nothing/player\" is not two layer names of "
                           "physics.layers joined by /; ignored"));
+
+    // The backend is the content's choice; a name no build has is reported and the default stays.
+    for (const char* name : {"bullet", "nothing"}) {
+        settings.set("physics.backend", name);
+        tw.world.reset();
+        tw.world = std::make_unique<World>(
+            WorldServices{tw.registry, tw.log, tw.prefs, PATROL_TEST_DIR "/fixture/content", &settings});
+        EXPECT_EQ(w().physics().backend().name(), name == std::string("bullet") ? "bullet" : defaultPhysicsBackend());
+    }
+    EXPECT_TRUE(tw.logged("settings.json: physics.backend: no backend named \"nothing\"; running on \"" +
+                          defaultPhysicsBackend() + "\""));
     tw.world.reset();  // before the settings go
 }
 
@@ -394,7 +405,7 @@ TEST_P(PhysicsTest, DispatchByHandSkipsInactiveTargetsAndReportsFaults) {
     GameObject cp = checkpoint();
     cp.add<Faulty>();
     GameObject police = car("Police", 50.f);
-    w().flushAwake();
+    w().objects().flushAwake();
 
     w().physics().triggerEnter(cp, police.get<SphereCollider>());
     EXPECT_EQ(events, std::vector<std::string>{"Checkpoint enter Police"});
@@ -413,7 +424,7 @@ TEST_P(PhysicsTest, DispatchByHandSkipsInactiveTargetsAndReportsFaults) {
 TEST_P(PhysicsTest, QueriesSeeTheCollidersTakingPart) {
     checkpoint();
     car("Police", 4.f);
-    w().flushAwake();
+    w().objects().flushAwake();
     auto near = w().physics().overlapSphere({3.f, 0.f, 0.f}, 0.6f);
     ASSERT_EQ(near.size(), 1u);
     EXPECT_EQ(near[0]->gameObject().name(), "Police");
@@ -439,16 +450,16 @@ TEST_P(PhysicsTest, QueriesSeeTheCollidersTakingPart) {
 }
 
 TEST_P(PhysicsTest, LevelGeometryFromPrimitiveMeshesAndBadShapesLeftOut) {
-    GameObject ground = w().createObject("Ground");
+    GameObject ground = w().objects().createObject("Ground");
     ground.transform().setPosition({0.f, -0.5f, 0.f});
     ground.transform().setLocalScale({100.f, 1.f, 100.f});
     ground.add<MeshCollider>().mesh = "cube";
-    GameObject ramp = w().createObject("Ramp");
+    GameObject ramp = w().objects().createObject("Ramp");
     ramp.transform().setPosition({20.f, 0.5f, 0.f});
     ramp.add<MeshCollider>().mesh = "ramp";
-    GameObject broken = w().createObject("Broken");
+    GameObject broken = w().objects().createObject("Broken");
     broken.add<BoxCollider>().size = {0.f, 1.f, 1.f};
-    w().flushAwake();
+    w().objects().flushAwake();
 
     auto hit = w().physics().raycast({5.f, 10.f, 3.f}, {0.f, -1.f, 0.f}, 50.f);
     ASSERT_TRUE(hit);
