@@ -13,6 +13,7 @@
 
 #include "engine/kits/builtin.h"
 #include "engine/runtime/world.h"
+#include "engine/physics/backend.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
@@ -59,6 +60,7 @@ struct Stress {
         registry.add<Bumps>("Bumps");
         world = std::make_unique<World>(WorldServices{registry, log, prefs, "."});
         world->clock().setFixedDeltaTime(kStep);
+        world->physics().useBackend(makePhysicsBackend("bullet"));
         GameObject ground = world->objects().createObject("Ground");
         ground.transform().setPosition({0.f, -0.5f, 0.f});
         ground.transform().setLocalScale({200.f, 1.f, 200.f});
@@ -155,8 +157,8 @@ void BM_StressWorldRawBullet(benchmark::State& state) {
 }
 BENCHMARK(BM_StressWorldRawBullet)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
 
-// The gameplay scene as a player meets level 1, stepped once per iteration.
-void BM_GameplayLevel1(benchmark::State& state) {
+// The gameplay scene as a player meets level 1, stepped once per iteration, on the named backend.
+void BM_GameplayLevel1(benchmark::State& state, const char* backend) {
     Registry registry;
     registerBuiltins(registry);
     game::registerAll(registry);
@@ -167,6 +169,7 @@ void BM_GameplayLevel1(benchmark::State& state) {
     game::GameManager::Instance().i_CurrentLevel = 1;
     game::GameManager::Instance().bus_Number = 1;
     std::string why;
+    world.physics().useBackend(makePhysicsBackend(backend));
     if (!world.scenes().loadNow(2, why)) {
         state.SkipWithError(why.c_str());
         return;
@@ -175,6 +178,7 @@ void BM_GameplayLevel1(benchmark::State& state) {
     for (auto _ : state) world.physics().step();
     state.counters["bodies"] = double(world.physics().bodyCount());
 }
-BENCHMARK(BM_GameplayLevel1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GameplayLevel1, overlap, "overlap")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GameplayLevel1, bullet, "bullet")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
