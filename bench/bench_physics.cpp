@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "engine/kits/builtin.h"
-#include "engine/runtime/world.h"
 #include "engine/physics/backend.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/prefs.h"
+#include "engine/runtime/world.h"
 #include "engine/scene/scene_manager.h"
 #include "game/registry.h"
 #include "game/state/game_manager.h"
@@ -32,7 +32,9 @@ constexpr int kCars = 4;
 constexpr float kCircle = 9.f;     // m, round the grid's middle
 constexpr float kCarSpeed = 10.f;  // m/s
 
-glm::vec3 boxStart(int i) { return {float(i % 10) * 1.5f - 6.75f, 4.f + float(i / 100) * 1.5f, float(i / 10 % 10) * 1.5f - 6.75f}; }
+glm::vec3 boxStart(int i) {
+    return {float(i % 10) * 1.5f - 6.75f, 4.f + float(i / 100) * 1.5f, float(i / 10 % 10) * 1.5f - 6.75f};
+}
 glm::vec3 carStart(int c) {
     const float a = float(c) * 6.2831853f / kCars;
     return {kCircle * std::cos(a), 0.75f, kCircle * std::sin(a)};

@@ -45,13 +45,13 @@ struct Shape {
     ShapeType type = ShapeType::Box;
     ShapeKey key = 0;
     bool isTrigger = false;
-    glm::vec3 position{0.f};                   // in the body's frame
-    glm::quat rotation{1.f, 0.f, 0.f, 0.f};    // in the body's frame
-    glm::vec3 halfExtents{0.5f};               // Box
-    float radius = 0.5f;                       // Sphere, Capsule
-    float height = 2.f;                        // Capsule: end to end, caps included, along the local y axis
-    std::vector<glm::vec3> vertices;           // Mesh: triangles in the shape's frame, for Static bodies
-    std::vector<uint32_t> indices;             //   three per triangle
+    glm::vec3 position{0.f};                 // in the body's frame
+    glm::quat rotation{1.f, 0.f, 0.f, 0.f};  // in the body's frame
+    glm::vec3 halfExtents{0.5f};             // Box
+    float radius = 0.5f;                     // Sphere, Capsule
+    float height = 2.f;                      // Capsule: end to end, caps included, along the local y axis
+    std::vector<glm::vec3> vertices;         // Mesh: triangles in the shape's frame, for Static bodies
+    std::vector<uint32_t> indices;           //   three per triangle
 
     friend bool operator==(const Shape&, const Shape&) = default;
 };
@@ -61,8 +61,8 @@ enum class BodyType { Static, Kinematic, Dynamic };
 // Everything about a body but its pose, velocities and shapes.
 struct BodyProps {
     BodyType type = BodyType::Static;
-    float mass = 1.f;          // Dynamic only; > 0
-    float drag = 0.f;          // linear damping per second, >= 0
+    float mass = 1.f;  // Dynamic only; > 0
+    float drag = 0.f;  // linear damping per second, >= 0
     float angularDrag = 0.05f;
     bool useGravity = true;
     glm::bvec3 freezePosition{false};  // world axes the simulation may not move the body along

@@ -12,7 +12,9 @@ namespace engine {
 
 namespace {
 
-bool positiveFinite(float v) { return std::isfinite(v) && v > 0.f; }
+bool positiveFinite(float v) {
+    return std::isfinite(v) && v > 0.f;
+}
 
 // Triangles of the primitive meshes, in the object's space.
 void primitive(std::string_view name, std::vector<glm::vec3>& v, std::vector<uint32_t>& idx) {

@@ -32,7 +32,6 @@ public:
     // physics module's). False when the sizes make no shape (zero or negative, or not finite).
     virtual bool makeShape(Shape& out, glm::vec3 scale) const = 0;
 
-
 protected:
     template <class T>
     static void describeShared(Describe<T>& d) {

@@ -68,8 +68,9 @@ void PhysicsEvents::collect(const std::vector<ContactReport>& reports,
     for (const Ordered& o : ends) {
         ContactReport r = *o.report;
         r.point = r.normal = r.relativeVelocity = glm::vec3(0.f);
-        queue(o.key.trigger ? triggerExits : collisionExits, o.key.trigger ? Kind::TriggerExit : Kind::CollisionExit,
-              slotOfShapeKey(o.key.a), slotOfShapeKey(o.key.b), r, false);
+        queue(o.key.trigger ? triggerExits : collisionExits,
+              o.key.trigger ? Kind::TriggerExit : Kind::CollisionExit, slotOfShapeKey(o.key.a),
+              slotOfShapeKey(o.key.b), r, false);
     }
     for (const Ordered& o : begins) {
         pairs_.emplace(o.key, nextBegin_++);
@@ -98,10 +99,12 @@ void PhysicsEvents::send(const Event& e) {
             triggerExit(e.target, *other);
             break;
         case Kind::CollisionEnter:
-            collisionEnter(e.target, Collision{other->gameObject(), other, e.relativeVelocity, e.point, e.normal});
+            collisionEnter(e.target,
+                           Collision{other->gameObject(), other, e.relativeVelocity, e.point, e.normal});
             break;
         case Kind::CollisionExit:
-            collisionExit(e.target, Collision{other->gameObject(), other, e.relativeVelocity, e.point, e.normal});
+            collisionExit(e.target,
+                          Collision{other->gameObject(), other, e.relativeVelocity, e.point, e.normal});
             break;
     }
 }
@@ -126,21 +129,25 @@ void PhysicsEvents::callBehaviours(GameObject target, SlotId other, const char* 
 }
 
 void PhysicsEvents::triggerEnter(GameObject target, Collider& other) {
-    callBehaviours(target, other.id(), "onTriggerEnter", [](BehaviourBase& b, Collider* o) { b.onTriggerEnter(*o); });
+    callBehaviours(target, other.id(), "onTriggerEnter",
+                   [](BehaviourBase& b, Collider* o) { b.onTriggerEnter(*o); });
 }
 
 void PhysicsEvents::triggerExit(GameObject target, Collider& other) {
-    callBehaviours(target, other.id(), "onTriggerExit", [](BehaviourBase& b, Collider* o) { b.onTriggerExit(*o); });
+    callBehaviours(target, other.id(), "onTriggerExit",
+                   [](BehaviourBase& b, Collider* o) { b.onTriggerExit(*o); });
 }
 
 void PhysicsEvents::collisionEnter(GameObject target, const Collision& collision) {
     SlotId other = collision.collider ? collision.collider->id() : SlotId{};
-    callBehaviours(target, other, "onCollisionEnter", [&](BehaviourBase& b, Collider*) { b.onCollisionEnter(collision); });
+    callBehaviours(target, other, "onCollisionEnter",
+                   [&](BehaviourBase& b, Collider*) { b.onCollisionEnter(collision); });
 }
 
 void PhysicsEvents::collisionExit(GameObject target, const Collision& collision) {
     SlotId other = collision.collider ? collision.collider->id() : SlotId{};
-    callBehaviours(target, other, "onCollisionExit", [&](BehaviourBase& b, Collider*) { b.onCollisionExit(collision); });
+    callBehaviours(target, other, "onCollisionExit",
+                   [&](BehaviourBase& b, Collider*) { b.onCollisionExit(collision); });
 }
 
 }  // namespace engine

@@ -21,8 +21,12 @@ class BehaviourBase;
 struct Collision;
 
 // Collider ids travel through backends as shape keys.
-inline ShapeKey shapeKeyOf(SlotId id) { return (uint64_t(id.generation) << 32) | id.index; }
-inline SlotId slotOfShapeKey(ShapeKey key) { return SlotId{uint32_t(key & 0xffffffffu), uint32_t(key >> 32)}; }
+inline ShapeKey shapeKeyOf(SlotId id) {
+    return (uint64_t(id.generation) << 32) | id.index;
+}
+inline SlotId slotOfShapeKey(ShapeKey key) {
+    return SlotId{uint32_t(key & 0xffffffffu), uint32_t(key >> 32)};
+}
 
 class PhysicsEvents {
 public:

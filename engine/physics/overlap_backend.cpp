@@ -48,7 +48,8 @@ bool overlaps(const Placed& a, const Placed& b) {
 }
 
 // Entry parameter and normal of the slab test: the segment's first t in [0, 1] inside the box.
-std::optional<std::pair<float, glm::vec3>> segmentBox(glm::vec3 from, glm::vec3 d, glm::vec3 min, glm::vec3 max) {
+std::optional<std::pair<float, glm::vec3>> segmentBox(glm::vec3 from, glm::vec3 d, glm::vec3 min,
+                                                      glm::vec3 max) {
     float t0 = 0.f, t1 = 1.f;
     glm::vec3 normal{0.f};
     for (int i = 0; i < 3; ++i) {
@@ -181,7 +182,9 @@ void OverlapBackend::setShapes(BodyId id, std::vector<Shape> shapes) {
     place(b);
 }
 
-void OverlapBackend::setProps(BodyId id, const BodyProps& props) { body(id).props = props; }
+void OverlapBackend::setProps(BodyId id, const BodyProps& props) {
+    body(id).props = props;
+}
 
 void OverlapBackend::setPose(BodyId id, const Pose& pose) {
     Body& b = body(id);
@@ -189,15 +192,21 @@ void OverlapBackend::setPose(BodyId id, const Pose& pose) {
     place(b);
 }
 
-Pose OverlapBackend::pose(BodyId id) const { return body(id).pose; }
+Pose OverlapBackend::pose(BodyId id) const {
+    return body(id).pose;
+}
 
 void OverlapBackend::setVelocity(BodyId id, glm::vec3 linear, glm::vec3 angular) {
     Body& b = body(id);
     b.velocity = linear;
     b.angularVelocity = angular;
 }
-glm::vec3 OverlapBackend::linearVelocity(BodyId id) const { return body(id).velocity; }
-glm::vec3 OverlapBackend::angularVelocity(BodyId id) const { return body(id).angularVelocity; }
+glm::vec3 OverlapBackend::linearVelocity(BodyId id) const {
+    return body(id).velocity;
+}
+glm::vec3 OverlapBackend::angularVelocity(BodyId id) const {
+    return body(id).angularVelocity;
+}
 
 void OverlapBackend::setLayerCollision(int a, int b, bool collide) {
     a &= 31;
@@ -311,13 +320,15 @@ std::optional<RayHit> OverlapBackend::raycast(glm::vec3 origin, glm::vec3 direct
                 }
             }
             const float dist = t ? *t * maxDistance : 0.f;
-            if (t && (!best || dist < best->distance)) best = RayHit{b.shapes[i].key, origin + d * *t, normal, dist};
+            if (t && (!best || dist < best->distance))
+                best = RayHit{b.shapes[i].key, origin + d * *t, normal, dist};
         }
     }
     return best;
 }
 
-std::vector<ShapeKey> OverlapBackend::overlapSphere(glm::vec3 center, float radius, const QueryFilter& filter) const {
+std::vector<ShapeKey> OverlapBackend::overlapSphere(glm::vec3 center, float radius,
+                                                    const QueryFilter& filter) const {
     std::vector<ShapeKey> out;
     for (const Body& b : bodies_) {
         if (!b.alive) continue;

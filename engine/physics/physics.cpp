@@ -6,22 +6,32 @@
 #include <unordered_set>
 
 #include "engine/core/object_store.h"
-#include "engine/time/clock.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/app_settings.h"
+#include "engine/time/clock.h"
 
 namespace engine {
 
 namespace {
 
-bool takesPart(const Component& c) { return c.enabled && c.gameObject().activeInHierarchy(); }
+bool takesPart(const Component& c) {
+    return c.enabled && c.gameObject().activeInHierarchy();
+}
 
-uint64_t keyOf(SlotId id) { return shapeKeyOf(id); }
+uint64_t keyOf(SlotId id) {
+    return shapeKeyOf(id);
+}
 
-bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool finite(glm::quat q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
-bool finite(const Pose& p) { return finite(p.position) && finite(p.rotation); }
+bool finite(glm::vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+bool finite(glm::quat q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+bool finite(const Pose& p) {
+    return finite(p.position) && finite(p.rotation);
+}
 
 Pose worldPose(Transform t) {
     if (t.parent().empty()) return Pose{t.localPosition(), t.localRotation()};  // the same values, cheaper
@@ -45,7 +55,8 @@ struct Physics::Body {
     std::vector<Shape> shapes;
     Pose seen;     // the transform's world pose as last handed over or written back
     Pose backend;  // the backend's pose as last set or read
-    glm::vec3 velocity{0.f}, angularVelocity{0.f};  // the Rigidbody's fields as last handed over or written back
+    glm::vec3 velocity{0.f},
+        angularVelocity{0.f};  // the Rigidbody's fields as last handed over or written back
     bool frozen = false;
     bool wanted = false;
 };
@@ -68,8 +79,8 @@ Physics::Physics(ObjectStore& store, const Clock& clock, const AppSettings* sett
         if (auto chosen = makePhysicsBackend(name))
             backend_ = std::move(chosen);
         else
-            store.log().error("settings.json: physics.backend: no backend named \"" + name + "\"; running on \"" +
-                              backend_->name() + "\"");
+            store.log().error("settings.json: physics.backend: no backend named \"" + name +
+                              "\"; running on \"" + backend_->name() + "\"");
     }
     store.provide(this);
     store.observe<Collider>(*this);
@@ -81,7 +92,9 @@ Physics::~Physics() {
     world_.provide<Physics>(nullptr);
 }
 
-float Physics::fixedDeltaTime() const { return clock_.fixedDeltaTime(); }
+float Physics::fixedDeltaTime() const {
+    return clock_.fixedDeltaTime();
+}
 
 void Physics::joined(Component& c) {
     if (auto* collider = dynamic_cast<Collider*>(&c)) join(*collider);
@@ -160,7 +173,8 @@ void Physics::join(Rigidbody& b) {
 Rigidbody* Physics::bodyOf(const Collider& c) {
     // attachedRigidbody() by the type's record rather than a cast: the step asks for every collider.
     if (!rigidbodyType_) rigidbodyType_ = world_.registry().infoOf<Rigidbody>();
-    for (const ObjectData* d = world_.data(c.gameObject().id()); d; d = d->parent.empty() ? nullptr : world_.data(d->parent.id()))
+    for (const ObjectData* d = world_.data(c.gameObject().id()); d;
+         d = d->parent.empty() ? nullptr : world_.data(d->parent.id()))
         for (const auto& comp : d->components)
             if (&comp->typeInfo() == rigidbodyType_) return static_cast<Rigidbody*>(comp.get());
     return nullptr;
@@ -181,7 +195,8 @@ void Physics::freeze(Body& b, const char* what) {
     auto* rb = static_cast<Rigidbody*>(world_.component(b.rigidbody));
     if (rb) {
         rb->velocity = rb->angularVelocity = glm::vec3(0.f);
-        world_.log().error(rb->gameObject().name() + ": Rigidbody: " + what + "; the body is frozen where it was");
+        world_.log().error(rb->gameObject().name() + ": Rigidbody: " + what +
+                           "; the body is frozen where it was");
     }
 }
 
@@ -243,7 +258,8 @@ void Physics::sync() {
         if (!finite(pose)) {
             // Code put the object somewhere that is no place: leave the body where it was.
             if (added || warned_.insert(w.key).second)
-                world_.log().error(w.object.name() + ": its position or rotation is not finite; physics leaves it out");
+                world_.log().error(w.object.name() +
+                                   ": its position or rotation is not finite; physics leaves it out");
             if (added) bodies_.erase(it);
             continue;
         }
@@ -254,7 +270,9 @@ void Physics::sync() {
             const bool dynamic = !rb->isKinematic && rb->enabled && !b.frozen;
             const bool massless = !(rb->mass > 0.f) || !std::isfinite(rb->mass);
             if (dynamic && massless && warned_.insert(w.key).second)
-                world_.log().error(w.object.name() + ": Rigidbody: a dynamic body needs a mass above 0; it is moved as kinematic");
+                world_.log().error(
+                    w.object.name() +
+                    ": Rigidbody: a dynamic body needs a mass above 0; it is moved as kinematic");
             props.type = dynamic && !massless ? BodyType::Dynamic : BodyType::Kinematic;
             props.mass = massless ? 1.f : rb->mass;
             props.drag = std::max(0.f, rb->drag);
@@ -286,8 +304,9 @@ void Physics::sync() {
             }
             if (!c->makeShape(s, glm::abs(scale))) {
                 if (warned_.insert(s.key).second)
-                    world_.log().error(c->gameObject().name() + ": " + c->typeInfo().name +
-                                       ": its size is zero, negative or not finite; it takes no part in physics");
+                    world_.log().error(
+                        c->gameObject().name() + ": " + c->typeInfo().name +
+                        ": its size is zero, negative or not finite; it takes no part in physics");
                 continue;
             }
             s.position = bodyScale * position;
@@ -393,11 +412,13 @@ std::vector<Collider*> Physics::overlapSphere(glm::vec3 center, float radius, bo
     std::vector<Collider*> out;
     for (ShapeKey k : backend_->overlapSphere(center, radius, QueryFilter{includeTriggers, layerMask}))
         if (auto* c = static_cast<Collider*>(world_.component(slotOfShapeKey(k)))) out.push_back(c);
-    std::sort(out.begin(), out.end(), [&](Collider* a, Collider* b) { return joinOrder(a->id()) < joinOrder(b->id()); });
+    std::sort(out.begin(), out.end(),
+              [&](Collider* a, Collider* b) { return joinOrder(a->id()) < joinOrder(b->id()); });
     return out;
 }
 
-std::optional<RaycastHit> Physics::linecast(glm::vec3 from, glm::vec3 to, bool includeTriggers, uint32_t layerMask) {
+std::optional<RaycastHit> Physics::linecast(glm::vec3 from, glm::vec3 to, bool includeTriggers,
+                                            uint32_t layerMask) {
     const float len = glm::length(to - from);
     const glm::vec3 dir = len > 1e-12f ? (to - from) / len : glm::vec3(0.f, -1.f, 0.f);
     return raycast(from, dir, len, includeTriggers, layerMask);
@@ -408,7 +429,8 @@ std::optional<RaycastHit> Physics::raycast(glm::vec3 origin, glm::vec3 direction
     sync();
     const float len = glm::length(direction);
     if (!(len > 0.f) || !finite(origin) || !(maxDistance >= 0.f)) return std::nullopt;
-    return hitOf(backend_->raycast(origin, direction / len, maxDistance, QueryFilter{includeTriggers, layerMask}));
+    return hitOf(
+        backend_->raycast(origin, direction / len, maxDistance, QueryFilter{includeTriggers, layerMask}));
 }
 
 }  // namespace engine

@@ -88,8 +88,12 @@ public:
 
     void triggerEnter(GameObject target, Collider& other) { events_.triggerEnter(target, other); }
     void triggerExit(GameObject target, Collider& other) { events_.triggerExit(target, other); }
-    void collisionEnter(GameObject target, const Collision& collision) { events_.collisionEnter(target, collision); }
-    void collisionExit(GameObject target, const Collision& collision) { events_.collisionExit(target, collision); }
+    void collisionEnter(GameObject target, const Collision& collision) {
+        events_.collisionEnter(target, collision);
+    }
+    void collisionExit(GameObject target, const Collision& collision) {
+        events_.collisionExit(target, collision);
+    }
 
     // Queries against the colliders taking part (enabled, active), where their transforms are now.
     // Results point at colliders valid for the current callback only. `layerMask` bit n: layer n seen.
@@ -136,7 +140,7 @@ private:
     const AppSettings* settings_;
     std::unique_ptr<PhysicsBackend> backend_;
     PhysicsEvents events_;
-    std::vector<SlotId> colliders_, rigidbodies_;  // joining order
+    std::vector<SlotId> colliders_, rigidbodies_;    // joining order
     std::unordered_map<uint64_t, uint64_t> joined_;  // collider key → joining sequence
     uint64_t nextJoin_ = 0;
     std::unordered_map<uint64_t, std::unique_ptr<Body>> bodies_;  // by Rigidbody or collider key
@@ -150,7 +154,7 @@ private:
     };
     std::vector<Want> wants_;
     std::vector<std::pair<uint32_t, Collider*>> members_;  // (want, collider) in joining order
-    std::vector<Collider*> grouped_;                        // the same by want
+    std::vector<Collider*> grouped_;                       // the same by want
     std::vector<Shape> scratch_;
     uint64_t syncStamp_ = 0;
     const TypeInfo* rigidbodyType_ = nullptr;

@@ -23,8 +23,8 @@ class Rigidbody : public Component {
 public:
     bool isKinematic = false;
     bool useGravity = false;
-    float mass = 1.f;          // kg; a dynamic body needs more than 0
-    float drag = 0.f;          // slows the velocity by this fraction per second
+    float mass = 1.f;  // kg; a dynamic body needs more than 0
+    float drag = 0.f;  // slows the velocity by this fraction per second
     float angularDrag = 0.05f;
     glm::vec3 velocity{0.f};         // m/s, world space
     glm::vec3 angularVelocity{0.f};  // rad/s about the world axes

@@ -114,7 +114,8 @@ TEST_F(BulletPhysics, StepsGiveTheSamePosesWhateverTheFrameRate) {
         ground();
         std::vector<GameObject> all;
         for (int i = 0; i < 40; ++i)
-            all.push_back(box("Crate", {float(i % 4) * 1.1f, 0.5f + float(i / 16) * 1.05f, float(i / 4 % 4) * 1.1f}));
+            all.push_back(
+                box("Crate", {float(i % 4) * 1.1f, 0.5f + float(i / 16) * 1.05f, float(i / 4 % 4) * 1.1f}));
         GameObject ram = box("Ram", {-20.f, 1.f, 1.5f}, 50.f);
         ram.get<Rigidbody>().velocity = {12.f, 0.f, 0.f};
         all.push_back(ram);

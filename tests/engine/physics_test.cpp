@@ -177,8 +177,9 @@ TEST_P(PhysicsTest, CodeTeleportsADynamicBodyAndSetsItsVelocities) {
     rb.angularDrag = 0.f;
     rb.angularVelocity = {0.f, glm::pi<float>(), 0.f};  // half a turn a second
     frames(60);
-    EXPECT_NEAR(angleBetween(truck.transform().rotation(), glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0))), 0.f,
-                0.5f);
+    EXPECT_NEAR(
+        angleBetween(truck.transform().rotation(), glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0))), 0.f,
+        0.5f);
     EXPECT_NEAR(truck.transform().position().z, 0.1f, 1e-3f);
     EXPECT_NEAR(rb.angularVelocity.y, glm::pi<float>(), 1e-3f);
 }
@@ -261,7 +262,8 @@ TEST_P(PhysicsTest, CompoundBodyMovesItsChildrenAndCapsulesTakePart) {
     frames(60);
     GameObject rear = tram.child("Rear");
     EXPECT_NEAR(rear.transform().position().z, 3.f, 0.01f) << "the child rides with its body";
-    EXPECT_EQ(only(events, "enter"), (std::vector<std::string>{"Checkpoint enter Rear", "Tram enter Checkpoint"}));
+    EXPECT_EQ(only(events, "enter"),
+              (std::vector<std::string>{"Checkpoint enter Rear", "Tram enter Checkpoint"}));
 }
 
 TEST_P(PhysicsTest, ADisabledOrHiddenColliderGetsItsExitAndEntersAgainWhenBack) {
@@ -319,9 +321,9 @@ TEST_P(PhysicsTest, CollisionEnterOnceWhileInContactAndAgainAfterSeparating) {
     EXPECT_TRUE(events.empty()) << "a kinematic body does not collide with static colliders";
 
     GameObject truck = this->truck("Truck", 3.f, -30.f);  // 0.5 per frame
-    frames(6);  // reaches the wall and the tram at x = 1
-    EXPECT_EQ(only(events, " hit "), (std::vector<std::string>{"Wall hit Truck", "Truck hit Wall", "Tram hit Truck",
-                                                               "Truck hit Tram"}));
+    frames(6);                                            // reaches the wall and the tram at x = 1
+    EXPECT_EQ(only(events, " hit "), (std::vector<std::string>{"Wall hit Truck", "Truck hit Wall",
+                                                               "Tram hit Truck", "Truck hit Tram"}));
 
     events.clear();
     truck.get<Rigidbody>().velocity = glm::vec3(0.f);
@@ -381,8 +383,9 @@ TEST_P(PhysicsTest, SettingsNameTheLayersAndThePairsThatNeverCollide) {
     EXPECT_EQ(w().physics().layerNamed("bullets"), -1);
     EXPECT_FALSE(w().physics().layersCollide(1, 3));
     EXPECT_TRUE(w().physics().layersCollide(2, 3));
-    EXPECT_TRUE(tw.logged("settings.json: physics.ignore: \"nothing/player\" is not two layer names of "
-                          "physics.layers joined by /; ignored"));
+    EXPECT_TRUE(
+        tw.logged("settings.json: physics.ignore: \"nothing/player\" is not two layer names of "
+                  "physics.layers joined by /; ignored"));
 
     // The backend is the content's choice; a name no build has is reported and the default stays.
     for (const char* name : {"bullet", "nothing"}) {
@@ -390,7 +393,8 @@ TEST_P(PhysicsTest, SettingsNameTheLayersAndThePairsThatNeverCollide) {
         tw.world.reset();
         tw.world = std::make_unique<World>(
             WorldServices{tw.registry, tw.log, tw.prefs, PATROL_TEST_DIR "/fixture/content", &settings});
-        EXPECT_EQ(w().physics().backend().name(), name == std::string("bullet") ? "bullet" : defaultPhysicsBackend());
+        EXPECT_EQ(w().physics().backend().name(),
+                  name == std::string("bullet") ? "bullet" : defaultPhysicsBackend());
     }
     EXPECT_TRUE(tw.logged("settings.json: physics.backend: no backend named \"nothing\"; running on \"" +
                           defaultPhysicsBackend() + "\""));
@@ -476,7 +480,8 @@ TEST_P(PhysicsTest, LevelGeometryFromPrimitiveMeshesAndBadShapesLeftOut) {
     box.get<Rigidbody>().velocity = {0.f, -6.f, 0.f};
     frames(2);
     EXPECT_EQ(only(events, " hit "), (std::vector<std::string>{"Crate hit Ground"}));
-    EXPECT_TRUE(tw.logged("Broken: BoxCollider: its size is zero, negative or not finite; it takes no part in physics"));
+    EXPECT_TRUE(tw.logged(
+        "Broken: BoxCollider: its size is zero, negative or not finite; it takes no part in physics"));
 }
 
 TEST_P(PhysicsTest, ABodyThatGoesNonFiniteIsLoggedAndFrozen) {

@@ -14,11 +14,21 @@ namespace {
 constexpr float kContactSlop = 0.01f;  // a contact point this close still touches
 constexpr float kTriggerSlop = 1e-4f;  // triggers touch when they overlap, give or take rounding
 
-btVector3 bt(glm::vec3 v) { return {v.x, v.y, v.z}; }
-btQuaternion bt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
-btTransform bt(const Pose& p) { return btTransform(bt(p.rotation), bt(p.position)); }
-glm::vec3 gl(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-glm::quat gl(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+btVector3 bt(glm::vec3 v) {
+    return {v.x, v.y, v.z};
+}
+btQuaternion bt(glm::quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+btTransform bt(const Pose& p) {
+    return btTransform(bt(p.rotation), bt(p.position));
+}
+glm::vec3 gl(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+glm::quat gl(const btQuaternion& q) {
+    return glm::quat(q.w(), q.x(), q.y(), q.z());
+}
 
 enum PartKind { Solid = 0, Triggers = 1 };
 
@@ -79,7 +89,8 @@ BulletBackend::BulletBackend() {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                       config_.get());
     filter_ = std::make_unique<Filter>(*this);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     world_->setGravity(bt(gravity_));
@@ -185,9 +196,9 @@ void BulletBackend::build(Body& b) {
         object->setCollisionShape(b.triggers.root.get());
         object->setUserIndex(int(b.id));
         object->setUserIndex2(Triggers);
-        object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
-                                  (isStatic ? btCollisionObject::CF_STATIC_OBJECT
-                                            : btCollisionObject::CF_KINEMATIC_OBJECT));
+        object->setCollisionFlags(
+            btCollisionObject::CF_NO_CONTACT_RESPONSE |
+            (isStatic ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT));
         object->setActivationState(DISABLE_DEACTIVATION);
         b.triggers.object = std::move(object);
     }
@@ -307,10 +318,16 @@ void BulletBackend::setVelocity(BodyId id, glm::vec3 linear, glm::vec3 angular) 
     r->activate(true);
 }
 
-bool BulletBackend::moving(BodyId id) const { return body(id).rigid()->isActive(); }
+bool BulletBackend::moving(BodyId id) const {
+    return body(id).rigid()->isActive();
+}
 
-glm::vec3 BulletBackend::linearVelocity(BodyId id) const { return gl(body(id).rigid()->getLinearVelocity()); }
-glm::vec3 BulletBackend::angularVelocity(BodyId id) const { return gl(body(id).rigid()->getAngularVelocity()); }
+glm::vec3 BulletBackend::linearVelocity(BodyId id) const {
+    return gl(body(id).rigid()->getLinearVelocity());
+}
+glm::vec3 BulletBackend::angularVelocity(BodyId id) const {
+    return gl(body(id).rigid()->getAngularVelocity());
+}
 
 void BulletBackend::setGravity(glm::vec3 gravity) {
     gravity_ = gravity;
@@ -353,13 +370,16 @@ void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
         if (!b) continue;
         btRigidBody* r = b->rigid();
         if (b->props.type == BodyType::Dynamic) {
-            if (b->props.drag > 0.f) r->setLinearVelocity(r->getLinearVelocity() * std::max(0.f, 1.f - b->props.drag * dt));
+            if (b->props.drag > 0.f)
+                r->setLinearVelocity(r->getLinearVelocity() * std::max(0.f, 1.f - b->props.drag * dt));
             if (b->props.angularDrag > 0.f)
-                r->setAngularVelocity(r->getAngularVelocity() * std::max(0.f, 1.f - b->props.angularDrag * dt));
+                r->setAngularVelocity(r->getAngularVelocity() *
+                                      std::max(0.f, 1.f - b->props.angularDrag * dt));
             b->v0 = r->getLinearVelocity();
             b->w0 = r->getAngularVelocity();
         } else if (b->props.type == BodyType::Kinematic) {
-            b->v0 = (r->getWorldTransform().getOrigin() - r->getInterpolationWorldTransform().getOrigin()) / dt;
+            b->v0 =
+                (r->getWorldTransform().getOrigin() - r->getInterpolationWorldTransform().getOrigin()) / dt;
             b->w0 = btVector3(0, 0, 0);
         }
     }
@@ -410,7 +430,8 @@ void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
     std::sort(touching_.begin(), touching_.end(), [&](const Touch& x, const Touch& y) {
         return x.pair == y.pair ? x.seq < y.seq : less(x.pair, y.pair);
     });
-    touching_.erase(std::unique(touching_.begin(), touching_.end(), [](const Touch& x, const Touch& y) { return x.pair == y.pair; }),
+    touching_.erase(std::unique(touching_.begin(), touching_.end(),
+                                [](const Touch& x, const Touch& y) { return x.pair == y.pair; }),
                     touching_.end());
 
     std::vector<ContactReport> begins;
@@ -442,14 +463,16 @@ void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
         begins.push_back(r);
     }
     for (; old < pairs_.size(); ++old)
-        reports.push_back(ContactReport{ContactReport::Kind::End, pairs_[old].trigger, pairs_[old].a, pairs_[old].b});
+        reports.push_back(
+            ContactReport{ContactReport::Kind::End, pairs_[old].trigger, pairs_[old].a, pairs_[old].b});
     reports.insert(reports.end(), begins.begin(), begins.end());
     pairs_.swap(now_);
 }
 
 namespace {
 
-bool seen(const btCollisionObject* o, const QueryFilter& f, const std::function<const BodyProps&(int)>& props) {
+bool seen(const btCollisionObject* o, const QueryFilter& f,
+          const std::function<const BodyProps&(int)>& props) {
     if (o->getUserIndex() <= 0) return false;
     if (!f.includeTriggers && o->getUserIndex2() == Triggers) return false;
     return (f.layerMask >> (props(o->getUserIndex()).layer & 31)) & 1u;
@@ -491,16 +514,20 @@ std::optional<RayHit> BulletBackend::raycast(glm::vec3 origin, glm::vec3 directi
     const ShapeKey key = part.keyAt(cb.child);
     if (!key) return std::nullopt;
     const float t = cb.m_closestHitFraction;
-    return RayHit{key, origin + direction * (maxDistance * t), glm::normalize(gl(cb.normal)), maxDistance * t};
+    return RayHit{key, origin + direction * (maxDistance * t), glm::normalize(gl(cb.normal)),
+                  maxDistance * t};
 }
 
-std::vector<ShapeKey> BulletBackend::overlapSphere(glm::vec3 center, float radius, const QueryFilter& filter) const {
+std::vector<ShapeKey> BulletBackend::overlapSphere(glm::vec3 center, float radius,
+                                                   const QueryFilter& filter) const {
     refreshAabbs();
     btSphereShape sphere(radius);
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(center)));
-    std::function<const BodyProps&(int)> props = [this](int i) -> const BodyProps& { return body(BodyId(i)).props; };
+    std::function<const BodyProps&(int)> props = [this](int i) -> const BodyProps& {
+        return body(BodyId(i)).props;
+    };
     struct Touching : btCollisionWorld::ContactResultCallback {
         const BulletBackend* self;
         const QueryFilter* filter;

@@ -54,7 +54,8 @@ public:
 
     std::optional<RayHit> raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                   const QueryFilter& filter) const override;
-    std::vector<ShapeKey> overlapSphere(glm::vec3 center, float radius, const QueryFilter& filter) const override;
+    std::vector<ShapeKey> overlapSphere(glm::vec3 center, float radius,
+                                        const QueryFilter& filter) const override;
 
     struct Body;
     struct Part;
@@ -76,8 +77,8 @@ private:
     class Filter;
 
     Body& body(BodyId id) const;
-    void build(Body& b);        // makes both parts from b.shapes and b.props and adds them to the world
-    void unbuild(Body& b);      // takes them out of the world and frees them
+    void build(Body& b);    // makes both parts from b.shapes and b.props and adds them to the world
+    void unbuild(Body& b);  // takes them out of the world and frees them
     void addToWorld(Body& b);
     void rebuild(Body& b, const std::function<void()>& change);
     void dropPairsOf(const std::vector<Shape>& removed);
@@ -96,7 +97,7 @@ private:
     std::vector<Pair> pairs_;  // touching after the last step, sorted
     std::vector<Pair> now_;    // scratch for step()
     std::vector<Touch> touching_;
-    std::vector<ContactReport> pendingEnds_;    // pairs that lost a shape since the last step
+    std::vector<ContactReport> pendingEnds_;  // pairs that lost a shape since the last step
     mutable bool aabbsStale_ = false;
 };
 
