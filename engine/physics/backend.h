@@ -120,6 +120,10 @@ public:
     virtual glm::vec3 linearVelocity(BodyId body) const = 0;
     virtual glm::vec3 angularVelocity(BodyId body) const = 0;
 
+    // A force (newtons) at a world point, for the next step only; off the body's origin it also turns
+    // the body. Dynamic bodies only.
+    virtual void addForce(BodyId body, glm::vec3 force, glm::vec3 point) = 0;
+
     virtual void setGravity(glm::vec3 gravity) = 0;  // (0, -9.81, 0) until set
     // Whether bodies on layers a and b pair at all; every pair of layers does until set.
     virtual void setLayerCollision(int a, int b, bool collide) = 0;

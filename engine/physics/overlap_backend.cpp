@@ -201,6 +201,11 @@ void OverlapBackend::setVelocity(BodyId id, glm::vec3 linear, glm::vec3 angular)
     b.velocity = linear;
     b.angularVelocity = angular;
 }
+void OverlapBackend::addForce(BodyId id, glm::vec3 force, glm::vec3) {
+    Body& b = body(id);
+    if (b.props.type == BodyType::Dynamic) b.force += force;
+}
+
 glm::vec3 OverlapBackend::linearVelocity(BodyId id) const {
     return body(id).velocity;
 }
@@ -224,6 +229,10 @@ void OverlapBackend::step(float dt, std::vector<ContactReport>& reports) {
     for (Body& b : bodies_) {
         if (!b.alive || b.props.type != BodyType::Dynamic) continue;
         if (b.props.useGravity) b.velocity += gravity_ * dt;
+        if (b.force != glm::vec3(0.f)) {
+            b.velocity += b.force * (dt / b.props.mass);
+            b.force = glm::vec3(0.f);
+        }
         if (b.props.drag > 0.f) b.velocity *= std::max(0.f, 1.f - b.props.drag * dt);
         if (b.props.angularDrag > 0.f && b.angularVelocity != glm::vec3(0.f))
             b.angularVelocity *= std::max(0.f, 1.f - b.props.angularDrag * dt);

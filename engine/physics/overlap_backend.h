@@ -3,6 +3,8 @@
 // their velocity (after gravity, drag and frozen axes) and pass through everything; pairs are found by
 // testing shapes for overlap after the bodies moved.
 //
+// Forces move a body along their line only (no inertia here: a body turns only by its angular velocity).
+//
 // Shapes are tested in world space and axis-aligned: a box is placed at its world center with its
 // half extents as given, its rotation ignored; a sphere is exact; a capsule and a mesh are their
 // axis-aligned bounding boxes (a capsule is exact against a sphere). That is enough for trigger
@@ -30,6 +32,7 @@ public:
     void setVelocity(BodyId body, glm::vec3 linear, glm::vec3 angular) override;
     glm::vec3 linearVelocity(BodyId body) const override;
     glm::vec3 angularVelocity(BodyId body) const override;
+    void addForce(BodyId body, glm::vec3 force, glm::vec3 point) override;
     void setGravity(glm::vec3 gravity) override { gravity_ = gravity; }
     void setLayerCollision(int a, int b, bool collide) override;
 
@@ -53,6 +56,7 @@ private:
         BodyProps props;
         Pose pose;
         glm::vec3 velocity{0.f}, angularVelocity{0.f};
+        glm::vec3 force{0.f};  // for the next step
         std::vector<Shape> shapes;
         std::vector<Placed> placed;  // the shapes where the body is now
         bool alive = false;

@@ -391,12 +391,36 @@ void Physics::writeBack() {
 void Physics::step() {
     if (empty_ && bodies_.empty() && trackedPairs() == 0) return;
     sync();
+    const float dt = clock_.fixedDeltaTime();
+    for (size_t i = 0; i < hooks_.size(); ++i)  // a hook may add or remove hooks
+        if (hooks_[i].second) {
+            StepHook hook = hooks_[i].second;
+            hook(dt);
+        }
+    std::erase_if(hooks_, [](const auto& h) { return !h.second; });
     reports_.clear();
-    backend_->step(clock_.fixedDeltaTime(), reports_);
+    backend_->step(dt, reports_);
     writeBack();
     events_.collect(reports_, [this](SlotId c) { return joinOrder(c); });
     events_.dispatch();
-    empty_ = colliders_.empty() && rigidbodies_.empty();
+    empty_ = colliders_.empty() && rigidbodies_.empty() && hooks_.empty();
+}
+
+size_t Physics::addStepHook(StepHook hook) {
+    hooks_.emplace_back(nextHook_, std::move(hook));
+    empty_ = false;
+    return nextHook_++;
+}
+
+void Physics::removeStepHook(size_t id) {
+    for (auto& h : hooks_)
+        if (h.first == id) h.second = nullptr;
+}
+
+void Physics::addForce(const Rigidbody& body, glm::vec3 force, std::optional<glm::vec3> point) {
+    auto it = bodies_.find(keyOf(body.id()));
+    if (it == bodies_.end() || it->second->props.type != BodyType::Dynamic || !finite(force)) return;
+    backend_->addForce(it->second->id, force, point ? *point : it->second->backend.position);
 }
 
 std::optional<RaycastHit> Physics::hitOf(const std::optional<RayHit>& h) {

@@ -38,6 +38,7 @@
 // otherwise; the content's settings.json names layers ("physics.layers": names by number) and pairs
 // that never collide ("physics.ignore": ["traffic/traffic", ...]).
 #include <cstdint>
+#include <functional>
 #include <glm/glm.hpp>
 #include <memory>
 #include <optional>
@@ -107,6 +108,16 @@ public:
     std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                       bool includeTriggers = true, uint32_t layerMask = ~0u);
 
+    // Before every step, once the components were handed over, the hooks run in the order they were
+    // added: where kits apply the forces of that step (a vehicle's suspension and tyres). Changes to
+    // components made in a hook reach the backend at the next step; forces go through addForce.
+    using StepHook = std::function<void(float dt)>;
+    size_t addStepHook(StepHook hook);  // an id for removeStepHook
+    void removeStepHook(size_t id);
+    // A force (newtons) at a world point (the body's position when none is given) for the coming step
+    // only: call it from a step hook. Nothing for a body that is not dynamic or not in the step.
+    void addForce(const Rigidbody& body, glm::vec3 force, std::optional<glm::vec3> point = std::nullopt);
+
     void setGravity(glm::vec3 g);
     glm::vec3 gravity() const { return gravity_; }
     void setLayerCollision(int a, int b, bool collide);
@@ -159,6 +170,8 @@ private:
     uint64_t syncStamp_ = 0;
     const TypeInfo* rigidbodyType_ = nullptr;
     std::vector<ContactReport> reports_;
+    std::vector<std::pair<size_t, StepHook>> hooks_;
+    size_t nextHook_ = 1;
     glm::vec3 gravity_{0.f, -9.81f, 0.f};
     uint32_t collide_[32];
     std::vector<std::string> layerNames_;

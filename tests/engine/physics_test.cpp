@@ -184,6 +184,27 @@ TEST_P(PhysicsTest, CodeTeleportsADynamicBodyAndSetsItsVelocities) {
     EXPECT_NEAR(rb.angularVelocity.y, glm::pi<float>(), 1e-3f);
 }
 
+TEST_P(PhysicsTest, StepHooksApplyForcesForOneStepAtATime) {
+    GameObject sled = truck("Sled", 0.f, 0.f);
+    GameObject parked = car("Parked", 20.f);
+    int steps = 0;
+    const size_t hook = w().physics().addStepHook([&](float dt) {
+        EXPECT_FLOAT_EQ(dt, w().clock().fixedDeltaTime());
+        ++steps;
+        w().physics().addForce(sled.get<Rigidbody>(), {2.f, 0.f, 0.f});  // 2 m/s² on a body of 1 kg
+        w().physics().addForce(parked.get<Rigidbody>(), {100.f, 0.f, 0.f});
+    });
+    frames(60);
+    EXPECT_EQ(steps, 60);
+    EXPECT_NEAR(sled.get<Rigidbody>().velocity.x, 2.f, 1e-3f);
+    EXPECT_NEAR(sled.transform().position().x, 1.f, 0.03f);
+    EXPECT_EQ(parked.transform().position().x, 20.f) << "a kinematic body takes no force";
+    w().physics().removeStepHook(hook);
+    frames(30);
+    EXPECT_EQ(steps, 60);
+    EXPECT_NEAR(sled.get<Rigidbody>().velocity.x, 2.f, 1e-3f) << "each force lasts one step";
+}
+
 TEST_P(PhysicsTest, FrozenAxesDragAndGravityOff) {
     struct Case {
         const char* what;

@@ -329,6 +329,14 @@ glm::vec3 BulletBackend::angularVelocity(BodyId id) const {
     return gl(body(id).rigid()->getAngularVelocity());
 }
 
+void BulletBackend::addForce(BodyId id, glm::vec3 force, glm::vec3 point) {
+    Body& b = body(id);
+    if (b.props.type != BodyType::Dynamic) return;
+    btRigidBody* r = b.rigid();
+    r->applyForce(bt(force), bt(point) - r->getWorldTransform().getOrigin());  // cleared after the step
+    r->activate(true);
+}
+
 void BulletBackend::setGravity(glm::vec3 gravity) {
     gravity_ = gravity;
     world_->setGravity(bt(gravity));  // bodies without gravity keep theirs at 0
