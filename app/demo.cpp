@@ -39,7 +39,7 @@ std::string narrate(const std::string& sentence, engine::World& world) {
     const std::pair<std::string, std::string> fills[] = {
         {"{scene}", scene.name},
         {"{index}", fmt::format("{}", scene.buildIndex)},
-        {"{objects}", fmt::format("{}", world.objectCount())},
+        {"{objects}", fmt::format("{}", world.objects().objectCount())},
         {"{frames}", fmt::format("{}", clock.frameCount())},
         {"{time}", number(clock.time())},
         {"{realtime}", number(clock.realtimeSinceStartup())},

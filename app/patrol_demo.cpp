@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/kits/analytics/analytics.h"
 #include "engine/kits/ui/text_mesh.h"
 #include "engine/render/animation.h"
@@ -24,15 +24,15 @@ std::string lockedLevels(engine::World& w) {
 
 // What the clock text shows (the display counts from the level's first frame).
 std::string clock(engine::World& w) {
-    engine::GameObject text = w.findAny("TimerText");
+    engine::GameObject text = w.objects().findAny("TimerText");
     return text ? text.get<engine::TextMesh>().text : "nothing";
 }
 
-float localX(engine::World& w, const char* name) { return w.findAny(name).transform().localPosition().x; }
+float localX(engine::World& w, const char* name) { return w.objects().findAny(name).transform().localPosition().x; }
 
 std::string activeCutSceneCamera(engine::World& w) {
     for (int n = 1; n <= 7; ++n) {
-        engine::GameObject camera = w.findAny(fmt::format("CameraLevel{}", n));
+        engine::GameObject camera = w.objects().findAny(fmt::format("CameraLevel{}", n));
         if (camera && camera.activeSelf()) return camera.name();
     }
     return "none";
@@ -40,7 +40,7 @@ std::string activeCutSceneCamera(engine::World& w) {
 
 // The parameter of the last event that carries `key`, or "nothing".
 std::string reported(engine::World& w, const std::string& key) {
-    const auto& sent = w.analytics().delivered();
+    const auto& sent = engine::analytics(w).delivered();
     for (auto e = sent.rbegin(); e != sent.rend(); ++e)
         if (auto p = e->parameters.find(key); p != e->parameters.end()) return fmt::format("\"{}\"", p->second);
     return "nothing";
@@ -49,21 +49,21 @@ std::string reported(engine::World& w, const std::string& key) {
 std::string shownLevels(engine::World& w) {
     std::string shown;
     for (int n = 1; n <= 10; ++n) {
-        engine::GameObject root = w.findAny(fmt::format("Level{}", n));
+        engine::GameObject root = w.objects().findAny(fmt::format("Level{}", n));
         if (root && root.activeSelf()) shown += (shown.empty() ? "" : ", ") + root.name();
     }
     return shown.empty() ? "none" : shown;
 }
 
 std::string lastEvent(engine::World& w) {
-    const auto& sent = w.analytics().delivered();
+    const auto& sent = engine::analytics(w).delivered();
     if (sent.empty()) return "nothing";
     const auto& e = sent.back();
     return fmt::format("\"{}\" with {} = \"{}\"", e.name, e.parameters.begin()->first, e.parameters.begin()->second);
 }
 
 bool shown(engine::World& w, const char* name) {
-    engine::GameObject o = w.findAny(name);
+    engine::GameObject o = w.objects().findAny(name);
     return o && o.activeInHierarchy();
 }
 
@@ -127,7 +127,7 @@ std::vector<DemoStep> gameDemoScript() {
          [](engine::World& w) {
              return fmt::format("The player drives into the level's checkpoint: the car stops, the level is won "
                                 "and the cut-scene plays \"{}\" seen through {}.",
-                                w.findAny("Agent With Soldier").get<engine::Animation>().playing(),
+                                w.objects().findAny("Agent With Soldier").get<engine::Animation>().playing(),
                                 activeCutSceneCamera(w));
          }},
         {{},
@@ -171,7 +171,7 @@ std::vector<DemoStep> gameDemoScript() {
              return fmt::format(
                  "Another day, level 3 is won at {} on the clock: the end-of-level cut-scene plays \"{}\" seen "
                  "through {}, and the clock stops where it is.",
-                 clock(w), w.findAny("Agent With Soldier").get<engine::Animation>().playing(),
+                 clock(w), w.objects().findAny("Agent With Soldier").get<engine::Animation>().playing(),
                  activeCutSceneCamera(w));
          }},
         {{},
@@ -187,7 +187,7 @@ std::vector<DemoStep> gameDemoScript() {
          {"restart", "state i_CurrentLevel 7", "start 2", "frames 1", "run 40"},
          {},
          [](engine::World& w) {
-             engine::GameObject offer = w.findAny("WatchVideoBtn");
+             engine::GameObject offer = w.objects().findAny("WatchVideoBtn");
              return fmt::format("Level 7 runs against a minute: at {} the offer of more time is {}.", clock(w),
                                 offer.activeSelf() ? "on screen" : "not shown");
          }},

@@ -304,8 +304,8 @@ void Session::installCore() {
             arg = s.parseValue(info->arg, info->enumNames, *argWord);
         }
         for (engine::SlotId id : receivers)
-            if (engine::Component* comp = w.component(id))
-                w.callOperation(static_cast<engine::Behaviour&>(*comp), op, arg ? &*arg : nullptr, op);
+            if (engine::Component* comp = w.objects().component(id))
+                w.objects().callOperation(*comp, op, arg ? &*arg : nullptr, op);
     });
     define("trigger-enter", "trigger-enter NAME OTHER", [](Session& s, Command& c) {
         GameObject target = s.resolve(c.word("NAME"));
@@ -341,9 +341,9 @@ void Session::installCore() {
         engine::SlotId id = handler->id();
         for (int i = 0; i < times; ++i) {
             // Each hit looks the handler up again: the one before may have destroyed it.
-            auto* h = static_cast<engine::DamageHandler*>(w.component(id));
+            auto* h = static_cast<engine::DamageHandler*>(w.objects().component(id));
             if (!h) break;
-            w.guarded(*h, "ApplyDamage", [&] { h->ApplyDamage(static_cast<float>(amount)); });
+            w.objects().guarded(*h, "ApplyDamage", [&] { h->ApplyDamage(static_cast<float>(amount)); });
         }
     });
     define("key", "key KEY down|up", [](Session& s, Command& c) {
@@ -370,7 +370,7 @@ void Session::installCore() {
             printTree(s, s.resolve(*name), 0);
             return;
         }
-        for (GameObject r : w.roots()) printTree(s, r, 0);
+        for (GameObject r : w.objects().roots()) printTree(s, r, 0);
     });
     define("print state", "print state", [](Session& s, Command& c) {
         c.done();

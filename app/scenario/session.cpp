@@ -1,5 +1,7 @@
 #include "app/scenario/session.h"
 
+#include "engine/kits/analytics/analytics.h"
+
 #include <fmt/format.h>
 
 #include <cmath>
@@ -236,7 +238,8 @@ void Session::say(const std::string& text) {
 engine::World& Session::ensureWorld() {
     if (world_) return *world_;
     world_ = std::make_unique<engine::World>(
-        engine::WorldServices{registry_, log_, *prefs_, options_.contentDir, &analytics_, &settings_});
+        engine::WorldServices{registry_, log_, *prefs_, options_.contentDir, &settings_});
+    engine::lendAnalytics(*world_, analytics_);  // one record across restarts
     world_->device().setInternetReachability(reachability_);
     world_->random().seed(seed_);
     if (!pendingForced_.empty()) world_->random().force(std::exchange(pendingForced_, {}));
@@ -340,11 +343,11 @@ engine::GameObject Session::resolve(std::string_view name) {
         if (!target.alive()) throw CommandError(fmt::format("\"{}\" points at a destroyed object", name));
         return target;
     }
-    if (engine::GameObject o = w.findAny(name)) return o;
+    if (engine::GameObject o = w.objects().findAny(name)) return o;
     size_t slash = name.find('/');
     if (slash == std::string_view::npos || slash == 0)
         throw CommandError(fmt::format("no object named \"{}\"", name));
-    engine::GameObject o = w.findAny(name.substr(0, slash));
+    engine::GameObject o = w.objects().findAny(name.substr(0, slash));
     if (!o) throw CommandError(fmt::format("no object named \"{}\"", name.substr(0, slash)));
     std::string_view path = name.substr(slash + 1);
     while (!path.empty()) {

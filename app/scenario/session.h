@@ -23,7 +23,7 @@
 
 #include "app/scenario/tokenizer.h"
 #include "engine/core/registry.h"
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/kits/analytics/analytics.h"
 #include "engine/platform/app_settings.h"
 #include "engine/platform/dev_log.h"

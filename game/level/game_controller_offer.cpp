@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/kits/rig/rig.h"
 #include "engine/kits/vehicle/vehicle.h"
 #include "engine/platform/device.h"
@@ -27,8 +27,8 @@ bool atGunSeat() {
 }
 
 // The officer's rig back on the car, with its overlays.
-void seatOfficer(GameController& driver) {
-    engine::World::current().find("AdvancedPlayerMobile").transform().setParent(driver.CurrentPlayer);
+void seatOfficer(GameController& driver, GameObject officer) {
+    officer.transform().setParent(driver.CurrentPlayer);
     driver.RFPSCamera.get<engine::PainOverlay>().enabled = true;
     driver.RFPSCamera.get<engine::Crosshair>().enabled = true;
     driver.CurrentPlayer.setActive(true);
@@ -39,7 +39,7 @@ void seatOfficer(GameController& driver) {
 std::function<void()> action(GameController& driver, std::string op) {
     engine::Handle<GameController> self = driver;
     return [self, op = std::move(op)] {
-        if (self) engine::World::current().callOperation(self.get(), op, nullptr, op);
+        if (self) engine::World::current().objects().callOperation(self.get(), op, nullptr, op);
     };
 }
 
@@ -92,7 +92,7 @@ void GameController::WatchVideo_No() {
     Player.setActive(true);
     // 3.
     if (atGunSeat())
-        seatOfficer(*this);
+        seatOfficer(*this, find("AdvancedPlayerMobile"));
     else
         DrvCanvas.get<engine::Canvas>().enabled = true;
 }
@@ -124,7 +124,7 @@ engine::Routine GameController::RewardDelay() {
     WatchVideoBtn.setActive(false);
     // 3.
     if (atGunSeat())
-        seatOfficer(*this);
+        seatOfficer(*this, find("AdvancedPlayerMobile"));
     else
         DrvCanvas.get<engine::Canvas>().enabled = true;
 }

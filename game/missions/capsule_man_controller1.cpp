@@ -1,6 +1,6 @@
 #include "game/missions/capsule_man_controller1.h"
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/render/animation.h"
 
 namespace game {

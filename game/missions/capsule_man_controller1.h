@@ -2,7 +2,7 @@
 // The ice-cream cart of the cut-scene set, driven from on-screen buttons: hold "move" to roll the cart
 // "ice cram cycle" forward, hold "left" or "right" to turn this behaviour's own object while the cart's
 // wheels spin. The turn is a fixed 0.8 degrees per frame, so its rate follows the frame rate.
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

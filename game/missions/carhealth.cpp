@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/kits/minimap/minimap_marker.h"
 #include "engine/kits/path/waypoint_mover.h"
 #include "engine/kits/ui/button.h"

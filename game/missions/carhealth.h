@@ -5,7 +5,7 @@
 // 6) and leaves the minimap. The second stop wins level 3, the third level 6.
 #include <vector>
 
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/missions/charactercontroller.h"
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/platform/input.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #pragma once
 // Walks its object with the keyboard (the arrows or W, A, S, D) inside the square of 100 by 100 world
 // units centred on the origin.
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/kits/minimap/minimap_marker.h"
 #include "engine/kits/rig/rig.h"
 #include "engine/kits/vehicle/vehicle.h"
@@ -10,6 +10,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/canvas.h"
+#include "engine/runtime/service.h"
 #include "game/level/game_controller.h"
 #include "game/state/game_manager.h"
 
@@ -18,26 +19,17 @@ namespace game {
 using engine::GameObject;
 
 namespace {
-struct Statics {
-    engine::Handle<GameWin> instance;
-};
-
 // The gun seat in the car's space, shared by the officer and the gun.
 constexpr glm::vec3 kGunSeat{-0.517f, 0.841f, -1.1f};
 constexpr glm::vec3 kGunRotation{-0.21f, 0.f, 0.078f};
 }  // namespace
 
-GameWin* GameWin::instance() {
-    auto* w = engine::World::currentOrNull();
-    if (!w) return nullptr;
-    auto& h = w->runLocal<Statics>().instance;
-    return h.alive() ? &h.get() : nullptr;
-}
+GameWin* GameWin::instance() { return engine::Instance<GameWin>::get(); }
 
 GameController& GameWin::gamePlay() const { return find("GamePlay").get<GameController>(); }
 
 void GameWin::start() {
-    world().runLocal<Statics>().instance = *this;
+    engine::Instance<GameWin>::publish(*this);
     stop.at(4).setActive(false);
     startRoutine(ShowStopMarker(), "ShowStopMarker");
 }

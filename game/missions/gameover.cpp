@@ -1,6 +1,6 @@
 #include "game/missions/gameover.h"
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/kits/ui/button.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"

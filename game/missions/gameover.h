@@ -3,7 +3,7 @@
 // tagged "road" fail the level at once. Each marks the level failed, hides the pause controls and, unless
 // the level is won or the officer is down (boats and zones: or the pause dialog is open), opens the
 // game-over dialog; boats and forbidden objects also freeze the car.
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

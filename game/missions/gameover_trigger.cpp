@@ -1,6 +1,6 @@
 #include "game/missions/gameover_trigger.h"
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/physics/collider.h"
 #include "game/level/game_controller.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A collision with ordinary traffic ("TrafficCar") opens the game-over dialog; the dialog itself marks the
 // level failed and stays shut over a level that is already won.
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/kits/vehicle/vehicle.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"

@@ -3,7 +3,7 @@
 // count on the bar "bar", and one second after any entry checks for all four: a full bar freezes the
 // level's vehicle and wins the level. Level 8 chains three zones ("drp8", "colider9", "drp10"): the bus,
 // then the SUV, then the delivery van, the game handing the player the next vehicle after each.
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

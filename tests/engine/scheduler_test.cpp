@@ -51,8 +51,8 @@ protected:
     }
     void TearDown() override { journal = nullptr; }
     Caller& caller(std::string name = "Obj") {
-        auto& c = w().createObject(std::move(name)).add<Caller>();
-        w().flushAwake();
+        auto& c = w().objects().createObject(std::move(name)).add<Caller>();
+        w().objects().flushAwake();
         return c;
     }
     World& w() { return *tw.world; }
@@ -110,8 +110,8 @@ TEST_F(SchedulerTest, DroppedWhenTheBehaviourIsGone) {
     GameObject partObj = part.gameObject();
     whole.later("A", 0.1f);
     part.later("B", 0.1f);
-    w().destroy(whole.gameObject());
-    w().destroy(part);  // only the component; its object stays
+    w().objects().destroy(whole.gameObject());
+    w().objects().destroy(part);  // only the component; its object stays
     w().frame(0.05);    // destroys take effect at the end of this frame, before the calls are due
     w().frame(0.5);
     EXPECT_TRUE(log.empty());

@@ -2,7 +2,7 @@
 // it loops, and stands still while paused, with or without a time limit.
 #include <gtest/gtest.h>
 
-#include "engine/builtin.h"
+#include "engine/kits/builtin.h"
 #include "engine/kits/path/waypoint_mover.h"
 #include "test_world.h"
 
@@ -19,16 +19,16 @@ struct Path : ::testing::Test {
     void SetUp() override {
         registerBuiltins(tw.registry);
         w = &tw.makeWorld();
-        car = w->createObject("Car");
+        car = w->objects().createObject("Car");
         mover = &car.add<WaypointMover>();
         // A square of side 10, corners in order.
         for (glm::vec3 p : {glm::vec3(10, 0, 0), glm::vec3(10, 0, 10), glm::vec3(0, 0, 10), glm::vec3(0, 0, 0)}) {
-            GameObject wp = w->createObject("Waypoint");
+            GameObject wp = w->objects().createObject("Waypoint");
             wp.transform().setPosition(p);
             mover->waypoints.push_back(wp);
         }
         mover->speed = 6;
-        w->flushAwake();
+        w->objects().flushAwake();
     }
     void frames(int n) {
         for (int k = 0; k < n; ++k) w->frame();
@@ -93,7 +93,7 @@ TEST_F(Path, APauseHoldsTheObjectUntilResumedOrItsTimeIsUp) {
 }
 
 TEST_F(Path, WaypointsThatAreGoneOrAllInOnePlaceDoNotStopTheWorld) {
-    w->destroy(mover->waypoints[0]);
+    w->objects().destroy(mover->waypoints[0]);
     frames(2);
     EXPECT_EQ(mover->current, 1);
     for (GameObject wp : mover->waypoints)

@@ -1,7 +1,7 @@
 // The analytics reporter's wire form: one event named after the scene, one parameter, flushed at once.
 #include <gtest/gtest.h>
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/kits/analytics/analytics.h"
 #include "engine/platform/prefs.h"
 #include "game/services/analytics_palvex.h"
@@ -19,7 +19,8 @@ struct Reporting : ::testing::Test {
     std::unique_ptr<engine::World> world;
     void SetUp() override {
         log.addSink(&lines);
-        world = std::make_unique<engine::World>(engine::WorldServices{registry, log, prefs, ".", &analytics});
+        world = std::make_unique<engine::World>(engine::WorldServices{registry, log, prefs, "."});
+        engine::lendAnalytics(*world, analytics);
     }
     const engine::AnalyticsEvent& last() const { return analytics.delivered().back(); }
 };

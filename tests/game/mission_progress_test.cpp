@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <regex>
 
-#include "engine/builtin.h"
-#include "engine/core/world.h"
+#include "engine/kits/builtin.h"
+#include "engine/runtime/world.h"
 #include "engine/kits/minimap/minimap_marker.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
@@ -43,7 +43,7 @@ struct Gameplay : ::testing::Test {
     }
     void startLevel(int level) {
         world = std::make_unique<engine::World>(
-            engine::WorldServices{registry, log, prefs, contentDir, nullptr, &settings});
+            engine::WorldServices{registry, log, prefs, contentDir, &settings});
         GameManager::Instance().i_CurrentLevel = level;
         load();
     }
@@ -55,7 +55,7 @@ struct Gameplay : ::testing::Test {
     void run(double seconds) {
         for (int n = static_cast<int>(seconds * 60 + 0.5); n > 0; --n) world->frame();
     }
-    engine::GameObject object(const char* name) { return world->findAny(name); }
+    engine::GameObject object(const char* name) { return world->objects().findAny(name); }
     void enter(const char* target, const char* other) {
         world->physics().triggerEnter(object(target), object(other).get<engine::Collider>());
     }

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/builtin.h"
-#include "engine/core/world.h"
+#include "engine/kits/builtin.h"
+#include "engine/runtime/world.h"
 #include "engine/kits/ads/mobile_ads.h"
 #include "engine/platform/app_settings.h"
 #include "engine/platform/device.h"
@@ -58,7 +58,7 @@ struct AdsRun : ::testing::Test {
     void start(int scene) {
         world.reset();
         world = std::make_unique<engine::World>(
-            engine::WorldServices{registry, log, prefs, contentDir, nullptr, &settings});
+            engine::WorldServices{registry, log, prefs, contentDir, &settings});
         std::string why;
         ASSERT_TRUE(world->scenes().loadNow(scene, why)) << why;
         world->frame();
@@ -75,7 +75,7 @@ struct AdsRun : ::testing::Test {
     }
     int roots(const std::string& name) {
         int n = 0;
-        for (auto o : world->roots()) n += o.name() == name;
+        for (auto o : world->objects().roots()) n += o.name() == name;
         return n;
     }
     void initialise() {
@@ -90,8 +90,8 @@ struct Offer {
     int successes = 0, failures = 0;
     engine::GameObject checkInternet, permission;
     explicit Offer(engine::World& w) {
-        checkInternet = w.createObject("CheckInternet");
-        permission = w.createObject("PermissionForAd");
+        checkInternet = w.objects().createObject("CheckInternet");
+        permission = w.objects().createObject("PermissionForAd");
         checkInternet.setActive(false);
         permission.setActive(false);
     }
@@ -217,6 +217,22 @@ TEST_F(AdsRun, ARewardedAdWatchedSkippedOrFailingToShow) {
     }
 }
 
+TEST_F(AdsRun, WhatAReplacedAdStillRaisesIsDropped) {
+    start(0);
+    Offer offer(*world);
+    initialise();
+    offer.ask(ads());
+    network().configure({.failShow = true});
+    // A double tap on "yes": both shows fail in the same frame. The first failure replaces the ad; the
+    // second comes from the replaced one and is dropped, so the caller hears of one failure.
+    ads().ShowRewardedVideo();
+    ads().ShowRewardedVideo();
+    run(0.1);
+    EXPECT_EQ(offer.failures, 1);
+    EXPECT_EQ(sink.count("RewardedAdFailedToShow event received with message: Internal error"), 1);
+    EXPECT_EQ(calls("rewarded load sim-test-rewarded npa=1"), 2);
+}
+
 TEST_F(AdsRun, RewardedLoadFailuresAskAgainAtOnce) {
     start(0);
     network().configure({.fill = false});
@@ -271,7 +287,7 @@ TEST_F(AdsRun, RateUsOpensTheStorePageOfAWellFormedPackage) {
     }
     EXPECT_EQ(world->device().openedUrls().size(), 1u);
     EXPECT_EQ(
-        sink.count("RateUs: \"com.example&id=other\" is not a well-formed package identifier; the store "
-                   "page is not opened"),
+        sink.count("RateUs: the package identifier \"com.example&id=other\" is not a well-formed package "
+                   "identifier; the store page is not opened"),
         1);
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <glm/glm.hpp>
 
-#include "engine/core/world.h"
+#include "engine/core/object.h"
 
 namespace engine {
 
@@ -17,9 +17,8 @@ void WaypointMover::resume() {
     pauseLeft_ = 0.f;
 }
 
-void WaypointMover::tick(World& world) {
+void WaypointMover::tick(float dt, float /*unscaledDeltaTime*/) {
     if (!enabled || !gameObject().activeInHierarchy()) return;
-    const float dt = world.clock().deltaTime();
     if (paused_) {
         if (pauseLeft_ <= 0.f) return;
         pauseLeft_ -= dt;

@@ -29,7 +29,7 @@ public:
     bool paused() const { return paused_; }
 
     bool ticks() const override { return true; }
-    void tick(World& world) override;
+    void tick(float deltaTime, float unscaledDeltaTime) override;
 
     static void describe(Describe<WaypointMover>& d);
 

@@ -1,11 +1,11 @@
-#include "engine/builtin.h"
+#include "engine/kits/builtin.h"
 
 #include "engine/audio/audio_source.h"
 #include "engine/audio/mixer.h"
 #include "engine/core/registry.h"
-#include "engine/core/world.h"  // reference checks of Describe::ref
 #include "engine/kits/minimap/minimap_marker.h"
 #include "engine/kits/path/waypoint_mover.h"
+#include "engine/runtime/world.h"  // reference checks of Describe::ref
 #include "engine/kits/rig/rig.h"
 #include "engine/kits/ui/button.h"
 #include "engine/kits/ui/image.h"
