@@ -7,6 +7,8 @@
 #include "engine/kits/ui/text_mesh.h"
 #include "engine/render/animation.h"
 #include "engine/platform/prefs.h"
+#include "game/frontend/levelselection.h"
+#include "game/services/mob_ads_network.h"
 #include "game/state/game_manager.h"
 
 namespace patrol {
@@ -81,11 +83,62 @@ std::vector<DemoStep> gameDemoScript() {
          [](engine::World& w) {
              return fmt::format(
                  "A fresh installation opens the main menu \"{{scene}}\". On this first run the level locks are "
-                 "written: locked levels {}.",
-                 lockedLevels(w));
+                 "written: locked levels {}. The privacy notice is {} with the world frozen (time scale {:g}), "
+                 "and the consent question is {}.",
+                 lockedLevels(w), onOff(shown(w, "PolicyPanel")), w.clock().timeScale(),
+                 onOff(shown(w, "ConsentPanel")));
          }},
         {{},
-         {"state bus_Number 1", "state i_CurrentLevel 1", "load 2", "frames 2"},
+         {"press ConsentAcceptBtn", "press PolicyAcceptBtn", "run 1.1"},
+         {},
+         [](engine::World& w) {
+             return fmt::format(
+                 "The player allows personalised ads (ConsentSet = {}) and accepts the notice: the world runs "
+                 "again, the menu buttons fly in (Play at x = {:g}) and the banner is up ({}).",
+                 w.prefs().getInt("ConsentSet"), w.objects().findAny("BtnPlay").transform().position().x,
+                 w.objects().findAny("MobAdsNetwork").get<game::MobAdsNetwork>().statusOfBanner == game::BannerStatus::Show
+                     ? "shown"
+                     : "hidden");
+         }},
+        {{},
+         {"press RightArrow", "run 0.3", "press LeftArrow", "run 0.3", "press Vehicle1", "frames 2"},
+         {},
+         [](engine::World& w) {
+             return fmt::format(
+                 "In the carousel the player looks at the second vehicle, comes back to the first and picks it "
+                 "(bus_Number {}): the selection scene \"{{scene}}\" opens on level card {}.",
+                 GameManager::Instance().bus_Number,
+                 w.objects().findAny("LevelSelection").get<game::levelselection>().level);
+         }},
+        {{},
+         {"press CarNextBtn", "press CarUnlockBtn"},
+         {},
+         [](engine::World& w) {
+             return fmt::format(
+                 "The player steps to the second patrol car, which is locked, and unlocks it (CAR2_asd = {}): "
+                 "carsno is {} and the select button is {}.",
+                 w.prefs().getInt("CAR2_asd"), GameManager::Instance().carsno, onOff(shown(w, "CarSelectBtn")));
+         }},
+        {{},
+         {"press LevelNextBtn"},
+         {},
+         [](engine::World& w) {
+             return fmt::format("In the level list, level 2 is still locked: its card shows the lock and the play "
+                                "button is {}.",
+                                onOff(shown(w, "PlayBtn")));
+         }},
+        {{},
+         {"press LevelBackBtn", "press PlayBtn", "run 2.05"},
+         {},
+         [](engine::World& w) {
+             return fmt::format(
+                 "So the player pages back to level 1 (play {}) and presses play: the loading screen shows \"{}\" "
+                 "and two seconds later an interstitial is asked for, reported as {}.",
+                 onOff(shown(w, "PlayBtn")), shown(w, "LoadingAdText") ? "Loading Ad..." : "Loading...",
+                 reported(w, "Interstitial"));
+         }},
+        {{},
+         {"ads close", "run 2.05"},
          {},
          [](engine::World& w) {
              const GameManager& g = GameManager::Instance();

@@ -421,6 +421,14 @@ void Session::installCore() {
         }
         s.expect(comp->enabled == want, yesNo(want), yesNo(comp->enabled));
     });
+    define("expect has", "expect has NAME KIND yes|no", [](Session& s, Command& c) {
+        std::string name = c.word("NAME");
+        std::string kind = c.word("KIND");
+        bool want = c.boolean("the flag");
+        c.done();
+        bool has = s.componentOf(s.resolve(name), kind) != nullptr;
+        s.expect(has == want, yesNo(want), yesNo(has));
+    });
     define("expect prop", "expect prop NAME KIND.PROPERTY VALUE", [](Session& s, Command& c) {
         std::string name = c.word("NAME");
         std::string propWord = c.word("KIND.PROPERTY");

@@ -6,6 +6,8 @@
 #include "engine/kits/minimap/minimap_marker.h"
 #include "engine/kits/path/waypoint_mover.h"
 #include "engine/runtime/world.h"  // reference checks of Describe::ref
+#include "engine/kits/minimap/minimap_marker.h"
+#include "engine/kits/path/waypoint_mover.h"
 #include "engine/kits/rig/rig.h"
 #include "engine/kits/ui/button.h"
 #include "engine/kits/ui/image.h"

@@ -87,7 +87,7 @@ void carhealth::wait() {
     (vehicle == 1 ? count : vehicle == 2 ? count1 : count2) = false;
     (vehicle == 1 ? check : vehicle == 2 ? check1 : check2) = true;
     carhealt.setActive(false);
-    find(kCars[k]).get<engine::WaypointMover>().pause();
+    find(kCars[k]).get<engine::WaypointMover>().paused = true;  // for good: nothing resumes it
     if (gm.i_CurrentLevel == 3) (vehicle == 1 ? fire1 : vehicle == 2 ? fire2 : fire3).setActive(true);
     if (gm.i_CurrentLevel == 6) fires.at(k).setActive(true);
     destroy(find(kMarkers[k]).get<engine::MinimapMarker>());

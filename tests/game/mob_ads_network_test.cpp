@@ -244,7 +244,7 @@ TEST_F(AdsRun, RewardedLoadFailuresAskAgainAtOnce) {
 }
 
 TEST_F(AdsRun, AFrozenGameDoesNotHoldTheNetwork) {
-    start(0);
+    start(2);  // no menu here to start the ads on its own
     world->clock().setTimeScale(0);
     ads().InitializeAds();
     run(0.25);
@@ -263,7 +263,8 @@ TEST_F(AdsRun, AFrozenGameDoesNotHoldTheNetwork) {
 
 TEST_F(AdsRun, OneServiceAcrossSceneLoads) {
     start(0);
-    initialise();
+    run(0.5);  // the menu starts the ads
+    ASSERT_TRUE(ads().initialized);
     ASSERT_EQ(roots("MobAdsNetwork"), 1);
     world->scenes().requestLoad(2);
     world->frame();

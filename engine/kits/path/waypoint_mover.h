@@ -1,13 +1,11 @@
 #pragma once
-// Stand-in for the waypoint path mover kit: moves its object along an authored path at a constant speed
-// and can be paused there.
+// Stand-in for the waypoint path kit: moves its object through a list of waypoint objects at a constant
+// speed, in scaled time (a time scale of 0 holds it), once per frame after tweens.
 //
-// The path is the world positions of the `waypoints` objects, read afresh every frame (waypoints that are
-// gone are skipped). Once per frame, after tweens, in scaled time, the object moves towards the waypoint
-// `current` by speed × delta and turns to face along its way (yaw only); on reaching it, it heads for the
-// next one, carrying the rest of the frame's distance over. After the last waypoint it heads for the first
-// again when `loop` is set, and otherwise stays at the last. Nothing moves while the mover is paused,
-// disabled or its object inactive in the hierarchy.
+// The object heads for each waypoint's world position in turn and turns to face where it is going (yaw
+// only). After the last waypoint it stops there, or starts again from the first one when `loop` is set.
+// While `paused` is set, the component is disabled or its object is inactive in the hierarchy, the object
+// stands still where it is; clearing `paused` goes on towards the same waypoint.
 #include <vector>
 
 #include "engine/core/component.h"
@@ -18,24 +16,26 @@ namespace engine {
 class WaypointMover final : public Component {
 public:
     std::vector<GameObject> waypoints;
-    float speed = 8.f;  // units per second of scaled time
-    bool loop = true;
-    int current = 0;    // index of the waypoint the object heads for
+    float speed = 5.f;  // scene units per second
+    bool loop = false;
+    bool paused = false;
 
-    // Holds the object where it stands for `seconds` of scaled time, or until resume() when `seconds` is
-    // 0 or less. A pause asked for while paused replaces the one running.
-    void pause(float seconds = 0.f);
-    void resume();
-    bool paused() const { return paused_; }
+    // The waypoint the object is heading for, or waypoints.size() once the path is done.
+    int next() const { return static_cast<int>(next_); }
 
     bool ticks() const override { return true; }
     void tick(float deltaTime, float unscaledDeltaTime) override;
 
-    static void describe(Describe<WaypointMover>& d);
+    static void describe(Describe<WaypointMover>& d) {
+        d.ref("waypoints", &WaypointMover::waypoints, 1)
+            .field("speed", &WaypointMover::speed)
+            .field("loop", &WaypointMover::loop)
+            .field("paused", &WaypointMover::paused)
+            .prop("next", &WaypointMover::next);
+    }
 
 private:
-    bool paused_ = false;
-    float pauseLeft_ = 0.f;  // seconds of the timed pause still to go; <= 0: no time limit
+    size_t next_ = 0;
 };
 
 }  // namespace engine
