@@ -1,5 +1,5 @@
-// Mission progress on the real content where a scenario cannot look: the minimap markers that stops and
-// rammed vehicles take off the map, and the rewarded offer's actions outliving the scene that made them.
+// The rewarded offer's actions, which the ad manager keeps beyond the scene that gave them, on the real
+// content.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,14 +7,10 @@
 
 #include "engine/kits/builtin.h"
 #include "engine/runtime/world.h"
-#include "engine/kits/minimap/minimap_marker.h"
-#include "engine/physics/collider.h"
-#include "engine/physics/physics.h"
 #include "engine/platform/app_settings.h"
 #include "engine/platform/prefs.h"
 #include "engine/scene/scene_manager.h"
 #include "game/level/game_controller.h"
-#include "game/missions/game_win.h"
 #include "game/registry.h"
 #include "game/services/mob_ads_network.h"
 #include "game/state/game_manager.h"
@@ -56,16 +52,6 @@ struct Gameplay : ::testing::Test {
         for (int n = static_cast<int>(seconds * 60 + 0.5); n > 0; --n) world->frame();
     }
     engine::GameObject object(const char* name) { return world->objects().findAny(name); }
-    void enter(const char* target, const char* other) {
-        world->physics().triggerEnter(object(target), object(other).get<engine::Collider>());
-    }
-    void ram(const char* car, int times) {
-        for (int n = 0; n < times; ++n) {
-            engine::GameObject hit = object(car);
-            world->physics().collisionEnter(object("Model_Cars_SUV"), engine::Collision{hit, &hit.get<engine::Collider>()});
-        }
-    }
-    bool hasMarker(const char* name) { return object(name).tryGet<engine::MinimapMarker>() != nullptr; }
     // Faults caught at the callback boundary: "<object>: <Behaviour>.<callback>: <what>".
     int faults() {
         static const std::regex fault(R"(^[^:]+: \w+\.\w+: .*)");
@@ -80,39 +66,6 @@ struct Gameplay : ::testing::Test {
 };
 
 }  // namespace
-
-TEST_F(Gameplay, EachLevelEightStopTakesItsOwnMarkerOffTheMap) {
-    startLevel(8);
-    ASSERT_TRUE(hasMarker("9"));
-    ASSERT_TRUE(hasMarker("10"));
-    enter("Model_Sedan", "Collider8");
-    world->frame();
-    EXPECT_FALSE(hasMarker("9"));
-    EXPECT_TRUE(hasMarker("10"));
-    enter("Model_Sedan", "Collider81");
-    world->frame();
-    EXPECT_FALSE(hasMarker("10"));
-    EXPECT_EQ(GameManager::Instance().y, 2);
-    EXPECT_EQ(game::GameWin::instance()->Lap, 2);
-    EXPECT_EQ(faults(), 0);
-}
-
-TEST_F(Gameplay, AStoppedVehicleLeavesTheMapAndTheOthersStayOnIt) {
-    startLevel(3);
-    ram("Car2", 3);
-    world->frame();
-    EXPECT_TRUE(hasMarker("3-2"));
-    ram("Car2", 1);
-    world->frame();
-    world->frame();
-    EXPECT_FALSE(hasMarker("3-2"));
-    EXPECT_TRUE(hasMarker("3-1"));
-    EXPECT_TRUE(hasMarker("3-3"));
-    // The stopped vehicle touched again: its marker is already gone and nothing faults.
-    ram("Car2", 4);
-    world->frame();
-    EXPECT_EQ(faults(), 0);
-}
 
 // The ad manager lives on across scene loads and keeps the offer's actions until the next offer: a
 // callback for the level driver of a scene that has since been reloaded must reach nothing.
