@@ -3,8 +3,6 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/mixer.h"
 #include "engine/core/registry.h"
-#include "engine/kits/minimap/minimap_marker.h"
-#include "engine/kits/path/waypoint_mover.h"
 #include "engine/runtime/world.h"  // reference checks of Describe::ref
 #include "engine/kits/minimap/minimap_marker.h"
 #include "engine/kits/path/waypoint_mover.h"
