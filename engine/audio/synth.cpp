@@ -442,7 +442,8 @@ std::string ClipBank::fileIn(const std::string& contentDir) {
     return (std::filesystem::path(contentDir) / "audio" / "clips.json").string();
 }
 
-bool ClipBank::load(const std::string& file, std::string& error) {
+namespace {
+bool readRecipes(const std::string& file, int& rate, std::vector<ClipRecipe>& recipes, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = fmt::format("{}: cannot be read", file);
@@ -450,9 +451,22 @@ bool ClipBank::load(const std::string& file, std::string& error) {
     }
     std::stringstream text;
     text << in.rdbuf();
+    return parseClipRecipes(text.str(), file, rate, recipes, error);
+}
+}  // namespace
+
+bool ClipBank::check(const std::string& file, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return true;
+    int rate = 0;
+    std::vector<ClipRecipe> recipes;
+    return readRecipes(file, rate, recipes, error);
+}
+
+bool ClipBank::load(const std::string& file, std::string& error) {
     int rate = 44100;
     std::vector<ClipRecipe> recipes;
-    if (!parseClipRecipes(text.str(), file, rate, recipes, error)) return false;
+    if (!readRecipes(file, rate, recipes, error)) return false;
     clips_.clear();
     sampleRate_ = rate;
     for (const ClipRecipe& r : recipes) add(renderClip(r, rate));

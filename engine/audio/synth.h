@@ -91,6 +91,9 @@ public:
     bool load(const std::string& file, std::string& error);
     // The recipe file of a content folder.
     static std::string fileIn(const std::string& contentDir);
+    // Reads the recipes of `file` without making the clips (`patrol check`); a folder without the file
+    // passes (it has no sound).
+    static bool check(const std::string& file, std::string& error);
 
     void add(Clip clip);
     const Clip* find(std::string_view name) const;

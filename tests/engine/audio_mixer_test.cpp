@@ -310,9 +310,14 @@ TEST(SdlAudio, BrokenRecipesKeepTheDeviceShut) {
     const auto dir = std::filesystem::temp_directory_path() / "patrol_sdl_audio_broken";
     std::filesystem::create_directories(dir / "audio");
     std::ofstream(dir / "audio" / "clips.json") << R"({ "clips": { "horn": { "length": 1 } } })";
+    const std::string expected =
+        (dir / "audio" / "clips.json").string() + " at /clips/horn: a clip needs \"tones\": a list of at least one tone";
     std::string error;
     EXPECT_EQ(openSdlAudio(dir.string(), nullptr, error), nullptr);
-    EXPECT_EQ(error, (dir / "audio" / "clips.json").string() +
-                         " at /clips/horn: a clip needs \"tones\": a list of at least one tone");
+    EXPECT_EQ(error, expected);
+    error.clear();
+    EXPECT_FALSE(ClipBank::check(ClipBank::fileIn(dir.string()), error)) << "patrol check finds it too";
+    EXPECT_EQ(error, expected);
+    EXPECT_TRUE(ClipBank::check(ClipBank::fileIn((dir / "elsewhere").string()), error)) << "no recipes: no sound";
     std::filesystem::remove_all(dir);
 }
