@@ -2,11 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <functional>
+#include <stdexcept>
+
 #include "engine/runtime/world.h"
 #include "engine/kits/analytics/analytics.h"
 #include "engine/kits/ui/text_mesh.h"
-#include "engine/render/animation.h"
 #include "engine/platform/prefs.h"
+#include "engine/render/animation.h"
 #include "game/frontend/levelselection.h"
 #include "game/services/mob_ads_network.h"
 #include "game/state/game_manager.h"
@@ -64,6 +67,16 @@ std::string lastEvent(engine::World& w) {
     return fmt::format("\"{}\" with {} = \"{}\"", e.name, e.parameters.begin()->first, e.parameters.begin()->second);
 }
 
+// The demo plays only what a player could: a level whose lock is still on cannot be started from the
+// selection scene, so the story stops there rather than tell a run no player could have had.
+std::function<void(engine::World&)> onlyIfUnlocked(int level) {
+    return [level](engine::World& w) {
+        if (level > 1 && w.prefs().getInt(fmt::format("LEVEL_{}_LOCKED", level)) != 0)
+            throw std::runtime_error(
+                fmt::format("level {} is still locked: no player could start it", level));
+    };
+}
+
 bool shown(engine::World& w, const char* name) {
     engine::GameObject o = w.objects().findAny(name);
     return o && o.activeInHierarchy();
@@ -74,7 +87,8 @@ std::string onOff(bool b) { return b ? "shown" : "hidden"; }
 }  // namespace
 
 // One round: the first visit with its tutorial, a pause, a win and on to the next level, a replay and
-// the way back to the menu; then two more levels, one won through its cut-scene and one lost on time.
+// the way back to the menu; then, another day, level 2 won through its cut-scene and the level it
+// unlocks lost on time. Every level played is one the player has unlocked by then.
 std::vector<DemoStep> gameDemoScript() {
     return {
         {{},
@@ -174,12 +188,22 @@ std::vector<DemoStep> gameDemoScript() {
                                 w.clock().timeScale(), clock(w));
          }},
         {{},
-         {"state gamewin yes", "call GamePlay ShowLevelCompleteDialog", "run 1"},
+         // The car's trigger with the checkpoint, as the physics step will raise it once the car drives.
+         {"trigger-enter Model_Sedan Collider1", "frames 1"},
          {},
          [](engine::World& w) {
-             return fmt::format("The player reaches the last checkpoint and wins: the level-complete dialog slides "
-                                "in, the completion is reported as {} and level 2 is unlocked: locked levels {}.",
-                                reported(w, "LevelCompleted"), lockedLevels(w));
+             return fmt::format("The player drives into the level's checkpoint: the car stops, the level is won "
+                                "and the cut-scene plays \"{}\" seen through {}.",
+                                w.objects().findAny("Agent With Soldier").get<engine::Animation>().playing(),
+                                activeCutSceneCamera(w));
+         }},
+        {{},
+         {"run 4.6"},
+         {},
+         [](engine::World& w) {
+             return fmt::format("Four seconds later the level-complete dialog has slid in (x = {:g}), the completion "
+                                "is reported as {} and level 2 is unlocked: locked levels {}.",
+                                localX(w, "LevelCompleteDialog"), reported(w, "LevelCompleted"), lockedLevels(w));
          }},
         {{},
          {"press LevelCompleteNextBtn", "run 1"},
@@ -188,7 +212,7 @@ std::vector<DemoStep> gameDemoScript() {
              return fmt::format("Next: the dialog slides away and the selection scene \"{{scene}}\" opens on level {}.",
                                 GameManager::Instance().i_CurrentLevel);
          }},
-        {{},
+        {onlyIfUnlocked(2),
          {"load 2", "frames 2", "run 3", "press PauseBtn", "run 1", "press PauseReplayBtn", "frames 2"},
          {},
          [](engine::World& w) {
@@ -206,15 +230,15 @@ std::vector<DemoStep> gameDemoScript() {
                                 shown(w, "LoadingAdText") ? "Loading Ad..." : "Loading...");
          }},
         {{}, {"run 4"}, "... and four seconds after the press the main menu \"{scene}\" is back."},
-        {{},
-         {"restart", "state i_CurrentLevel 3", "start 2", "frames 1", "run 20", "state gamewin yes",
+        {onlyIfUnlocked(2),
+         {"restart", "state i_CurrentLevel 2", "start 2", "frames 1", "run 20", "state gamewin yes",
           "call GamePlay ShowAnimation", "frames 1"},
          {},
          [](engine::World& w) {
              return fmt::format(
-                 "Another day, level 3 is won at {} on the clock: the end-of-level cut-scene plays \"{}\" seen "
+                 "Another day, level 2 is won at {} on the clock: the end-of-level cut-scene plays \"{}\" seen "
                  "through {}, and the clock stops where it is.",
-                 clock(w), w.objects().findAny("Agent With Soldier").get<engine::Animation>().playing(),
+                 clock(w), w.objects().findAny("Ice cream Cycle With Baby").get<engine::Animation>().playing(),
                  activeCutSceneCamera(w));
          }},
         {{},
@@ -222,17 +246,19 @@ std::vector<DemoStep> gameDemoScript() {
          {},
          [](engine::World& w) {
              return fmt::format(
-                 "Four seconds later the level-complete dialog has slid in (x = {:g}); the completion is reported as "
-                 "{} and level 4 is unlocked: locked levels {}.",
+                 "Four seconds later the level-complete dialog has slid in (x = {:g}); the completion is "
+                 "reported as {} and level 3 is unlocked: locked levels {}.",
                  localX(w, "LevelCompleteDialog"), reported(w, "LevelCompleted"), lockedLevels(w));
          }},
-        {{},
-         {"restart", "state i_CurrentLevel 7", "start 2", "frames 1", "run 40"},
+        {onlyIfUnlocked(3),
+         {"restart", "state i_CurrentLevel 3", "start 2", "frames 1", "run 120"},
          {},
          [](engine::World& w) {
              engine::GameObject offer = w.objects().findAny("WatchVideoBtn");
-             return fmt::format("Level 7 runs against a minute: at {} the offer of more time is {}.", clock(w),
-                                offer.activeSelf() ? "on screen" : "not shown");
+             return fmt::format(
+                 "Level 3 runs against two minutes and twenty seconds: at {} the offer of more time "
+                 "is {}.",
+                 clock(w), offer.activeSelf() ? "on screen" : "not shown");
          }},
         {{},
          {"run 19.6"},
@@ -240,12 +266,15 @@ std::vector<DemoStep> gameDemoScript() {
          [](engine::World& w) {
              const GameManager& g = GameManager::Instance();
              return fmt::format(
-                 "At {} the time is over: the clock {}, the time-over dialog has slid in (x = {:g}), the loss is "
-                 "reported as TimeOver = {}, and level 8 stays locked: locked levels {}.",
+                 "At {} the time is over: the clock {}, the time-over dialog has slid in (x = {:g}), the "
+                 "loss is reported as TimeOver = {}, and level 4 stays locked: locked levels {}.",
                  clock(w), g.b_IsTimeEnable ? "still runs" : "has stopped", localX(w, "TimeOverDialog"),
                  reported(w, "TimeOver"), lockedLevels(w));
          }},
-        {{}, {"run 2"}, "The demo ends after {frames} frames of this run, {realtime} s of real time."},
+        {{},
+         {"run 2"},
+         "The demo ends after {frames} frames of this run ({realtime} s of simulated time); the whole demo "
+         "took {walltime} s of real time."},
     };
 }
 

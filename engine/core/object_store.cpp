@@ -485,7 +485,7 @@ std::vector<Component*> ObjectStore::collect(const std::function<bool(const Comp
 
 void ObjectStore::reportFault(const Component& c, std::string_view callback, std::string_view what) {
     const ObjectData* d = data(c.owner_.id());
-    log().error(fmt::format("{}: {}.{}: {}", d ? d->name : std::string("(destroyed)"), c.typeInfo().name, callback, what));
+    log().fault(fmt::format("{}: {}.{}: {}", d ? d->name : std::string("(destroyed)"), c.typeInfo().name, callback, what));
 }
 
 bool ObjectStore::callOperation(Component& b, std::string_view op, const Value* arg, std::string_view callback) {

@@ -58,8 +58,12 @@ glm::vec3 Collider::closestPoint(glm::vec3 p) const {
 }
 
 Bounds BoxCollider::bounds() const {
-    glm::vec3 c = worldCenter();
-    glm::vec3 half = glm::abs(worldScale() * size) * 0.5f;
+    // One walk up the hierarchy: the physics step asks every box for its bounds at every step.
+    const glm::mat4 m = transform().localToWorld();
+    const glm::vec3 scale{glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),
+                          glm::length(glm::vec3(m[2]))};
+    const glm::vec3 c = glm::vec3(m[3]) + scale * center;
+    const glm::vec3 half = glm::abs(scale * size) * 0.5f;
     return {c - half, c + half};
 }
 

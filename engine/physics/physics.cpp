@@ -111,6 +111,13 @@ void Physics::step() {
     const std::vector<Collider*> cs = participants();
     std::vector<Rigidbody*> rbs(cs.size());
     for (size_t i = 0; i < cs.size(); ++i) rbs[i] = cs[i]->attachedRigidbody();
+    // Each shape's box once per step: pairs whose boxes miss cannot overlap, whatever their shapes.
+    std::vector<Bounds> boxes(cs.size());
+    for (size_t i = 0; i < cs.size(); ++i) boxes[i] = cs[i]->bounds();
+    auto boxesMeet = [&](size_t i, size_t j) {
+        return glm::all(glm::lessThanEqual(boxes[i].min, boxes[j].max)) &&
+               glm::all(glm::lessThanEqual(boxes[j].min, boxes[i].max));
+    };
 
     std::vector<Pair> triggersNow;
     std::set<Pair> contactsNow;
@@ -127,33 +134,31 @@ void Physics::step() {
         side(b, a, -relA);
     };
 
-    // Every pair needs a body on one side, so only colliders with a body lead: level geometry, however
-    // large, is never tested against itself. Pairs are then taken in joining order, for the same
-    // events in the same order whatever the bodies.
-    std::vector<std::pair<size_t, size_t>> candidates;
-    for (size_t k = 0; k < cs.size(); ++k) {
-        if (!rbs[k]) continue;
-        for (size_t m = 0; m < cs.size(); ++m)
-            if (m != k && !(rbs[m] && m < k)) candidates.emplace_back(std::min(k, m), std::max(k, m));
-    }
-    std::sort(candidates.begin(), candidates.end());
-    for (auto [i, j] : candidates) {
-        Collider &a = *cs[i], &b = *cs[j];
-        Rigidbody *ra = rbs[i], *rb = rbs[j];
-        if (ra && ra == rb) continue;
-        const bool trigger = (a.isTrigger || b.isTrigger) && (ra || rb);
-        const bool contact =
-            !a.isTrigger && !b.isTrigger && ((ra && !ra->isKinematic) || (rb && !rb->isKinematic));
-        if (!trigger && !contact) continue;
-        if (!a.overlaps(b)) continue;
-        Pair p{a.id(), b.id()};
-        if (trigger) {
-            triggersNow.push_back(p);
-        } else {
-            contactsNow.insert(p);
-            if (!contactPairs_.count(p)) {
-                glm::vec3 va = ra ? ra->velocity : glm::vec3(0.f), vb = rb ? rb->velocity : glm::vec3(0.f);
-                addEvents(contacts, EventKind::CollisionEnter, a, b, va - vb);
+    // Every pair needs a body on one side: level geometry, however large, is never tested against
+    // itself. Pairs are taken in joining order, for the same events in the same order whatever the
+    // bodies.
+    for (size_t i = 0; i < cs.size(); ++i) {
+        for (size_t j = i + 1; j < cs.size(); ++j) {
+            if (!rbs[i] && !rbs[j]) continue;
+            Collider &a = *cs[i], &b = *cs[j];
+            Rigidbody *ra = rbs[i], *rb = rbs[j];
+            if (ra && ra == rb) continue;
+            const bool trigger = (a.isTrigger || b.isTrigger) && (ra || rb);
+            const bool contact =
+                !a.isTrigger && !b.isTrigger && ((ra && !ra->isKinematic) || (rb && !rb->isKinematic));
+            if (!trigger && !contact) continue;
+            // Two boxes are their own bounds; a sphere needs the finer test.
+            if (!boxesMeet(i, j) || ((a.isSphere() || b.isSphere()) && !a.overlaps(b))) continue;
+            Pair p{a.id(), b.id()};
+            if (trigger) {
+                triggersNow.push_back(p);
+            } else {
+                contactsNow.insert(p);
+                if (!contactPairs_.count(p)) {
+                    glm::vec3 va = ra ? ra->velocity : glm::vec3(0.f),
+                              vb = rb ? rb->velocity : glm::vec3(0.f);
+                    addEvents(contacts, EventKind::CollisionEnter, a, b, va - vb);
+                }
             }
         }
     }

@@ -98,13 +98,13 @@ public:
         return store_.runLocal<T>();
     }
 
-    // Lookups by name that behaviours made, by behaviour kind, when recording was asked for (tools
-    // hold them against each kind's declared finds).
-    void recordLookups(bool on) { recordLookups_ = on; }
+    // (behaviour kind, name) of every lookup by name that behaviours make, written into `record` while it
+    // is set (tools hold them against each kind's declared finds); null stops recording.
+    using LookupRecord = std::set<std::pair<std::string, std::string>>;
+    void recordLookupsInto(LookupRecord* record) { lookups_ = record; }
     void noteLookup(const TypeInfo& type, std::string_view name) {
-        if (recordLookups_) lookups_.emplace(type.name, std::string(name));
+        if (lookups_) lookups_->emplace(type.name, std::string(name));
     }
-    const std::set<std::pair<std::string, std::string>>& lookups() const { return lookups_; }
 
 private:
     void runStarts();
@@ -116,8 +116,7 @@ private:
     ObjectStore store_;
     Clock clock_;
     double physicsAccumulator_ = 0;
-    bool recordLookups_ = false;
-    std::set<std::pair<std::string, std::string>> lookups_;
+    LookupRecord* lookups_ = nullptr;
 
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<TweenSystem> tweens_;
