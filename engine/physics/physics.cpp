@@ -392,11 +392,13 @@ void Physics::step() {
     if (empty_ && bodies_.empty() && trackedPairs() == 0) return;
     sync();
     const float dt = clock_.fixedDeltaTime();
+    inHooks_ = true;
     for (size_t i = 0; i < hooks_.size(); ++i)  // a hook may add or remove hooks
         if (hooks_[i].second) {
             StepHook hook = hooks_[i].second;
             hook(dt);
         }
+    inHooks_ = false;
     std::erase_if(hooks_, [](const auto& h) { return !h.second; });
     reports_.clear();
     backend_->step(dt, reports_);
@@ -432,7 +434,7 @@ std::optional<RaycastHit> Physics::hitOf(const std::optional<RayHit>& h) {
 
 std::vector<Collider*> Physics::overlapSphere(glm::vec3 center, float radius, bool includeTriggers,
                                               uint32_t layerMask) {
-    sync();
+    if (!inHooks_) sync();
     std::vector<Collider*> out;
     for (ShapeKey k : backend_->overlapSphere(center, radius, QueryFilter{includeTriggers, layerMask}))
         if (auto* c = static_cast<Collider*>(world_.component(slotOfShapeKey(k)))) out.push_back(c);
@@ -450,7 +452,7 @@ std::optional<RaycastHit> Physics::linecast(glm::vec3 from, glm::vec3 to, bool i
 
 std::optional<RaycastHit> Physics::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                            bool includeTriggers, uint32_t layerMask) {
-    sync();
+    if (!inHooks_) sync();
     const float len = glm::length(direction);
     if (!(len > 0.f) || !finite(origin) || !(maxDistance >= 0.f)) return std::nullopt;
     return hitOf(

@@ -110,7 +110,8 @@ public:
 
     // Before every step, once the components were handed over, the hooks run in the order they were
     // added: where kits apply the forces of that step (a vehicle's suspension and tyres). Changes to
-    // components made in a hook reach the backend at the next step; forces go through addForce.
+    // components made in a hook reach the backend at the next step; forces go through addForce. Queries
+    // made from a hook see the bodies as they were handed over for this step.
     using StepHook = std::function<void(float dt)>;
     size_t addStepHook(StepHook hook);  // an id for removeStepHook
     void removeStepHook(size_t id);
@@ -177,7 +178,8 @@ private:
     std::vector<std::string> layerNames_;
     std::unordered_set<uint64_t> warned_;  // bodies and colliders already reported as bad
     bool layersLoaded_ = false;
-    bool empty_ = true;  // nothing joined and nothing under way
+    bool empty_ = true;     // nothing joined and nothing under way
+    bool inHooks_ = false;  // the step hooks are running: queries see what was handed over
 };
 
 }  // namespace engine

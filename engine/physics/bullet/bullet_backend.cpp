@@ -488,42 +488,130 @@ bool seen(const btCollisionObject* o, const QueryFilter& f,
 
 }  // namespace
 
+namespace {
+
+// Where a ray meets a box exactly, in the box's frame: Bullet's general convex cast strays by
+// centimetres on boxes the size of a level's ground. A ray that starts inside the box does not meet it.
+bool rayBox(const btVector3& from, const btVector3& dir, btScalar maxDistance, const btBoxShape& box,
+            const btTransform& at, btScalar& distance, btVector3& normal) {
+    const btVector3 o = at.invXform(from);
+    const btVector3 d = at.getBasis().transpose() * dir;
+    const btVector3 h = box.getHalfExtentsWithMargin();
+    btScalar enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
+    int axis = -1;
+    btScalar sign = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < btScalar(1e-12)) {
+            if (o[i] < -h[i] || o[i] > h[i]) return false;
+            continue;
+        }
+        btScalar t0 = (-h[i] - o[i]) / d[i], t1 = (h[i] - o[i]) / d[i];
+        btScalar s = -1;  // entering through the -h face
+        if (t0 > t1) {
+            std::swap(t0, t1);
+            s = 1;
+        }
+        if (t0 > enter) {
+            enter = t0;
+            axis = i;
+            sign = s;
+        }
+        leave = std::min(leave, t1);
+    }
+    if (axis < 0 || enter < 0 || enter > leave || enter > maxDistance) return false;
+    btVector3 n(0, 0, 0);
+    n[axis] = sign;
+    distance = enter;
+    normal = at.getBasis() * n;
+    return true;
+}
+
+// The nearest hit of one shape of an object, through Bullet for all but boxes.
+struct ShapeHit {
+    btScalar distance = BT_LARGE_FLOAT;
+    btVector3 normal{0, 0, 0};
+    int part = -1;  // the triangle of a mesh, when Bullet says
+};
+
+bool rayShape(const btVector3& from, const btVector3& dir, btScalar maxDistance, const btCollisionObject* o,
+              const btCollisionShape* shape, const btTransform& at, ShapeHit& out) {
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        btScalar d;
+        btVector3 n;
+        if (!rayBox(from, dir, maxDistance, *static_cast<const btBoxShape*>(shape), at, d, n)) return false;
+        out = ShapeHit{d, n, -1};
+        return true;
+    }
+    btCollisionWorld::ClosestRayResultCallback cb(from, from + dir * maxDistance);
+    struct Nearest : btCollisionWorld::ClosestRayResultCallback {
+        using ClosestRayResultCallback::ClosestRayResultCallback;
+        int part = -1;
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+            part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+        }
+    } near(from, from + dir * maxDistance);
+    const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), from + dir * maxDistance);
+    btCollisionObjectWrapper wrap(nullptr, shape, o, at, -1, -1);
+    btCollisionWorld::rayTestSingleInternal(fromT, toT, &wrap, near);
+    if (!near.hasHit()) return false;
+    btVector3 n = near.m_hitNormalWorld;
+    if (n.length2() > 0) n.normalize();
+    out = ShapeHit{near.m_closestHitFraction * maxDistance, n, near.part};
+    return true;
+}
+
+}  // namespace
+
 std::optional<RayHit> BulletBackend::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                              const QueryFilter& filter) const {
     refreshAabbs();
     auto props = [this](int i) -> const BodyProps& { return body(BodyId(i)).props; };
-    struct Nearest : btCollisionWorld::RayResultCallback {
-        const QueryFilter* filter;
-        const std::function<const BodyProps&(int)>* props;
-        const btCollisionObject* object = nullptr;
-        int child = -1;
-        btVector3 normal{0, 0, 0};
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return seen(static_cast<const btCollisionObject*>(proxy->m_clientObject), *filter, *props);
-        }
-        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-            if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
-            m_closestHitFraction = r.m_hitFraction;
-            m_collisionObject = object = r.m_collisionObject;
-            child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-            normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                        : object->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-            return r.m_hitFraction;
-        }
-    } cb;
     std::function<const BodyProps&(int)> fn = props;
-    cb.filter = &filter;
-    cb.props = &fn;
-    const btVector3 from = bt(origin), to = bt(origin + direction * maxDistance);
-    world_->rayTest(from, to, cb);
-    if (!cb.object) return std::nullopt;
-    const Body& b = body(BodyId(cb.object->getUserIndex()));
-    const Part& part = cb.object->getUserIndex2() == Triggers ? b.triggers : b.solid;
-    const ShapeKey key = part.keyAt(cb.child);
+    const btVector3 from = bt(origin), dir = bt(direction), to = bt(origin + direction * maxDistance);
+    // The broadphase finds the objects whose boxes the ray crosses; each is then met exactly.
+    struct Candidates : btBroadphaseRayCallback {
+        std::vector<const btCollisionObject*> found;
+        bool process(const btBroadphaseProxy* proxy) override {
+            found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return true;
+        }
+    } candidates;
+    for (int i = 0; i < 3; ++i) {
+        candidates.m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? BT_LARGE_FLOAT : btScalar(1) / dir[i];
+        candidates.m_signs[i] = candidates.m_rayDirectionInverse[i] < 0;
+    }
+    candidates.m_lambda_max = maxDistance;
+    world_->getBroadphase()->rayTest(from, to, candidates);
+
+    const btCollisionObject* best = nullptr;
+    ShapeHit nearest;
+    int bestChild = -1;
+    for (const btCollisionObject* o : candidates.found) {
+        if (!seen(o, filter, fn)) continue;
+        const btCollisionShape* shape = o->getCollisionShape();
+        const btTransform& t = o->getWorldTransform();
+        auto consider = [&](const btCollisionShape* s, const btTransform& at, int child) {
+            ShapeHit h;
+            if (!rayShape(from, dir, maxDistance, o, s, at, h) || h.distance >= nearest.distance) return;
+            nearest = h;
+            best = o;
+            bestChild = child >= 0 ? child : h.part;
+        };
+        if (shape->isCompound()) {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            for (int c = 0; c < compound->getNumChildShapes(); ++c)
+                consider(compound->getChildShape(c), t * compound->getChildTransform(c), c);
+        } else {
+            consider(shape, t, -1);
+        }
+    }
+    if (!best) return std::nullopt;
+    const Body& b = body(BodyId(best->getUserIndex()));
+    const Part& part = best->getUserIndex2() == Triggers ? b.triggers : b.solid;
+    const ShapeKey key = part.keyAt(bestChild);
     if (!key) return std::nullopt;
-    const float t = cb.m_closestHitFraction;
-    return RayHit{key, origin + direction * (maxDistance * t), glm::normalize(gl(cb.normal)),
-                  maxDistance * t};
+    return RayHit{key, origin + direction * float(nearest.distance), gl(nearest.normal), float(nearest.distance)};
 }
 
 std::vector<ShapeKey> BulletBackend::overlapSphere(glm::vec3 center, float radius,
