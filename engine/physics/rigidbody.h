@@ -9,7 +9,7 @@
 // teleports the body there; setting `velocity` or `angularVelocity` replaces the body's. After each
 // step both fields hold the body's velocities.
 //
-// A kinematic body, or a disabled Rigidbody, is moved by code only (tweens, the vehicle kit): the step
+// A kinematic body, or a disabled Rigidbody, is moved by code only (tweens, path movers): the step
 // follows its transform, pushes dynamic bodies out of its way, and raises its trigger events.
 #include <cstdint>
 #include <glm/glm.hpp>
