@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/audio/audio_source.h"
 #include "engine/kits/builtin.h"
+#include "engine/kits/path/waypoint_mover.h"
 #include "engine/kits/vehicle/wheel_collider.h"
 #include "engine/physics/backend.h"
 #include "engine/physics/collider.h"
@@ -24,6 +27,9 @@ class Vehicle : public ::testing::Test {
 protected:
     void SetUp() override {
         registerBuiltins(tw.registry);
+        makeScene();
+    }
+    void makeScene() {
         tw.makeWorld();
         w().physics().useBackend(makePhysicsBackend("bullet"));
         GameObject ground = w().objects().createObject("Ground");
@@ -217,4 +223,81 @@ TEST_F(Vehicle, TheEngineHumsWithTheSpeedAndCrashesSoundByImpact) {
     EXPECT_GT(crash.plays(), 0u);
     EXPECT_GT(crash.volume, 0.5f);
     EXPECT_LE(crash.volume, vc().maxCrashVolume);
+}
+
+TEST_F(Vehicle, ACarAndTrafficGiveBitIdenticalTransformsAtSixtyAndFiftyFramesASecond) {
+    // The car circles on a held steer; three traffic cars (kinematic bodies on looping paths) cross its
+    // circle and get hit. 3,000 fixed steps of 0.02 s, then one hash of every transform.
+    auto hashOfRun = [&](double fps) {
+        makeScene();
+        std::vector<GameObject> traffic;
+        for (int i = 0; i < 3; ++i) {
+            GameObject t = w().objects().createObject("Traffic");
+            t.setLayer(1);
+            t.transform().setPosition({-30.f + 10.f * float(i), 0.8f, 15.f});
+            t.add<Rigidbody>().isKinematic = true;
+            t.add<BoxCollider>().size = {2.f, 1.5f, 4.5f};
+            auto& mover = t.add<WaypointMover>();
+            mover.speed = 6.f + float(i);
+            mover.loop = true;
+            for (glm::vec3 p : {glm::vec3(30, 0.8f, 15), glm::vec3(30, 0.8f, 25), glm::vec3(-30, 0.8f, 25),
+                                glm::vec3(-30, 0.8f, 15)}) {
+                GameObject point = w().objects().createObject("Waypoint");
+                point.transform().setPosition(p);
+                mover.waypoints.push_back(point);
+            }
+            traffic.push_back(t);
+        }
+        w().objects().flushAwake();
+        input(Action::Throttle, 0.6f);
+        input(Action::Steer, 0.35f);
+        const int frames = int(60.0 * fps + 0.5);  // 60 s: 3,000 steps
+        for (int i = 0; i < frames; ++i) w().frame(1.0 / fps);
+        uint64_t h = 1469598103934665603ull;
+        std::vector<GameObject> all{car};
+        for (GameObject c : car.children()) {
+            all.push_back(c);
+            for (GameObject m : c.children()) all.push_back(m);
+        }
+        all.insert(all.end(), traffic.begin(), traffic.end());
+        for (GameObject o : all) {
+            const glm::vec3 p = o.transform().position();
+            const glm::quat q = o.transform().rotation();
+            const float v[7] = {p.x, p.y, p.z, q.x, q.y, q.z, q.w};
+            unsigned char bytes[sizeof v];
+            std::memcpy(bytes, v, sizeof v);
+            for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+        }
+        EXPECT_GT(glm::length(car.transform().position()), 5.f) << "the car drove";
+        EXPECT_GT(car.child("CrashSound").get<AudioSource>().plays(), 0u) << "and met the traffic";
+        return h;
+    };
+    const uint64_t at60 = hashOfRun(60.0);
+    EXPECT_EQ(hashOfRun(60.0), at60) << "the same run twice";
+    EXPECT_EQ(hashOfRun(50.0), at60) << "whatever the frame rate";
+}
+
+TEST_F(Vehicle, DrivingThroughATriggerEntersOnceAndExitsOnce) {
+    struct Gate : Behaviour {
+        int enters = 0, exits = 0;
+        void onTriggerEnter(Collider&) override { ++enters; }
+        void onTriggerExit(Collider&) override { ++exits; }
+    };
+    tw.registry.add<Gate>("Gate");
+    GameObject gate = w().objects().createObject("Gate");
+    gate.transform().setPosition({0.f, 1.f, 25.f});
+    auto& box = gate.add<BoxCollider>();
+    box.isTrigger = true;
+    box.size = {6.f, 2.f, 2.f};
+    auto& g = gate.add<Gate>();
+    w().objects().flushAwake();
+    run(1);
+    input(Action::Throttle, 1.f);
+    run(4);
+    input(Action::Throttle, 0.f);
+    input(Action::Brake, 1.f);
+    run(4);
+    EXPECT_GT(car.transform().position().z, 35.f) << "through the gate";
+    EXPECT_EQ(g.enters, 1);
+    EXPECT_EQ(g.exits, 1);
 }
