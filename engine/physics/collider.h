@@ -9,6 +9,9 @@
 //
 // A disabled collider, or one on an object inactive in the hierarchy, takes no part in the step or the
 // queries. A trigger raises trigger events and pushes nothing.
+//
+// Sizes must be above 0 and the object's scale must have no zero axis: `patrol check` names a collider
+// that breaks this (problems()), and the physics step leaves it out with an error line.
 #include <glm/glm.hpp>
 #include <string>
 
@@ -45,9 +48,10 @@ public:
 
     bool makeShape(Shape& out, glm::vec3 scale) const override;
 
+    static ValueProblems problems(const BoxCollider& c);
     static void describe(Describe<BoxCollider>& d) {
         describeShared(d);
-        d.field("size", &BoxCollider::size);
+        d.field("size", &BoxCollider::size).check(&BoxCollider::problems);
     }
 };
 
@@ -58,9 +62,10 @@ public:
 
     bool makeShape(Shape& out, glm::vec3 scale) const override;
 
+    static ValueProblems problems(const SphereCollider& c);
     static void describe(Describe<SphereCollider>& d) {
         describeShared(d);
-        d.field("radius", &SphereCollider::radius);
+        d.field("radius", &SphereCollider::radius).check(&SphereCollider::problems);
     }
 };
 
@@ -74,11 +79,13 @@ public:
 
     bool makeShape(Shape& out, glm::vec3 scale) const override;
 
+    static ValueProblems problems(const CapsuleCollider& c);
     static void describe(Describe<CapsuleCollider>& d) {
         describeShared(d);
         d.field("radius", &CapsuleCollider::radius)
             .field("height", &CapsuleCollider::height)
-            .field("direction", &CapsuleCollider::direction);
+            .field("direction", &CapsuleCollider::direction)
+            .check(&CapsuleCollider::problems);
     }
 };
 
@@ -94,9 +101,10 @@ public:
     // Whether `name` is a primitive mesh the collider knows.
     static bool knownMesh(std::string_view name);
 
+    static ValueProblems problems(const MeshCollider& c);
     static void describe(Describe<MeshCollider>& d) {
         describeShared(d);
-        d.field("mesh", &MeshCollider::mesh);
+        d.field("mesh", &MeshCollider::mesh).check(&MeshCollider::problems);
     }
 };
 

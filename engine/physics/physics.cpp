@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fmt/format.h>
 #include <limits>
 #include <unordered_set>
 
@@ -60,6 +61,19 @@ struct Physics::Body {
     bool frozen = false;
     bool wanted = false;
 };
+
+ValueProblems Rigidbody::problems(const Rigidbody& b) {
+    ValueProblems out;
+    if (!b.isKinematic && !(std::isfinite(b.mass) && b.mass > 0.f))
+        out.emplace_back("mass", fmt::format("a dynamic body needs a mass above 0 (it is {}); give it its mass in "
+                                             "kg, or make it kinematic",
+                                             b.mass));
+    if (!(b.drag >= 0.f) || !std::isfinite(b.drag))
+        out.emplace_back("drag", fmt::format("must be 0 or more (it is {})", b.drag));
+    if (!(b.angularDrag >= 0.f) || !std::isfinite(b.angularDrag))
+        out.emplace_back("angularDrag", fmt::format("must be 0 or more (it is {})", b.angularDrag));
+    return out;
+}
 
 void Rigidbody::addForce(glm::vec3 force) {
     if (mass <= 0.f) return;

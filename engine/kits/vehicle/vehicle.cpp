@@ -45,6 +45,15 @@ const char* WheelCollider::badField() const {
     return nullptr;
 }
 
+ValueProblems WheelCollider::problems(const WheelCollider& w) {
+    ValueProblems out;
+    if (const char* field = w.badField())
+        out.emplace_back(field, std::string(field) == "radius"
+                                    ? "must be above 0; write the wheel's radius in metres"
+                                    : "must be 0 or more (and finite)");
+    return out;
+}
+
 void WheelCollider::describe(Describe<WheelCollider>& d) {
     d.field("radius", &WheelCollider::radius)
         .field("suspensionDistance", &WheelCollider::suspensionDistance)
@@ -58,7 +67,8 @@ void WheelCollider::describe(Describe<WheelCollider>& d) {
         .prop("compression", &WheelCollider::compression)
         .prop("steerAngle", &WheelCollider::steerAngle)
         .prop("rpm", &WheelCollider::rpm)
-        .prop("suspensionForce", &WheelCollider::suspensionForce);
+        .prop("suspensionForce", &WheelCollider::suspensionForce)
+        .check(&WheelCollider::problems);
 }
 
 float VehicleController::torqueAt(float kmh) const {

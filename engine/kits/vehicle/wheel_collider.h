@@ -9,6 +9,8 @@
 // stiffness × compression plus damping × compression speed (never pulls), and the tyre grips the ground
 // with up to grip × that push, shared between driving, braking and cornering.
 //
+// A wheel with a bad size (badField) turns no force; `patrol check` names it.
+//
 // The first child of the wheel's object, when there is one, is its mesh: the vehicle puts it where the
 // wheel's centre is, turns it by the steering angle and spins it with the wheel.
 #include <cstdint>
@@ -39,6 +41,7 @@ public:
     // Whether the sizes make a wheel (radius above 0, travel and spring rates not negative, all finite),
     // and if not which field is wrong.
     const char* badField() const;
+    static ValueProblems problems(const WheelCollider& w);
 
     static void describe(Describe<WheelCollider>& d);
 
