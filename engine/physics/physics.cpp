@@ -58,6 +58,7 @@ struct Physics::Body {
     Pose backend;  // the backend's pose as last set or read
     glm::vec3 velocity{0.f},
         angularVelocity{0.f};  // the Rigidbody's fields as last handed over or written back
+    glm::vec3 scale{0.f};  // the object's world scale the shapes were made for
     bool frozen = false;
     bool wanted = false;
 };
@@ -117,6 +118,8 @@ void Physics::joined(Component& c) {
 
 void Physics::useBackend(std::unique_ptr<PhysicsBackend> backend) {
     backend_ = std::move(backend);
+    regroup_ = true;
+    wants_.clear();
     bodies_.clear();
     order_.clear();
     events_.reset();
@@ -174,12 +177,14 @@ int Physics::layerNamed(std::string_view name) {
 }
 
 void Physics::join(Collider& c) {
+    regroup_ = true;
     colliders_.push_back(c.id());
     joined_[keyOf(c.id())] = nextJoin_++;
     empty_ = false;
 }
 
 void Physics::join(Rigidbody& b) {
+    regroup_ = true;
     rigidbodies_.push_back(b.id());
     empty_ = false;
 }
@@ -216,6 +221,14 @@ void Physics::freeze(Body& b, const char* what) {
 
 void Physics::sync() {
     if (!layersLoaded_) loadLayers();
+    const bool regroup = regroup_ || world_.hierarchyVersion() != hierarchySeen_;
+    if (regroup) group();
+    handOver(regroup);
+}
+
+void Physics::group() {
+    regroup_ = false;
+    hierarchySeen_ = world_.hierarchyVersion();
     auto dead = [&](SlotId id) { return world_.component(id) == nullptr; };
     std::erase_if(rigidbodies_, dead);
     for (SlotId id : colliders_)
@@ -262,19 +275,29 @@ void Physics::sync() {
         Want& w = wants_[m.first];
         grouped_[w.first + w.count++] = m.second;
     }
+}
 
+void Physics::handOver(bool regrouped) {
     for (Want& w : wants_) {
         const Pose pose = worldPose(w.object.transform());
-        auto [it, added] = bodies_.try_emplace(w.key);
-        if (added) it->second = std::make_unique<Body>();
-        Body& b = *it->second;
-        b.wanted = true;
+        bool added = false;
+        if (!w.body) {
+            auto [it, fresh] = bodies_.try_emplace(w.key);
+            if (fresh) it->second = std::make_unique<Body>();
+            added = fresh;
+            w.body = it->second.get();
+        }
+        Body& b = *w.body;
+        if (regrouped) b.wanted = true;
         if (!finite(pose)) {
             // Code put the object somewhere that is no place: leave the body where it was.
             if (added || warned_.insert(w.key).second)
                 world_.log().error(w.object.name() +
                                    ": its position or rotation is not finite; physics leaves it out");
-            if (added) bodies_.erase(it);
+            if (added) {
+                bodies_.erase(w.key);
+                w.body = nullptr;
+            }
             continue;
         }
 
@@ -296,13 +319,22 @@ void Physics::sync() {
             props.freezeRotation = {rb->freezeRotationX, rb->freezeRotationY, rb->freezeRotationZ};
         }
 
+        // The shapes stand as they were while no collider's sizes changed, the object's scale is the
+        // same and every collider sits on the body's own object (others hang on transforms that may
+        // have moved); every collider is asked, so each notes what it has now.
+        const glm::vec3 bodyScale = lossyScale(w.object);
+        bool reshape = added || regrouped || bodyScale != b.scale;
+        for (uint32_t m = w.first; m < w.first + w.count; ++m) {
+            Collider* c = grouped_[m];
+            if (c->fieldsChanged() || c->gameObject() != w.object) reshape = true;
+        }
+        b.scale = bodyScale;
         // Shapes are placed through the local transforms between the collider and the body, never
         // through world matrices: a body that turns keeps bit-identical shapes, so nothing is rebuilt.
         std::vector<Shape>& shapes = scratch_;
-        shapes.resize(w.count);
+        shapes.resize(reshape ? w.count : 0);
         size_t made = 0;
-        const glm::vec3 bodyScale = lossyScale(w.object);
-        for (uint32_t m = w.first; m < w.first + w.count; ++m) {
+        for (uint32_t m = w.first; reshape && m < w.first + w.count; ++m) {
             Collider* c = grouped_[m];
             Shape& s = shapes[made];
             s = Shape{};
@@ -348,7 +380,7 @@ void Physics::sync() {
             b.props = props;
             backend_->setProps(b.id, props);
         }
-        if (shapes != b.shapes) {
+        if (reshape && shapes != b.shapes) {
             b.shapes = shapes;
             backend_->setShapes(b.id, shapes);
         }
@@ -366,6 +398,7 @@ void Physics::sync() {
         }
     }
 
+    if (!regrouped) return;  // the same bodies as before
     std::erase_if(order_, [&](Body* b) {
         if (b->wanted) {
             b->wanted = false;

@@ -57,8 +57,15 @@ struct BulletBackend::Body {
     std::vector<Shape> shapes;
     Part solid, triggers;
     btRigidBody* rigid() const { return static_cast<btRigidBody*>(solid.object.get()); }
-    // Before a step: the velocities the contacts it finds are measured with.
-    btVector3 v0{0, 0, 0}, w0{0, 0, 0};
+    int motion = -1;  // in moving_, when not static
+};
+
+struct BulletBackend::Motion {
+    btRigidBody* rigid;
+    btCollisionObject* triggers;  // the body's triggers, when it has any
+    bool dynamic;
+    float drag, angularDrag;
+    btVector3 v0{0, 0, 0}, w0{0, 0, 0};  // before the step: what contacts it finds are measured with
 };
 
 // Which pairs of objects Bullet may look at, by the rules in backend.h.
@@ -163,6 +170,21 @@ void makePart(BulletBackend::Part& part, const std::vector<Shape>& shapes, bool 
 
 }  // namespace
 
+namespace {
+
+// The step reads a part's shape key off its object without reaching the body: index 3 tells a compound,
+// the user pointer holds a single shape's key.
+void tag(btCollisionObject& o, const BulletBackend::Part& part) {
+    o.setUserIndex3(part.compound ? 1 : 0);
+    o.setUserPointer(reinterpret_cast<void*>(static_cast<uintptr_t>(part.compound ? 0 : part.keyAt(0))));
+}
+
+ShapeKey singleKey(const btCollisionObject* o) {
+    return static_cast<ShapeKey>(reinterpret_cast<uintptr_t>(o->getUserPointer()));
+}
+
+}  // namespace
+
 void BulletBackend::build(Body& b) {
     const bool isStatic = b.props.type == BodyType::Static;
     const bool dynamic = b.props.type == BodyType::Dynamic;
@@ -188,6 +210,7 @@ void BulletBackend::build(Body& b) {
     };
     rigid->setLinearFactor(factor(b.props.freezePosition));
     rigid->setAngularFactor(factor(b.props.freezeRotation));
+    tag(*rigid, b.solid);
     b.solid.object = std::move(rigid);
 
     if (std::any_of(b.shapes.begin(), b.shapes.end(), [](const Shape& s) { return s.isTrigger; })) {
@@ -200,8 +223,10 @@ void BulletBackend::build(Body& b) {
             btCollisionObject::CF_NO_CONTACT_RESPONSE |
             (isStatic ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT));
         object->setActivationState(DISABLE_DEACTIVATION);
+        tag(*object, b.triggers);
         b.triggers.object = std::move(object);
     }
+    movingStale_ = true;
 }
 
 void BulletBackend::unbuild(Body& b) {
@@ -253,6 +278,20 @@ void BulletBackend::destroyBody(BodyId id) {
     dropPairsOf(b.shapes);
     unbuild(b);
     bodies_[id - 1].reset();
+    movingStale_ = true;
+}
+
+void BulletBackend::listMoving() {
+    movingStale_ = false;
+    moving_.clear();
+    for (auto& b : bodies_) {
+        if (!b) continue;
+        b->motion = -1;
+        if (b->props.type == BodyType::Static) continue;
+        b->motion = int(moving_.size());
+        moving_.push_back(Motion{b->rigid(), b->triggers.object.get(), b->props.type == BodyType::Dynamic,
+                                 b->props.drag, b->props.angularDrag});
+    }
 }
 
 // Takes a body out of the world and puts it back rebuilt, keeping its pose and velocities.
@@ -374,30 +413,31 @@ void BulletBackend::refreshAabbs() const {
 
 void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
     refreshAabbs();
-    for (auto& b : bodies_) {
-        if (!b) continue;
-        btRigidBody* r = b->rigid();
-        if (b->props.type == BodyType::Dynamic) {
-            if (b->props.drag > 0.f)
-                r->setLinearVelocity(r->getLinearVelocity() * std::max(0.f, 1.f - b->props.drag * dt));
-            if (b->props.angularDrag > 0.f)
-                r->setAngularVelocity(r->getAngularVelocity() *
-                                      std::max(0.f, 1.f - b->props.angularDrag * dt));
-            b->v0 = r->getLinearVelocity();
-            b->w0 = r->getAngularVelocity();
-        } else if (b->props.type == BodyType::Kinematic) {
-            b->v0 =
-                (r->getWorldTransform().getOrigin() - r->getInterpolationWorldTransform().getOrigin()) / dt;
-            b->w0 = btVector3(0, 0, 0);
+    if (movingStale_) listMoving();
+    for (Motion& m : moving_) {
+        btRigidBody* r = m.rigid;
+        if (m.dynamic) {
+            if (!r->isActive()) {  // asleep: still
+                m.v0 = m.w0 = btVector3(0, 0, 0);
+                continue;
+            }
+            if (m.drag > 0.f) r->setLinearVelocity(r->getLinearVelocity() * std::max(0.f, 1.f - m.drag * dt));
+            if (m.angularDrag > 0.f)
+                r->setAngularVelocity(r->getAngularVelocity() * std::max(0.f, 1.f - m.angularDrag * dt));
+            m.v0 = r->getLinearVelocity();
+            m.w0 = r->getAngularVelocity();
+        } else {
+            m.v0 = (r->getWorldTransform().getOrigin() - r->getInterpolationWorldTransform().getOrigin()) / dt;
+            m.w0 = btVector3(0, 0, 0);
         }
     }
 
     world_->stepSimulation(dt, 0, dt);
 
-    for (auto& b : bodies_)
-        if (b && b->triggers.object && b->props.type == BodyType::Dynamic) {
-            b->triggers.object->setWorldTransform(b->rigid()->getWorldTransform());
-            world_->updateSingleAabb(b->triggers.object.get());
+    for (Motion& m : moving_)
+        if (m.triggers && m.dynamic) {
+            m.triggers->setWorldTransform(m.rigid->getWorldTransform());
+            world_->updateSingleAabb(m.triggers);
         }
 
     reports.insert(reports.end(), pendingEnds_.begin(), pendingEnds_.end());
@@ -414,6 +454,20 @@ void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
         if (o0->getUserIndex() <= 0 || o1->getUserIndex() <= 0) continue;
+        const bool trigger0 = o0->getUserIndex2() == Triggers || o1->getUserIndex2() == Triggers;
+        if (!o0->getUserIndex3() && !o1->getUserIndex3()) {  // two single shapes: one pair, no body looked at
+            const float slop = trigger0 ? kTriggerSlop : kContactSlop;
+            for (int j = 0; j < points; ++j) {
+                const btManifoldPoint& pt = m->getContactPoint(j);
+                if (pt.getDistance() > slop) continue;
+                const ShapeKey ka = singleKey(o0), kb = singleKey(o1);
+                if (!ka || !kb) break;
+                touching_.push_back(Touch{Pair{std::min(ka, kb), std::max(ka, kb), trigger0}, ka, kb, &pt, o0, o1,
+                                          uint32_t(touching_.size())});
+                break;
+            }
+            continue;
+        }
         const Body& A = body(BodyId(o0->getUserIndex()));
         const Body& B = body(BodyId(o1->getUserIndex()));
         const Part& pa = o0->getUserIndex2() == Triggers ? A.triggers : A.solid;
@@ -435,17 +489,22 @@ void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
         return x.a != y.a ? x.a < y.a : x.b != y.b ? x.b < y.b : x.trigger < y.trigger;
     };
     // By pair, then as found (the first point found stands for the pair).
-    std::sort(touching_.begin(), touching_.end(), [&](const Touch& x, const Touch& y) {
-        return x.pair == y.pair ? x.seq < y.seq : less(x.pair, y.pair);
+    keys_.clear();
+    for (const Touch& t : touching_) keys_.push_back(TouchKey{t.pair.a, t.pair.b, t.pair.trigger, t.seq});
+    std::sort(keys_.begin(), keys_.end(), [](const TouchKey& x, const TouchKey& y) {
+        return x.a != y.a ? x.a < y.a : x.b != y.b ? x.b < y.b : x.trigger != y.trigger ? x.trigger < y.trigger : x.seq < y.seq;
     });
-    touching_.erase(std::unique(touching_.begin(), touching_.end(),
-                                [](const Touch& x, const Touch& y) { return x.pair == y.pair; }),
-                    touching_.end());
+    keys_.erase(std::unique(keys_.begin(), keys_.end(),
+                            [](const TouchKey& x, const TouchKey& y) {
+                                return x.a == y.a && x.b == y.b && x.trigger == y.trigger;
+                            }),
+                keys_.end());
 
     std::vector<ContactReport> begins;
     now_.clear();
     size_t old = 0;
-    for (const Touch& t : touching_) {
+    for (const TouchKey& key : keys_) {
+        const Touch& t = touching_[key.seq];
         while (old < pairs_.size() && less(pairs_[old], t.pair)) {
             const Pair& p = pairs_[old++];
             reports.push_back(ContactReport{ContactReport::Kind::End, p.trigger, p.a, p.b});
@@ -462,7 +521,9 @@ void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
             const Body& B = body(BodyId(t.o1->getUserIndex()));
             const btVector3 at = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
             auto velocityAt = [&](const Body& b, const btCollisionObject* o) {
-                return b.v0 + b.w0.cross(at - o->getWorldTransform().getOrigin());
+                if (b.motion < 0) return btVector3(0, 0, 0);  // static
+                const Motion& m = moving_[size_t(b.motion)];
+                return m.v0 + m.w0.cross(at - o->getWorldTransform().getOrigin());
             };
             r.point = gl(at);
             r.normal = gl(pt.m_normalWorldOnB);
