@@ -2,20 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/runtime/world.h"
 #include "engine/platform/input.h"
+#include "engine/runtime/world.h"
 
 namespace engine {
-
-void DamageHandler::ApplyDamage(float amount) {
-    if (!enabled || !gameObject().activeInHierarchy() || health <= 0.f) return;
-    health = std::min(health - amount, maxHealth);
-    afterHit(amount);
-}
-
-void DamageHandler::describe(Describe<DamageHandler>& d) {
-    d.field("health", &DamageHandler::health).field("maxHealth", &DamageHandler::maxHealth);
-}
 
 void Crosshair::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
     if (!enabled || !gameObject().activeInHierarchy()) {
@@ -30,6 +20,19 @@ void Crosshair::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
 
 void Crosshair::describe(Describe<Crosshair>& d) {
     d.field("aimX", &Crosshair::aimX).field("aimY", &Crosshair::aimY).field("firing", &Crosshair::firing);
+}
+
+void PainOverlay::flash() {
+    if (enabled) strength = 1.f;
+}
+
+void PainOverlay::tick(float deltaTime, float /*unscaledDeltaTime*/) {
+    if (strength <= 0.f) return;
+    strength = fadeTime > 0.f ? std::max(0.f, strength - deltaTime / fadeTime) : 0.f;
+}
+
+void PainOverlay::describe(Describe<PainOverlay>& d) {
+    d.field("strength", &PainOverlay::strength).field("fadeTime", &PainOverlay::fadeTime);
 }
 
 }  // namespace engine
