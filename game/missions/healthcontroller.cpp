@@ -26,13 +26,12 @@ void healthcontroller::reciveddamage() {
     auto& bar = healthbar.get<engine::Image>();
 
     // 1. The bar never goes below 0 (the image clamps it).
-    const bool wasDestroyed = bar.fillAmount() <= 0;
     if (bar.fillAmount() > 0)
         bar.setFillAmount(bar.fillAmount() - (level == 5 || level == 6 || level == 8 ? 0.067f : 0.1f));
 
-    // 2. The hit that empties the bar wrecks the vehicle. A wreck hit again is not counted again: that
-    //    would end a fight with vehicles still running.
-    if (bar.fillAmount() > 0 || wasDestroyed) return;
+    // 2. An empty bar wrecks the vehicle. A wreck still hit counts again: that is how the second fight of
+    //    level 8, on the same three vehicles, counts on from 3 to 6.
+    if (bar.fillAmount() > 0) return;
     const std::string& name = gameObject().name();
     auto removeMarker = [&](std::string_view marker) { find(marker).get<engine::MinimapMarker>().Remove(); };
     if (name == "jeep1") {

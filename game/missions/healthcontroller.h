@@ -1,7 +1,8 @@
 #pragma once
 // The health bar of an enemy vehicle in a fight, on "jeep1", "jeep2" and "jeep3" (vehicles 1, 2, 3).
 // Every hit the damage handler routes here takes a tenth of the bar (a fifteenth in levels 5, 6 and 8);
-// the hit that empties it wrecks the vehicle and counts it in `first`, and the kill that ends the
+// the hit that empties it wrecks the vehicle and counts it in `first` (and so does every later hit on the
+// wreck, while its damage handler still takes hits), and the kill that ends the
 // level's fight wins the level by a delayed `wait` — or, at the first level-8 stop, hands the car back
 // to the driver.
 #include <vector>

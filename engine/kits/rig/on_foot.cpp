@@ -19,8 +19,8 @@ constexpr float kSkin = 0.01f;  // the gap kept to what stops the capsule
 void FirstPersonMotor::update() {
     const float dt = deltaTime();
     if (dt <= 0.f) return;
+    if (!standsFree()) return;  // seated, the gun aims with the crosshair over a steady view
     look(dt);
-    if (!standsFree()) return;
     walk(dt);
     fall(dt);
 }

@@ -1,18 +1,19 @@
 #pragma once
 // The rig on foot: walking and looking, with gravity and the world's colliders in the way.
 //
-// Once per frame (its update, in game time; nothing moves at time scale 0) while enabled and active:
+// Once per frame (its update, in game time; nothing moves at time scale 0) while enabled and active, and
+// only while the rig stands free and is the view being played (a root object whose head camera is
+// enabled; a rig seated on a vehicle aims with its crosshair over a steady view, and one put aside with
+// its camera off stays as it is):
 //   - looking: the controls layer's aim action (aimx, aimy: a right stick, the mouse) turns the rig about
 //     the world's up axis and tips `head` (the rig's camera) up and down, `lookSpeed` degrees a second
 //     at full deflection; a drag on the rig's touch look pad turns it `touchLookSpeed` degrees per
 //     screen. The head's pitch stays within ±`maxPitch`.
-//   - walking, only while the rig stands free and is the view being played (a root object whose head
-//     camera is enabled; a rig seated on a vehicle, or put aside with its camera off, only looks): the
-//     move action (movex, movey: WASD, a left stick) and the touch joystick, added and clamped to -1..1,
+//   - walking: the move action (movex, movey: WASD, a left stick) and the touch joystick, added and clamped to -1..1,
 //     move it across the ground along its own right and forward axes at up to `walkSpeed` metres a
 //     second. The capsule (`radius`, `height`, its middle at the object's position) stops short of the
 //     first solid collider in its way; triggers and the rig's own colliders never stop it.
-//   - gravity, under the same condition: the capsule falls at up to 9.81 m/s² onto the first solid collider below it and stands
+//   - gravity: the capsule falls at up to 9.81 m/s² onto the first solid collider below it and stands
 //     there. With nothing solid within `groundProbe` metres below, the rig keeps its height (it does not
 //     fall forever through an unbuilt part of the world).
 #include "engine/core/describe.h"
