@@ -14,6 +14,7 @@ namespace engine {
 namespace {
 constexpr float kGravity = 9.81f;
 constexpr float kSkin = 0.01f;  // the gap kept to what stops the capsule
+constexpr float kLookAhead = 1.f;
 }  // namespace
 
 void FirstPersonMotor::update() {
@@ -71,8 +72,10 @@ void FirstPersonMotor::walk(float dt) {
     float distance = walkSpeed * tilt * dt;
 
     const glm::vec3 middle = t.position();
-    if (auto hit = rig::castPast(world().physics(), middle, middle + dir * (distance + radius), gameObject()))
-        distance = std::max(0.f, hit->distance - radius - kSkin);
+    // Looking a little further than the step: a ray that ends inside the rig's own collider sees nothing.
+    const float reach = distance + radius + kLookAhead;
+    if (auto hit = rig::castPast(world().physics(), middle, middle + dir * reach, gameObject()))
+        distance = std::clamp(hit->distance - radius - kSkin, 0.f, distance);
     t.setPosition(middle + dir * distance);
 }
 
