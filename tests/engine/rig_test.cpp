@@ -348,6 +348,7 @@ TEST_F(RigTest, AWeaponHitsWhatTheCrosshairPointsAtPastItsOwnVehicleAtItsRate) {
 TEST_F(RigTest, TouchesWorkTheJoystickTheLookPadAndTheFireButton) {
     GameObject rig = object("Rig");
     auto& touch = rig.add<MobileTouchInput>();
+    auto& sight = rig.add<Crosshair>();
     settle();
     auto& screen = TouchScreen::of(w()).touches;
 
@@ -355,6 +356,7 @@ TEST_F(RigTest, TouchesWorkTheJoystickTheLookPadAndTheFireButton) {
               Touch{3, {0.85f, 0.25f}, {0, 0}, TouchPhase::Began}};
     w().frame();
     EXPECT_TRUE(touch.fire);
+    EXPECT_TRUE(sight.firing) << "the touch fire button fires the crosshair's gun";
     screen = {Touch{1, {0.325f, 0.2f}, {0.125f, 0}, TouchPhase::Moved},
               Touch{2, {0.75f, 0.4f}, {0.05f, -0.1f}, TouchPhase::Moved}};
     w().frame();
@@ -363,11 +365,15 @@ TEST_F(RigTest, TouchesWorkTheJoystickTheLookPadAndTheFireButton) {
     EXPECT_FLOAT_EQ(touch.lookX, 0.05f);
     EXPECT_FLOAT_EQ(touch.lookY, -0.1f);
     EXPECT_EQ(touch.records, 2);
+    EXPECT_FLOAT_EQ(sight.aimX, 0.1f) << "a drag moves the aim point, the screen being 2 across";
+    EXPECT_FLOAT_EQ(sight.aimY, -0.2f);
     screen = {Touch{1, {0.325f, 0.2f}, {0, 0}, TouchPhase::Ended}, Touch{3, {0.85f, 0.25f}, {0, 0}, TouchPhase::Ended}};
     w().frame();
     EXPECT_FLOAT_EQ(touch.moveX, 0.f);
     EXPECT_FLOAT_EQ(touch.lookX, 0.f) << "the look pad turns by this frame's movement only";
     EXPECT_FALSE(touch.fire);
+    EXPECT_FALSE(sight.firing);
+    EXPECT_FLOAT_EQ(sight.aimX, 0.1f) << "the aim point stays where the drag left it";
 }
 
 TEST_F(RigTest, MinimapMarkersHideShowAndGoAndTheViewTurnsWithItsTarget) {

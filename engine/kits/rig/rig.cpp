@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/kits/rig/touch_input.h"
 #include "engine/platform/input.h"
 #include "engine/runtime/world.h"
 
@@ -16,6 +17,13 @@ void Crosshair::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
     aimX = in.action(Action::AimX);
     aimY = in.action(Action::AimY);
     firing = in.action(Action::Fire) != 0.f;
+    if (const auto* touch = gameObject().tryGet<MobileTouchInput>(); touch && touch->enabled) {
+        dragX_ = std::clamp(dragX_ + touch->lookX * 2.f, -1.f, 1.f);
+        dragY_ = std::clamp(dragY_ + touch->lookY * 2.f, -1.f, 1.f);
+        aimX = std::clamp(aimX + dragX_, -1.f, 1.f);
+        aimY = std::clamp(aimY + dragY_, -1.f, 1.f);
+        firing = firing || touch->fire;
+    }
 }
 
 void Crosshair::describe(Describe<Crosshair>& d) {

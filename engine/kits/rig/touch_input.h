@@ -13,7 +13,7 @@
 //   - the fire button, the circle of `fireRadius` around `firePosition`: held while a touch that began in
 //     it lasts.
 // A record with a finger id already holding a control moves that control, wherever it is on the screen.
-// The rig's motor and weapons read these values besides the controls layer's actions.
+// The rig's motor and crosshair read these values besides the controls layer's actions.
 //
 // A game that changes the pass derives from MobileTouchInput and replaces touchPass(), handing records
 // on with handTouch().

@@ -5,7 +5,6 @@
 #include "engine/audio/audio_source.h"
 #include "engine/kits/rig/ray.h"
 #include "engine/kits/rig/rig.h"
-#include "engine/kits/rig/touch_input.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/runtime/world.h"
@@ -46,10 +45,7 @@ bool Weapon::triggerHeld() const {
             break;
     }
     const auto* sight = crosshair.tryGet<Crosshair>();
-    if (!sight || !sight->enabled) return false;
-    if (sight->firing) return true;
-    const auto* touch = crosshair.tryGet<MobileTouchInput>();
-    return touch && touch->enabled && touch->fire;
+    return sight && sight->enabled && sight->firing;
 }
 
 void Weapon::update() {

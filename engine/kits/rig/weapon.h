@@ -2,8 +2,8 @@
 // Weapons of the rig: the handgun on foot and the mounted machine gun.
 //
 // Once per frame (its update, in game time) while the weapon is enabled and active, and its `crosshair`
-// (the object with the rig's Crosshair) has the crosshair enabled and firing — or the rig's touch fire
-// button is held — the weapon fires `fireRate` shots a second (the first at once; never more than one a
+// (the object with the rig's Crosshair) has the crosshair enabled and firing (fire held, or the rig's
+// touch fire button), the weapon fires `fireRate` shots a second (the first at once; never more than one a
 // frame, and none at time scale 0). Where it may fire is its `use`: anywhere, only on foot (the
 // crosshair's rig a root object) or only seated (the rig parented to a vehicle).
 //
