@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <tuple>
+
 #include "test_world.h"
 
 using namespace engine;
@@ -41,12 +45,40 @@ struct UpdateScheduler : Behaviour {
     }
 };
 
+// One pending call at a time, rescheduled from inside the pass with a delay of a whole number of 64ths
+// of a second, so that every due time and every frame time is exact and equal due times really tie.
+struct Busy : Behaviour {
+    struct Run {
+        double due;
+        uint64_t seq;
+        double ranAt;
+    };
+    static inline std::vector<Run>* runs = nullptr;
+    static inline uint64_t scheduled = 0;
+    static inline uint32_t spread = 1;
+    double due = 0;
+    uint64_t seq = 0;
+    void scheduleNext() {
+        spread = spread * 1664525u + 1013904223u;
+        int sixtyFourths = 1 + int(spread >> 26);  // 1 .. 64
+        due = world().clock().time() + sixtyFourths / 64.0;
+        seq = scheduled++;
+        invoke("Fire", float(sixtyFourths / 64.0));
+    }
+    void Fire() {
+        runs->push_back(Run{due, seq, world().clock().time()});
+        scheduleNext();
+    }
+    static void describe(Describe<Busy>& d) { d.op("Fire", &Busy::Fire); }
+};
+
 class SchedulerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         journal = &log;
         tw.registry.add<Caller>("Caller");
         tw.registry.add<UpdateScheduler>("UpdateScheduler");
+        tw.registry.add<Busy>("Busy");
         tw.makeWorld();
     }
     void TearDown() override { journal = nullptr; }
@@ -144,4 +176,39 @@ TEST_F(SchedulerTest, FaultsAndUnknownNamesWriteOneLineEach) {
     EXPECT_TRUE(tw.logged("Boss: Caller.Fault: object \"Gone\" was destroyed"));
     EXPECT_TRUE(tw.logged("Boss: Caller.invoke: no operation Nope"));
     EXPECT_EQ(log, (std::vector<std::string>{"c.A"})) << "the next call still runs";
+}
+
+TEST_F(SchedulerTest, AThousandPendingCallsRunInTheirFrameInDueOrderWithTiesInSchedulingOrder) {
+    std::vector<Busy::Run> runs;
+    Busy::runs = &runs;
+    std::vector<Busy*> busy;
+    for (int i = 0; i < 1000; ++i) busy.push_back(&w().createObject("B" + std::to_string(i)).add<Busy>());
+    w().flushAwake();
+    for (Busy* b : busy) b->scheduleNext();
+
+    // Frames of 1/64 s; a stretch at half speed and one with time standing still.
+    std::vector<double> passes;  // scaled time of each frame's pass
+    for (int f = 0; f < 300; ++f) {
+        w().clock().setTimeScale(f >= 100 && f < 140 ? 0.5f : f >= 180 && f < 200 ? 0.f : 1.f);
+        w().frame(1.0 / 64);
+        passes.push_back(w().clock().time());
+    }
+    Busy::runs = nullptr;
+    ASSERT_GT(runs.size(), 5000u);
+    EXPECT_EQ(w().scheduler().pendingCalls(), 1000u);
+
+    size_t ties = 0;
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const Busy::Run& r = runs[k];
+        // Run in the first pass at or after its due time.
+        auto first = std::lower_bound(passes.begin(), passes.end(), r.due);
+        ASSERT_NE(first, passes.end());
+        ASSERT_EQ(r.ranAt, *first) << "call " << r.seq << " due at " << r.due;
+        if (k == 0) continue;
+        const Busy::Run& before = runs[k - 1];
+        ASSERT_LT(std::tie(before.due, before.seq), std::tie(r.due, r.seq))
+            << "call " << r.seq << " ran after call " << before.seq;
+        ties += before.due == r.due;
+    }
+    EXPECT_GT(ties, 1000u) << "the spread makes many calls share a due time";
 }
