@@ -48,6 +48,7 @@ public:
     bool isObject() const { return type() == Type::Object; }
     bool asBool() const { return node().boolean; }
     double asNumber() const { return node().number; }
+    int64_t asInteger() const { return node().integer; }
     std::string_view asString() const { return node().text; }
     std::string_view key() const { return node().key; }
     size_t size() const { return node().count; }
