@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -9,20 +10,36 @@
 
 namespace engine::json {
 
-const Node& Value::node() const {
-    return doc_->node(index_);
+namespace {
+
+// What a character can be to the reader, looked up rather than compared: the scanning loops run once for
+// every character of a scene file.
+enum CharClass : uint8_t {
+    kSpace = 1,       // between tokens
+    kStringStop = 2,  // ends the plain part of a string: '"', '\\' and control characters
+    kDigit = 4,
+};
+
+constexpr std::array<uint8_t, 256> makeClasses() {
+    std::array<uint8_t, 256> classes{};
+    for (int c = 0; c < 0x20; ++c) classes[c] |= kStringStop;
+    classes['"'] |= kStringStop;
+    classes['\\'] |= kStringStop;
+    for (char c : {' ', '\n', '\r', '\t'}) classes[static_cast<unsigned char>(c)] |= kSpace;
+    for (int c = '0'; c <= '9'; ++c) classes[c] |= kDigit;
+    return classes;
+}
+constexpr std::array<uint8_t, 256> kClasses = makeClasses();
+
+bool is(char c, CharClass k) {
+    return kClasses[static_cast<unsigned char>(c)] & k;
 }
 
-Value::Iterator& Value::Iterator::operator++() {
-    i_ = doc_->node(i_).next;
-    return *this;
-}
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-Value Value::find(std::string_view key) const {
-    for (uint32_t i = node().first; i; i = doc_->node(i).next)
-        if (doc_->node(i).key == key) return Value(doc_, i);
-    return {};
-}
+}  // namespace
 
 nlohmann::json Value::toLibrary() const {
     const Node& n = node();
@@ -66,7 +83,9 @@ void Document::position(size_t offset, size_t& line, size_t& column) const {
 
 class Reader {
 public:
-    Reader(Document& doc) : doc_(doc), s_(doc.text_) {}
+    // The text ends in a NUL character (std::string keeps one after the last), which no scanning loop goes
+    // past: they stop at it and then tell the end of the text from a NUL inside it by the position.
+    Reader(Document& doc) : doc_(doc), s_(doc.text_), p_(doc.text_.c_str()) {}
 
     bool run(SyntaxError& error) {
         doc_.nodes_.clear();
@@ -99,11 +118,7 @@ private:
     }
 
     void skipSpace() {
-        while (pos_ < s_.size()) {
-            char c = s_[pos_];
-            if (c != ' ' && c != '\n' && c != '\r' && c != '\t') break;
-            ++pos_;
-        }
+        while (is(p_[pos_], kSpace)) ++pos_;
     }
 
     uint32_t add(Type t) {
@@ -151,45 +166,75 @@ private:
     }
 
     bool number() {
-        size_t start = pos_;
-        bool fraction = false;
-        auto digits = [&] {
+        const size_t start = pos_;
+        // Digits are gathered as they are checked; a number of at most 18 digits (and, with a fraction or
+        // an exponent, a power of ten a double holds exactly) is then exact without parsing it again.
+        uint64_t mantissa = 0;
+        bool exact = true;
+        int64_t fractionDigits = 0;
+        auto digits = [&](int64_t* counted) {
             size_t from = pos_;
-            while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
+            for (; is(p_[pos_], kDigit); ++pos_) {
+                if (mantissa >= 100'000'000'000'000'000u) exact = false;
+                mantissa = mantissa * 10 + static_cast<uint64_t>(p_[pos_] - '0');
+                if (counted) ++*counted;
+            }
             return pos_ > from;
         };
-        if (s_[pos_] == '-') ++pos_;
-        if (pos_ < s_.size() && s_[pos_] == '0') {
+        const bool negative = p_[pos_] == '-';
+        if (negative) ++pos_;
+        if (p_[pos_] == '0') {
             ++pos_;
-        } else if (!digits()) {
+        } else if (!digits(nullptr)) {
             return fail("expected digits in a number");
         }
-        if (pos_ < s_.size() && s_[pos_] == '.') {
+        bool fraction = false;
+        if (p_[pos_] == '.') {
             ++pos_;
             fraction = true;
-            if (!digits()) return fail("expected digits after the decimal point");
+            if (!digits(&fractionDigits)) return fail("expected digits after the decimal point");
         }
-        if (pos_ < s_.size() && (s_[pos_] == 'e' || s_[pos_] == 'E')) {
+        int64_t exponent = 0;
+        if (p_[pos_] == 'e' || p_[pos_] == 'E') {
             ++pos_;
             fraction = true;
-            if (pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-')) ++pos_;
-            if (!digits()) return fail("expected digits in the exponent");
+            const bool down = p_[pos_] == '-';
+            if (p_[pos_] == '+' || p_[pos_] == '-') ++pos_;
+            size_t from = pos_;
+            for (; is(p_[pos_], kDigit); ++pos_) {
+                if (exponent >= 100'000)
+                    exact = false;  // far outside what a double holds: a full parse says which infinity or zero
+                else
+                    exponent = exponent * 10 + (p_[pos_] - '0');
+            }
+            if (pos_ == from) return fail("expected digits in the exponent");
+            if (down) exponent = -exponent;
         }
-        const char* b = s_.data() + start;
-        const char* e = s_.data() + pos_;
+        const char* b = p_ + start;
+        const char* e = p_ + pos_;
         size_t keep = pos_;
         pos_ = start;
         uint32_t i = add(Type::Int);
         pos_ = keep;
         Node& n = doc_.nodes_[i];
         if (!fraction) {
-            auto [p, ec] = std::from_chars(b, e, n.integer);
-            if (ec == std::errc() && p == e) {
-                n.number = static_cast<double>(n.integer);
+            if (exact) {
+                n.integer = negative ? -static_cast<int64_t>(mantissa) : static_cast<int64_t>(mantissa);
                 return true;
             }
+            auto [p, ec] = std::from_chars(b, e, n.integer);
+            if (ec == std::errc() && p == e) return true;
         }
         n.type = Type::Float;
+        // A mantissa of at most 53 bits times or over an exact power of ten is one correctly rounded
+        // operation: the same double as a full parse gives.
+        const int64_t scale = exponent - fractionDigits;
+        if (exact && mantissa <= (uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
+            double m = static_cast<double>(mantissa);
+            m = scale < 0 ? m / kExactPowers[-scale] : m * kExactPowers[scale];
+            n.number = negative ? -m : m;
+            return true;
+        }
         auto [p, ec] = std::from_chars(b, e, n.number);
         if (ec == std::errc::result_out_of_range) {
             // Too large is infinite, too small is zero, as the number's own magnitude says.
@@ -241,10 +286,8 @@ private:
     bool string(std::string_view& out) {
         size_t open = pos_++;
         size_t start = pos_;
-        while (pos_ < s_.size() && s_[pos_] != '"' && s_[pos_] != '\\' &&
-               static_cast<unsigned char>(s_[pos_]) >= 0x20)
-            ++pos_;
-        if (pos_ < s_.size() && s_[pos_] == '"') {
+        while (!is(p_[pos_], kStringStop)) ++pos_;
+        if (p_[pos_] == '"') {
             out = s_.substr(start, pos_ - start);
             ++pos_;
             return true;
@@ -318,11 +361,9 @@ private:
         return true;
     }
 
+    // The first child needs no link: it is the node after its parent.
     void link(uint32_t parent, uint32_t& last, uint32_t child) {
-        if (last)
-            doc_.nodes_[last].next = child;
-        else
-            doc_.nodes_[parent].first = child;
+        if (last) doc_.nodes_[last].next = child;
         last = child;
         ++doc_.nodes_[parent].count;
     }
@@ -372,7 +413,7 @@ private:
             size_t keyAt = pos_;
             std::string_view key;
             if (!string(key)) return false;
-            for (uint32_t i = doc_.nodes_[self].first; i; i = doc_.nodes_[i].next)
+            for (uint32_t i = last ? self + 1 : 0; i; i = doc_.nodes_[i].next)
                 if (doc_.nodes_[i].key == key) {
                     pos_ = keyAt;
                     return fail(fmt::format("duplicate key \"{}\" in one object", key));
@@ -402,6 +443,7 @@ private:
 
     Document& doc_;
     std::string_view s_;
+    const char* p_;
     size_t pos_ = 0;
     size_t errorAt_ = 0;
     std::string message_;

@@ -26,6 +26,8 @@ TEST(JsonReaderTest, ReadsWhatTheLibraryReads) {
         R"([2.2250738585072014e-308, 4.9e-324, 1.7976931348623157e308, 0.000001, 1e-7, 5e-1, 100e-2])",
         R"([0.1234567890123456789, 12345678901234567890.5, 999999999999999.9, 0.9999999999999999])",
         R"([1.00000000000000011102230246251565404236316680908203125, 7.038531e-26, 3.0e0, 0e5, -0.0])",
+        R"([900719925474099.2, 9007199254740.993, 9007199254740992.0, 123456789012345678e-5, 1.5e22, 1e-22])",
+        R"([12345e-27, 0.1e23, 100000000000000000000000e-24, 999999999999999999, 1000000000000000000])",
         // Strings, escapes and keys.
         R"({ "plain": "text", "escapes": "a\"b\\c\/d\be\ff\ng\rh\ti", "unicode": "\u00e9\u4e2d\ud83d\ude00" })",
         R"({ "k\u00e9y": 1, "": "", "with space": [true, false, null] })",
@@ -81,13 +83,17 @@ TEST(JsonReaderTest, KeepsMembersInFileOrderWithTheirOffsets) {
     EXPECT_EQ(three.asInteger(), 3);
 }
 
-TEST(JsonReaderTest, NumbersTooLargeReadAsInfinitiesAndTinyOnesAsZero) {
+TEST(JsonReaderTest, NumbersTooLargeReadAsInfinitiesTinyOnesAsZeroAndLongOnesExactly) {
     json::Document doc;
     json::SyntaxError error;
-    ASSERT_TRUE(doc.parse("[1e999, -1e999, 1e-999, 123456789e400]", error));
+    // The last two have a hundred thousand zeros after the point: 1e9, and 1e899999 (infinite).
+    const std::string zeros = "0." + std::string(100000, '0') + "1";
+    const std::string text =
+        "[1e999, -1e999, 1e-999, 123456789e400, 1e100001, " + zeros + "e100010, " + zeros + "e1000000]";
+    ASSERT_TRUE(doc.parse(text, error));
     std::vector<double> values;
     for (json::Value v : doc.root()) values.push_back(v.asNumber());
-    EXPECT_EQ(values, (std::vector<double>{HUGE_VAL, -HUGE_VAL, 0.0, HUGE_VAL}));
+    EXPECT_EQ(values, (std::vector<double>{HUGE_VAL, -HUGE_VAL, 0.0, HUGE_VAL, HUGE_VAL, 1e9, HUGE_VAL}));
 }
 
 TEST(JsonReaderTest, SyntaxErrorsNameLineColumnAndFault) {
