@@ -122,16 +122,21 @@ private:
     }
 
     uint32_t add(Type t) {
-        Node n;
+        Node& n = doc_.nodes_.emplace_back();
         n.type = t;
         n.offset = static_cast<uint32_t>(pos_);
-        doc_.nodes_.push_back(n);
         return static_cast<uint32_t>(doc_.nodes_.size() - 1);
     }
 
+    // A mark of a key, one of 64: an object whose keys have different marks has no key twice, and only a
+    // key whose mark was seen before is compared with the others.
+    static uint64_t keyMark(std::string_view key) {
+        const size_t h = key.size() * 7 + (key.empty() ? 0 : static_cast<unsigned char>(key.back()));
+        return uint64_t{1} << (h & 63);
+    }
+
     bool value(int depth) {
-        if (pos_ >= s_.size()) return fail("expected a value, found the end of the text");
-        char c = s_[pos_];
+        char c = p_[pos_];
         switch (c) {
             case '{':
                 return object(depth);
@@ -151,7 +156,8 @@ private:
             case 'n':
                 return literal("null", Type::Null, false);
             default:
-                if (c == '-' || (c >= '0' && c <= '9')) return number();
+                if (c == '-' || is(c, kDigit)) return number();
+                if (pos_ >= s_.size()) return fail("expected a value, found the end of the text");
                 return fail(fmt::format("expected a value, found {}", found()));
         }
     }
@@ -171,28 +177,29 @@ private:
         // an exponent, a power of ten a double holds exactly) is then exact without parsing it again.
         uint64_t mantissa = 0;
         bool exact = true;
-        int64_t fractionDigits = 0;
-        auto digits = [&](int64_t* counted) {
-            size_t from = pos_;
+        // Returns how many digits it took.
+        auto digits = [&] {
+            const size_t from = pos_;
             for (; is(p_[pos_], kDigit); ++pos_) {
                 if (mantissa >= 100'000'000'000'000'000u) exact = false;
                 mantissa = mantissa * 10 + static_cast<uint64_t>(p_[pos_] - '0');
-                if (counted) ++*counted;
             }
-            return pos_ > from;
+            return static_cast<int64_t>(pos_ - from);
         };
         const bool negative = p_[pos_] == '-';
         if (negative) ++pos_;
         if (p_[pos_] == '0') {
             ++pos_;
-        } else if (!digits(nullptr)) {
+        } else if (!digits()) {
             return fail("expected digits in a number");
         }
         bool fraction = false;
+        int64_t fractionDigits = 0;
         if (p_[pos_] == '.') {
             ++pos_;
             fraction = true;
-            if (!digits(&fractionDigits)) return fail("expected digits after the decimal point");
+            fractionDigits = digits();
+            if (!fractionDigits) return fail("expected digits after the decimal point");
         }
         int64_t exponent = 0;
         if (p_[pos_] == 'e' || p_[pos_] == 'E') {
@@ -373,7 +380,7 @@ private:
         uint32_t self = add(Type::Array), last = 0;
         ++pos_;
         skipSpace();
-        if (pos_ < s_.size() && s_[pos_] == ']') {
+        if (p_[pos_] == ']') {
             ++pos_;
             return true;
         }
@@ -382,13 +389,13 @@ private:
             if (!value(depth + 1)) return false;
             link(self, last, child);
             skipSpace();
-            if (pos_ < s_.size() && s_[pos_] == ',') {
+            if (p_[pos_] == ',') {
                 ++pos_;
                 skipSpace();
-                if (pos_ < s_.size() && s_[pos_] == ']') return fail("trailing comma before ']'");
+                if (p_[pos_] == ']') return fail("trailing comma before ']'");
                 continue;
             }
-            if (pos_ < s_.size() && s_[pos_] == ']') {
+            if (p_[pos_] == ']') {
                 ++pos_;
                 return true;
             }
@@ -399,27 +406,31 @@ private:
     bool object(int depth) {
         if (depth >= maxDepth) return fail("nested too deeply");
         uint32_t self = add(Type::Object), last = 0;
+        uint64_t marks = 0;
         ++pos_;
         skipSpace();
-        if (pos_ < s_.size() && s_[pos_] == '}') {
+        if (p_[pos_] == '}') {
             ++pos_;
             return true;
         }
         while (true) {
-            if (pos_ >= s_.size() || s_[pos_] != '"') {
-                if (pos_ < s_.size() && s_[pos_] == '}' && last) return fail("trailing comma before '}'");
+            if (p_[pos_] != '"') {
+                if (p_[pos_] == '}' && last) return fail("trailing comma before '}'");
                 return fail(fmt::format("expected a key in double quotes, found {}", found()));
             }
             size_t keyAt = pos_;
             std::string_view key;
             if (!string(key)) return false;
-            for (uint32_t i = last ? self + 1 : 0; i; i = doc_.nodes_[i].next)
-                if (doc_.nodes_[i].key == key) {
-                    pos_ = keyAt;
-                    return fail(fmt::format("duplicate key \"{}\" in one object", key));
-                }
+            const uint64_t mark = keyMark(key);
+            if (marks & mark)
+                for (uint32_t i = last ? self + 1 : 0; i; i = doc_.nodes_[i].next)
+                    if (doc_.nodes_[i].key == key) {
+                        pos_ = keyAt;
+                        return fail(fmt::format("duplicate key \"{}\" in one object", key));
+                    }
+            marks |= mark;
             skipSpace();
-            if (pos_ >= s_.size() || s_[pos_] != ':')
+            if (p_[pos_] != ':')
                 return fail(fmt::format("expected ':' after a key, found {}", found()));
             ++pos_;
             skipSpace();
@@ -428,12 +439,12 @@ private:
             doc_.nodes_[child].key = key;
             link(self, last, child);
             skipSpace();
-            if (pos_ < s_.size() && s_[pos_] == ',') {
+            if (p_[pos_] == ',') {
                 ++pos_;
                 skipSpace();
                 continue;
             }
-            if (pos_ < s_.size() && s_[pos_] == '}') {
+            if (p_[pos_] == '}') {
                 ++pos_;
                 return true;
             }

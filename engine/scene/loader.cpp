@@ -95,6 +95,7 @@ bool readFile(const std::string& path, std::string& out, std::string& why) {
         return false;
     }
     out.clear();
+    if (auto size = std::filesystem::file_size(path, ec); !ec) out.reserve(size);
     char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
@@ -129,6 +130,7 @@ struct Path {
     Path operator/(size_t i) const { return Path{this, {}, static_cast<long>(i)}; }
     std::string str() const {
         std::string out;
+        out.reserve(64);
         append(out);
         return out;
     }
@@ -446,7 +448,7 @@ private:
         if (!type.isString())
             return fail(src, ptr / "type", "expected the component type's name as a string");
         std::string_view typeName = type.asString();
-        const TypeInfo* info = registry_.find(typeName);
+        const TypeInfo* info = findType(typeName);
         if (!info) {
             std::vector<std::string_view> names;
             for (auto& t : registry_.types()) names.push_back(t->name);
@@ -479,6 +481,13 @@ private:
             out.fields.push_back(std::move(def));
         }
         return true;
+    }
+
+    // A scene names a few types thousands of times: each is looked up in the registry once.
+    const TypeInfo* findType(std::string_view name) {
+        auto [it, fresh] = types_.try_emplace(name, nullptr);
+        if (fresh) it->second = registry_.find(name);
+        return it->second;
     }
 
     bool reference(json::Value j, int src, const Path& ptr, std::string& id) {
@@ -611,6 +620,7 @@ private:
     std::vector<const json::Document*> docs_;
     std::vector<std::pair<std::string, std::string>> stack_;  // prefabs being read: path, as written
     std::unordered_map<std::string, std::unique_ptr<json::Document>> cache_;
+    std::unordered_map<std::string_view, const TypeInfo*> types_;  // names viewed in the documents above
 };
 
 class Instantiator {
