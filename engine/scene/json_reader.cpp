@@ -135,7 +135,7 @@ private:
         return uint64_t{1} << (h & 63);
     }
 
-    bool value(int depth) {
+    [[gnu::always_inline]] bool value(int depth) {
         char c = p_[pos_];
         switch (c) {
             case '{':
@@ -171,7 +171,7 @@ private:
         return true;
     }
 
-    bool number() {
+    [[gnu::always_inline]] bool number() {
         const size_t start = pos_;
         // Digits are gathered as they are checked; a number of at most 18 digits (and, with a fraction or
         // an exponent, a power of ten a double holds exactly) is then exact without parsing it again.
@@ -289,16 +289,24 @@ private:
         return true;
     }
 
-    // At the opening quote; leaves pos_ after the closing one.
-    bool string(std::string_view& out) {
+    // At the opening quote; leaves pos_ after the closing one. Most strings of a content file are plain:
+    // those are viewed in place without leaving this function.
+    [[gnu::always_inline]] bool string(std::string_view& out) {
+        size_t end = pos_ + 1;
+        while (!is(p_[end], kStringStop)) ++end;
+        if (p_[end] == '"') {
+            out = s_.substr(pos_ + 1, end - pos_ - 1);
+            pos_ = end + 1;
+            return true;
+        }
+        return escapedString(out);
+    }
+
+    // The same for a string with escapes (or a fault), decoded into a string the document keeps.
+    [[gnu::noinline]] bool escapedString(std::string_view& out) {
         size_t open = pos_++;
         size_t start = pos_;
         while (!is(p_[pos_], kStringStop)) ++pos_;
-        if (p_[pos_] == '"') {
-            out = s_.substr(start, pos_ - start);
-            ++pos_;
-            return true;
-        }
         std::string decoded(s_.substr(start, pos_ - start));
         while (true) {
             if (pos_ >= s_.size()) {
