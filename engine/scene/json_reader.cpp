@@ -209,8 +209,9 @@ private:
             if (p_[pos_] == '+' || p_[pos_] == '-') ++pos_;
             size_t from = pos_;
             for (; is(p_[pos_], kDigit); ++pos_) {
+                // Far outside what a double holds: a full parse says which infinity or zero.
                 if (exponent >= 100'000)
-                    exact = false;  // far outside what a double holds: a full parse says which infinity or zero
+                    exact = false;
                 else
                     exponent = exponent * 10 + (p_[pos_] - '0');
             }
@@ -438,8 +439,7 @@ private:
                     }
             marks |= mark;
             skipSpace();
-            if (p_[pos_] != ':')
-                return fail(fmt::format("expected ':' after a key, found {}", found()));
+            if (p_[pos_] != ':') return fail(fmt::format("expected ':' after a key, found {}", found()));
             ++pos_;
             skipSpace();
             uint32_t child = static_cast<uint32_t>(doc_.nodes_.size());

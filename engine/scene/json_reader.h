@@ -23,10 +23,10 @@ struct Node {
 
     Type type = Type::Null;
     bool boolean = false;
-    uint32_t next = 0;      // next sibling; 0: none
-    uint32_t count = 0;     // children (Array, Object)
-    uint32_t offset = 0;    // in the source text
-    std::string_view key;   // member name, for members of an object
+    uint32_t next = 0;     // next sibling; 0: none
+    uint32_t count = 0;    // children (Array, Object)
+    uint32_t offset = 0;   // in the source text
+    std::string_view key;  // member name, for members of an object
     union {
         double number;          // Float
         int64_t integer;        // Int

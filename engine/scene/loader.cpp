@@ -34,6 +34,10 @@ std::string contentPath(const std::string& contentDir, const std::string& relati
 namespace {
 
 void appendEscapedKey(std::string& out, std::string_view key) {
+    if (std::none_of(key.begin(), key.end(), [](char c) { return c == '~' || c == '/'; })) {
+        out += key;
+        return;
+    }
     for (char c : key) {
         if (c == '~')
             out += "~0";
@@ -157,7 +161,9 @@ constexpr std::string_view objectKeys[] = {"name",   "id",         "tag",       
 constexpr std::string_view sceneKeys[] = {"scene", "objects"};
 
 // The members of a scene object, in the order of objectKeys.
-enum class ObjectKey { Name, Id, Tag, Layer, Active, Persistent, Position, Rotation, Scale, Children, Components, Use };
+enum class ObjectKey {
+    Name, Id, Tag, Layer, Active, Persistent, Position, Rotation, Scale, Children, Components, Use
+};
 constexpr size_t objectKeyCount = std::size(objectKeys);
 
 // A scene object's members read once: each by its key (the reader refuses a key twice in one object, so
@@ -170,10 +176,58 @@ struct ObjectMembers {
     json::Value operator[](ObjectKey k) const { return byKey[static_cast<size_t>(k)]; }
 };
 
+// The ids of one file, in file order, with an open-addressed index over them: a large scene has thousands,
+// and a node-based map would allocate for each.
+class IdTable {
+public:
+    struct Entry {
+        std::string_view id;  // viewed in the file's document
+        int serial;
+        uint32_t offset;      // in the file, for the error about a second use
+    };
+
+    // The entry for `id`: a new one, or (with false) the one already there.
+    std::pair<const Entry*, bool> add(std::string_view id, int serial, uint32_t offset) {
+        if (2 * (entries_.size() + 1) > index_.size()) grow();
+        uint32_t& slot = index_[slotOf(id)];
+        if (slot) return {&entries_[slot - 1], false};
+        entries_.push_back(Entry{id, serial, offset});
+        slot = static_cast<uint32_t>(entries_.size());
+        return {&entries_.back(), true};
+    }
+    const Entry* find(std::string_view id) const {
+        if (index_.empty()) return nullptr;
+        const uint32_t slot = index_[slotOf(id)];
+        return slot ? &entries_[slot - 1] : nullptr;
+    }
+    const std::vector<Entry>& entries() const { return entries_; }
+
+private:
+    static size_t hash(std::string_view id) {
+        uint64_t h = 14695981039346656037u;  // FNV-1a
+        for (char c : id) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+    // The slot holding `id`, or the empty one where it would go; slots hold entry index + 1.
+    size_t slotOf(std::string_view id) const {
+        const size_t mask = index_.size() - 1;
+        for (size_t i = hash(id) & mask;; i = (i + 1) & mask)
+            if (!index_[i] || entries_[index_[i] - 1].id == id) return i;
+    }
+    void grow() {
+        index_.assign(std::max<size_t>(64, 2 * index_.size()), 0);
+        for (size_t e = 0; e < entries_.size(); ++e)
+            index_[slotOf(entries_[e].id)] = static_cast<uint32_t>(e + 1);
+    }
+
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> index_;  // a power of two, at most half full
+};
+
 struct Scope {
     std::string file;
     std::string via;  // " (in the prefab used by ...)" for prefab instances
-    std::unordered_map<std::string_view, std::pair<int, uint32_t>> ids;  // id -> serial, source offset
+    IdTable ids;
 };
 
 class Parser {
@@ -227,8 +281,8 @@ private:
     bool unknownKey(std::string_view key, int src, const Path& ptr, const std::string_view (&keys)[N],
                     std::string_view what) {
         return fail(src, ptr / key,
-                    fmt::format("unknown key \"{}\" in a {}{}; known keys: {}", key, what, suggestion(key, keys),
-                                listOf(keys)));
+                    fmt::format("unknown key \"{}\" in a {}{}; known keys: {}", key, what,
+                                suggestion(key, keys), listOf(keys)));
     }
 
     template <size_t N>
@@ -244,7 +298,8 @@ private:
     bool objectMembers(json::Value j, int src, const Path& ptr, ObjectMembers& out) {
         for (json::Value m : j) {
             const auto* known = std::find(std::begin(objectKeys), std::end(objectKeys), m.key());
-            if (known == std::end(objectKeys)) return unknownKey(m.key(), src, ptr, objectKeys, "scene object");
+            if (known == std::end(objectKeys))
+                return unknownKey(m.key(), src, ptr, objectKeys, "scene object");
             const auto key = static_cast<ObjectKey>(known - std::begin(objectKeys));
             out.byKey[static_cast<size_t>(key)] = m;
             out.inOrder[out.count++] = {key, m};
@@ -363,10 +418,10 @@ private:
                     return fail(
                         src, p,
                         "expected a non-empty string; other objects of this file refer to it as \"#id\"");
-                auto [slot, added] = scopes_[src].ids.try_emplace(v.asString(), out.serial, v.offset());
+                auto [first, added] = scopes_[src].ids.add(v.asString(), out.serial, v.offset());
                 if (!added) {
                     size_t line, column;
-                    doc(src).position(slot->second.second, line, column);
+                    doc(src).position(first->offset, line, column);
                     return fail(
                         src, p,
                         fmt::format(
@@ -474,11 +529,10 @@ private:
             }
             if (!field->set)
                 return fail(src, p, fmt::format("{}.{} is read-only; remove it", info->name, field->name));
-            FieldDef def;
+            FieldDef& def = out.fields.emplace_back();
             def.info = field;
             def.scope = src;
             if (!fieldValue(*field, v, src, p, def)) return false;
-            out.fields.push_back(std::move(def));
         }
         return true;
     }
@@ -581,13 +635,12 @@ private:
                 for (size_t k = 0; k < f.refIds.size(); ++k) {
                     const std::string& id = f.refIds[k];
                     if (id.empty()) continue;
-                    auto it = scope.ids.find(id);
-                    if (it != scope.ids.end()) {
-                        f.refs[k] = it->second.first;
+                    if (const IdTable::Entry* target = scope.ids.find(id)) {
+                        f.refs[k] = target->serial;
                         continue;
                     }
                     std::vector<std::string_view> known;
-                    for (auto& [name, _] : scope.ids) known.push_back(name);
+                    for (auto& e : scope.ids.entries()) known.push_back(e.id);
                     std::string where = f.info->kind == ValueKind::ObjectList
                                             ? fmt::format("{}/{}", f.pointer, k)
                                             : f.pointer;

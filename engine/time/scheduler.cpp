@@ -112,7 +112,8 @@ private:
         }
     };
     std::deque<std::string> names_;
-    std::unordered_map<std::string_view, uint32_t, std::hash<std::string_view>, Same> ids_;  // views of names_
+    // Keys view names_.
+    std::unordered_map<std::string_view, uint32_t, std::hash<std::string_view>, Same> ids_;
 };
 
 }  // namespace
@@ -217,7 +218,8 @@ struct Scheduler::Impl {
             } catch (...) {
                 what = "unknown exception";
             }
-            if (Component* c = world.component(work[i].owner)) world.reportFault(*c, names[work[i].name], what);
+            if (Component* c = world.component(work[i].owner))
+                world.reportFault(*c, names[work[i].name], what);
             endRoutine(i);
             return;
         }
