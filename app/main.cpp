@@ -2,7 +2,7 @@
 #include "app/cli.h"
 #include "app/patrol_demo.h"
 #include "app/scenario/runner.h"
-#include "engine/builtin.h"
+#include "engine/kits/builtin.h"
 #include "game/registry.h"
 
 int main(int argc, char** argv) {

@@ -1,7 +1,7 @@
 // One frame of a populated world, and find by name in it.
 #include <benchmark/benchmark.h>
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/platform/prefs.h"
 
 using namespace engine;
@@ -31,7 +31,7 @@ struct Fixture {
         world = std::make_unique<World>(WorldServices{registry, log, prefs, "."});
         GameObject root;
         for (int i = 0; i < 5000; ++i) {
-            GameObject o = world->createObject("Object" + std::to_string(i), i % 10 ? root : GameObject{});
+            GameObject o = world->objects().createObject("Object" + std::to_string(i), i % 10 ? root : GameObject{});
             if (i % 10 == 0) root = o;
             if (i % 5 == 0) o.add<Ticker>();
         }
@@ -42,7 +42,7 @@ struct Fixture {
 void BM_Frame5000Objects1000Behaviours(benchmark::State& state) {
     Fixture f;
     for (auto _ : state) f.world->frame();
-    state.counters["behaviours"] = static_cast<double>(f.world->behaviours().size());
+    state.counters["behaviours"] = static_cast<double>(f.world->objects().behaviours().size());
 }
 BENCHMARK(BM_Frame5000Objects1000Behaviours)->Unit(benchmark::kMicrosecond);
 
@@ -51,7 +51,7 @@ void BM_FindByName(benchmark::State& state) {
     int i = 0;
     const std::vector<std::string> names = {"Object17", "Object2503", "Object4999", "Object100", "Missing"};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(f.world->find(names[i++ % names.size()]));
+        benchmark::DoNotOptimize(f.world->objects().find(names[i++ % names.size()]));
     }
 }
 BENCHMARK(BM_FindByName);

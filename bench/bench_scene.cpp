@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/platform/prefs.h"
 #include "engine/scene/json_reader.h"
 #include "engine/scene/loader.h"
@@ -90,11 +90,11 @@ void BM_LoadScene5000Objects(benchmark::State& state) {
         state.PauseTiming();
         auto world = std::make_unique<World>(WorldServices{f.registry, f.log, f.prefs, f.dir.string()});
         state.ResumeTiming();
-        if (auto error = loadSceneFile(*world, f.file)) {
+        if (auto error = loadSceneFile(world->objects(), f.file, f.dir.string())) {
             state.SkipWithError(error->text().c_str());
             break;
         }
-        objects = world->objectCount();
+        objects = world->objects().objectCount();
         state.PauseTiming();
         world.reset();
         state.ResumeTiming();
@@ -149,8 +149,8 @@ void BM_InstantiateScene5000Objects(benchmark::State& state) {
         state.PauseTiming();
         auto world = std::make_unique<World>(WorldServices{f.registry, f.log, f.prefs, f.dir.string()});
         state.ResumeTiming();
-        instantiate(*world, *def);
-        world->flushAwake();
+        instantiate(world->objects(), *def);
+        world->objects().flushAwake();
         state.PauseTiming();
         world.reset();
         state.ResumeTiming();

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/platform/prefs.h"
 #include "engine/time/scheduler.h"
 #include "engine/time/tween.h"
@@ -47,11 +47,11 @@ struct Fixture {
         registry.add<Target>("Target");
         world = std::make_unique<World>(WorldServices{registry, log, prefs, "."});
         for (int i = 0; i < behaviours; ++i) {
-            auto& t = world->createObject("T" + std::to_string(i)).add<Target>();
+            auto& t = world->objects().createObject("T" + std::to_string(i)).add<Target>();
             t.spread = &spread;
             targets.push_back(&t);
         }
-        world->flushAwake();
+        world->objects().flushAwake();
     }
     // One frame's clock step and the scheduler's pass, without the rest of the frame.
     void schedulerFrame() {
@@ -96,9 +96,9 @@ struct TweenFixture : Fixture {
     std::vector<GameObject> objects;
     TweenFixture() : Fixture(0) {
         for (int i = 0; i < 1000; ++i) {
-            GameObject parent = world->createObject("P" + std::to_string(i));
+            GameObject parent = world->objects().createObject("P" + std::to_string(i));
             parent.transform().setLocalPosition({float(i), 0, 0});
-            objects.push_back(world->createObject("O" + std::to_string(i), parent));
+            objects.push_back(world->objects().createObject("O" + std::to_string(i), parent));
         }
     }
     void requestAll() {

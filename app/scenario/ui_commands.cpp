@@ -26,21 +26,21 @@ void Session::installUi() {
         std::string name = c.word("NAME");
         c.done();
         auto& button = control<engine::Button>(s, name, "Button");
-        s.app().guarded(button, "press", [&] { button.press(); });
+        s.app().objects().guarded(button, "press", [&] { button.press(); });
     });
     define("toggle", "toggle NAME on|off", [](Session& s, Command& c) {
         std::string name = c.word("NAME");
         bool on = c.boolean("the state");
         c.done();
         auto& toggle = control<engine::Toggle>(s, name, "Toggle");
-        s.app().guarded(toggle, "set", [&] { toggle.set(on); });
+        s.app().objects().guarded(toggle, "set", [&] { toggle.set(on); });
     });
     define("slider", "slider NAME VALUE", [](Session& s, Command& c) {
         std::string name = c.word("NAME");
         double v = c.number("VALUE");
         c.done();
         auto& slider = control<engine::Slider>(s, name, "Slider");
-        s.app().guarded(slider, "set", [&] { slider.set(static_cast<float>(v)); });
+        s.app().objects().guarded(slider, "set", [&] { slider.set(static_cast<float>(v)); });
     });
     define("expect sound", "expect sound SOURCE playing|paused|stopped", [](Session& s, Command& c) {
         std::string name = c.word("SOURCE");

@@ -4,7 +4,7 @@
 
 #include "engine/audio/listener.h"
 #include "engine/audio/mixer.h"
-#include "engine/core/world.h"
+#include "engine/core/object_store.h"
 
 namespace engine {
 
@@ -44,15 +44,23 @@ void AudioSource::stop() {
     time_ = 0.f;
 }
 
+namespace {
+const AudioListener* listener() {
+    ObjectStore* store = ObjectStore::currentOrNull();
+    return store ? store->module<AudioListener>() : nullptr;
+}
+}  // namespace
+
 void AudioSource::playOneShot(std::string_view oneShotClip) {
     ++oneShots_;
     lastOneShot_ = std::string(oneShotClip);
+    pendingOneShots_.push_back(lastOneShot_);
 }
 
 bool AudioSource::held() const {
     if (!enabled || !gameObject().activeInHierarchy()) return true;
-    World* w = World::currentOrNull();
-    return w && !ignoreListenerPause && w->audioListener().pause;
+    const AudioListener* l = listener();
+    return l && !ignoreListenerPause && l->pause;
 }
 
 AudioState AudioSource::state() const {
@@ -64,7 +72,7 @@ float AudioSource::effectiveVolume() const {
     if (mute) return 0.f;
     float master = 1.f;
     if (!ignoreListenerVolume)
-        if (World* w = World::currentOrNull()) master = w->audioListener().volume;
+        if (const AudioListener* l = listener()) master = l->volume;
     float group = 1.f;
     if (!mixerGroup.empty() && mixer.alive())
         if (auto* m = mixer.tryGet<AudioMixer>())
@@ -76,9 +84,9 @@ void AudioSource::awake() {
     if (playOnAwake) play();
 }
 
-void AudioSource::tick(World& world) {
+void AudioSource::tick(float /*deltaTime*/, float unscaledDeltaTime) {
     if (state_ != AudioState::Playing || clipLength <= 0.f || held()) return;
-    time_ += world.clock().unscaledDeltaTime() * std::max(pitch, 0.f);
+    time_ += unscaledDeltaTime * std::max(pitch, 0.f);
     if (time_ + 1e-6f < clipLength) return;
     if (loop)
         time_ = std::fmod(time_, clipLength);

@@ -1,6 +1,7 @@
 #pragma once
-// AudioSource: plays one clip from its object. Nothing is sent to a sound device yet; the source keeps
-// exactly the state a player would hear, so tests and the scenario runner can read it.
+// AudioSource: plays one clip from its object. The source keeps exactly the state a player would hear,
+// so tests and the scenario runner can read it; the audio system hands it to the sound device each frame
+// (audio_system.h).
 //
 // States. play() starts the clip from its beginning (Playing), pause() holds it where it is (Paused),
 // unPause() goes on from there, stop() ends it and rewinds (Stopped). playOnAwake calls play() when the
@@ -21,6 +22,8 @@
 // silent.
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/describe.h"
@@ -62,10 +65,12 @@ public:
     float effectiveVolume() const;
     int oneShotCount() const { return oneShots_; }
     const std::string& lastOneShot() const { return lastOneShot_; }
+    // The one-shots fired since the audio system last asked (engine use).
+    std::vector<std::string> takeOneShots() { return std::exchange(pendingOneShots_, {}); }
 
     void awake() override;
     bool ticks() const override { return true; }
-    void tick(World& world) override;
+    void tick(float deltaTime, float unscaledDeltaTime) override;
 
     static void describe(Describe<AudioSource>& d);
 
@@ -76,6 +81,7 @@ private:
     float time_ = 0.f;
     int oneShots_ = 0;
     std::string lastOneShot_;
+    std::vector<std::string> pendingOneShots_;
 };
 
 }  // namespace engine

@@ -6,7 +6,23 @@
 namespace engine {
 
 struct TypeInfo;
-class World;
+class Component;
+
+// The enabled flag: reads and writes like a bool; a write that changes it tells the store, which calls
+// the component's onEnable / onDisable and the observers of its kind when that changes whether the
+// component is live.
+class EnabledFlag {
+public:
+    explicit EnabledFlag(Component& owner) : owner_(owner) {}
+    EnabledFlag(const EnabledFlag&) = delete;
+    EnabledFlag& operator=(const EnabledFlag& other) { return *this = static_cast<bool>(other); }
+    EnabledFlag& operator=(bool on);
+    operator bool() const { return on_; }  // NOLINT: reads as the bool it stands for
+
+private:
+    Component& owner_;
+    bool on_ = true;
+};
 
 class Component {
 public:
@@ -17,7 +33,7 @@ public:
 
     // A disabled behaviour gets no start or every-frame callbacks; a disabled engine component has no
     // effect (a disabled renderer draws nothing, a disabled collider raises no events, ...).
-    bool enabled = true;
+    EnabledFlag enabled{*this};
 
     GameObject gameObject() const { return owner_; }
     Transform transform() const { return Transform(owner_); }
@@ -27,23 +43,37 @@ public:
     T& get() const {
         return owner_.get<T>();
     }
+    bool awoken() const { return awoken_; }
+    // Awoken, enabled and active in the hierarchy.
+    bool live() const { return live_; }
+    bool started() const { return started_; }  // behaviours: start() has run
+    uint64_t creationOrder() const { return order_; }
 
     // Creation: once, when the object is first active in the hierarchy after the component was added
     // (for loaded scenes: after the whole scene exists, in scene order).
     virtual void awake() {}
+    // Right after awake() when live, and whenever the component becomes live again / stops being live
+    // (its flag or its object's activity changed, or it is about to be destroyed).
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    // Just before the component is destroyed (after onDisable when it was live).
+    virtual void onDestroy() {}
 
     // Engine components whose state moves with time (animations, sounds) return true and get tick()
-    // once per frame, after tweens.
+    // once per frame, after tweens, with the frame's scaled and real seconds.
     virtual bool ticks() const { return false; }
-    virtual void tick(World&) {}
+    virtual void tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {}
 
 private:
+    friend class ObjectStore;
     friend class World;
     GameObject owner_;
     SlotId id_;
     const TypeInfo* type_ = nullptr;
+    uint64_t order_ = 0;
     bool awoken_ = false;
-    bool started_ = false;
+    bool live_ = false;
+    bool started_ = false;  // behaviours: start() ran
 };
 
 // A typed handle to a component; stale once the component or its object is destroyed.

@@ -18,11 +18,14 @@ struct MissingObject : std::runtime_error {
 };
 
 struct SlotId {
-    uint32_t index = 0;
+    uint32_t index = 0;       // for an empty id: what it was meant to be (the store's note on a miss)
     uint32_t generation = 0;  // 0: empty
 
     bool empty() const { return generation == 0; }
-    friend bool operator==(SlotId, SlotId) = default;
+    // Every empty id equals every other, whatever note it carries.
+    friend bool operator==(SlotId a, SlotId b) {
+        return a.generation == b.generation && (a.generation == 0 || a.index == b.index);
+    }
 };
 
 // Next generation for a freshly allocated slot; never 0, never repeats within a process.

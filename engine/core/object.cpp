@@ -5,24 +5,26 @@
 
 #include <cmath>
 
-#include "engine/core/world.h"
+#include "engine/core/object_store.h"
 
 namespace engine {
 
 namespace {
-World& w() { return World::current(); }
+ObjectStore& w() { return ObjectStore::current(); }
 }  // namespace
 
 ObjectData& GameObject::data() const {
-    World* world = World::currentOrNull();
-    ObjectData* d = world ? world->data(id_) : nullptr;
-    if (!d) throw MissingObject(id_.empty() ? "empty object handle" : "object was destroyed");
-    return *d;
+    ObjectStore* store = ObjectStore::currentOrNull();
+    ObjectData* d = store ? store->data(id_) : nullptr;
+    if (d) return *d;
+    if (!id_.empty()) throw MissingObject("object was destroyed");
+    std::string_view note = store ? store->missNote(id_) : std::string_view();
+    throw MissingObject(note.empty() ? std::string("empty object handle") : std::string(note));
 }
 
 bool GameObject::alive() const {
-    World* world = World::currentOrNull();
-    return world && world->data(id_) != nullptr;
+    ObjectStore* store = ObjectStore::currentOrNull();
+    return store && store->data(id_) != nullptr;
 }
 
 const std::string& GameObject::name() const { return data().name; }
@@ -104,15 +106,7 @@ float angleBetween(glm::quat a, glm::quat b) {
 // ---- transform ----------------------------------------------------------------------------------
 
 namespace {
-glm::mat4 localMatrix(const ObjectData& d) {
-    return glm::translate(glm::mat4(1.f), d.localPosition) * glm::mat4_cast(d.localRotation) *
-           glm::scale(glm::mat4(1.f), d.localScale);
-}
-glm::mat4 worldMatrix(GameObject o) {
-    const ObjectData& d = o.data();
-    glm::mat4 m = localMatrix(d);
-    return d.parent.empty() ? m : worldMatrix(d.parent) * m;
-}
+glm::mat4 worldMatrix(GameObject o) { return w().worldMatrix(o.data()); }
 glm::quat worldRotation(GameObject o) {
     const ObjectData& d = o.data();
     return d.parent.empty() ? d.localRotation : worldRotation(d.parent) * d.localRotation;
@@ -121,44 +115,55 @@ glm::vec3 worldScale(GameObject o) {
     const ObjectData& d = o.data();
     return d.parent.empty() ? d.localScale : worldScale(d.parent) * d.localScale;
 }
+// Every write of a local pose goes through here, so cached world matrices stay true.
+ObjectData& moving(GameObject o) {
+    ObjectData& d = o.data();
+    w().poseChanged(d);
+    return d;
+}
 }  // namespace
 
 glm::vec3 Transform::localPosition() const { return obj_.data().localPosition; }
-void Transform::setLocalPosition(glm::vec3 p) const { obj_.data().localPosition = p; }
+void Transform::setLocalPosition(glm::vec3 p) const { moving(obj_).localPosition = p; }
 glm::quat Transform::localRotation() const { return obj_.data().localRotation; }
-void Transform::setLocalRotation(glm::quat q) const { obj_.data().localRotation = glm::normalize(q); }
+void Transform::setLocalRotation(glm::quat q) const { moving(obj_).localRotation = glm::normalize(q); }
 glm::vec3 Transform::localEulerAngles() const { return eulerFromQuat(obj_.data().localRotation); }
-void Transform::setLocalEulerAngles(glm::vec3 d) const { obj_.data().localRotation = quatFromEuler(d); }
+void Transform::setLocalEulerAngles(glm::vec3 d) const { moving(obj_).localRotation = quatFromEuler(d); }
 glm::vec3 Transform::localScale() const { return obj_.data().localScale; }
-void Transform::setLocalScale(glm::vec3 s) const { obj_.data().localScale = s; }
+void Transform::setLocalScale(glm::vec3 s) const { moving(obj_).localScale = s; }
 
 glm::mat4 Transform::localToWorld() const { return worldMatrix(obj_); }
+uint32_t Transform::poseVersion() const {
+    // Reading the version brings the cached matrix up to date, so the next move bumps it again.
+    const ObjectData& d = obj_.data();
+    w().worldMatrix(d);
+    return d.poseVersion;
+}
 glm::vec3 Transform::position() const { return glm::vec3(worldMatrix(obj_)[3]); }
 void Transform::setPosition(glm::vec3 p) const {
     ObjectData& d = obj_.data();
-    if (d.parent.empty()) {
-        d.localPosition = p;
-    } else {
-        d.localPosition = glm::vec3(glm::inverse(worldMatrix(d.parent)) * glm::vec4(p, 1.f));
-    }
+    glm::vec3 local = d.parent.empty() ? p : glm::vec3(glm::inverse(worldMatrix(d.parent)) * glm::vec4(p, 1.f));
+    moving(obj_).localPosition = local;
 }
 glm::quat Transform::rotation() const { return worldRotation(obj_); }
 void Transform::setRotation(glm::quat q) const {
     ObjectData& d = obj_.data();
-    d.localRotation = glm::normalize(d.parent.empty() ? q : glm::inverse(worldRotation(d.parent)) * q);
+    glm::quat local = glm::normalize(d.parent.empty() ? q : glm::inverse(worldRotation(d.parent)) * q);
+    moving(obj_).localRotation = local;
 }
 glm::vec3 Transform::eulerAngles() const { return eulerFromQuat(rotation()); }
 void Transform::setEulerAngles(glm::vec3 deg) const { setRotation(quatFromEuler(deg)); }
 
 void Transform::setParent(GameObject parent, bool keepWorldPose) const {
-    ObjectData& d = obj_.data();
+    obj_.data();
     if (!parent.empty()) parent.data();  // a stale parent is a fault, not a root
     glm::vec3 pos = position();
     glm::quat rot = rotation();
     glm::vec3 scl = worldScale(obj_);
-    World::current().setParent(obj_, parent);
+    w().setParent(obj_, parent);
     if (!keepWorldPose) return;
     if (parent.empty()) {
+        ObjectData& d = moving(obj_);
         d.localPosition = pos;
         d.localRotation = rot;
         d.localScale = scl;
@@ -167,6 +172,7 @@ void Transform::setParent(GameObject parent, bool keepWorldPose) const {
     setPosition(pos);
     setRotation(rot);
     glm::vec3 ps = worldScale(parent);
+    ObjectData& d = moving(obj_);
     for (int i = 0; i < 3; ++i) d.localScale[i] = ps[i] != 0 ? scl[i] / ps[i] : scl[i];
 }
 

@@ -2,7 +2,7 @@
 // GameObject: a handle to a named node of the world (name, tag, layer, active flag, transform, components).
 //
 // A GameObject is a small value (an id); copying it copies the reference, never the object. Every
-// member function resolves the id in the current world and throws MissingObject if the handle is empty
+// member function resolves the id in the current store and throws MissingObject if the handle is empty
 // or its object has been destroyed; alive() tells without throwing. References returned by get<T>()
 // and friends are valid for the current callback only: never keep them across frames, keep the handle.
 #include <glm/glm.hpp>
@@ -17,7 +17,7 @@
 namespace engine {
 
 class Component;
-class World;
+class ObjectStore;
 struct ObjectData;
 class Transform;
 
@@ -94,7 +94,11 @@ public:
     void setRotation(glm::quat q) const;
     glm::vec3 eulerAngles() const;
     void setEulerAngles(glm::vec3 degrees) const;
+    // From the store's cache: computed once until this object or a parent moves.
     glm::mat4 localToWorld() const;
+    // Grows whenever the world pose may have changed; a reader that keeps the value it last saw
+    // reads the pose again only when it differs.
+    uint32_t poseVersion() const;
 
     // Re-parents the object (an empty parent makes it a root). With keepWorldPose the world position,
     // rotation and scale stay as they were and the local ones are recomputed; otherwise the local

@@ -8,11 +8,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/behaviour_base.h"
 #include "engine/core/describe.h"
 
 namespace engine {
 
-class Behaviour;
 
 class Registry {
 public:
@@ -55,7 +55,7 @@ TypeInfo& Registry::add(std::string name) {
     static_assert(std::is_base_of_v<Component, T>, "only components are registered with add");
     auto info = std::make_unique<TypeInfo>();
     info->name = std::move(name);
-    info->isBehaviour = std::is_base_of_v<Behaviour, T>;
+    info->isBehaviour = std::is_base_of_v<BehaviourBase, T>;
     info->type = typeid(T);
     info->create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
     info->fields.push_back(FieldInfo{"enabled", ValueKind::Bool, {},

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/world.h"
+#include "engine/core/object_store.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 
@@ -13,10 +13,6 @@ Rigidbody* Collider::attachedRigidbody() const {
     for (GameObject o = gameObject(); !o.empty(); o = o.parent())
         if (auto* rb = o.tryGet<Rigidbody>()) return rb;
     return nullptr;
-}
-
-void Collider::awake() {
-    World::current().physics().join(*this);
 }
 
 glm::vec3 Collider::worldScale() const {

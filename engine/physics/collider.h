@@ -40,7 +40,6 @@ public:
     // The closest point of the shape to p (p itself when inside).
     glm::vec3 closestPoint(glm::vec3 p) const;
 
-    void awake() override;  // joins the world's physics
 
 protected:
     template <class T>

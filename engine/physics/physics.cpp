@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/world.h"
+#include "engine/core/behaviour_base.h"
+#include "engine/core/object_store.h"
+#include "engine/time/clock.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 
@@ -50,17 +52,29 @@ std::optional<float> segmentSphere(glm::vec3 from, glm::vec3 d, glm::vec3 c, flo
 
 }  // namespace
 
-void Rigidbody::awake() {
-    World::current().physics().join(*this);
-}
-
 void Rigidbody::addForce(glm::vec3 force) {
     if (mass <= 0.f) return;
-    velocity += force * (World::current().clock().fixedDeltaTime() / mass);
+    Physics* physics = ObjectStore::current().module<Physics>();
+    velocity += force * (physics ? physics->fixedDeltaTime() / mass : 0.f);
 }
 
-Physics::Physics(World& world) : world_(world) {}
-Physics::~Physics() = default;
+Physics::Physics(ObjectStore& store, const Clock& clock) : world_(store), clock_(clock) {
+    store.provide(this);
+    store.observe<Collider>(*this);
+    store.observe<Rigidbody>(*this);
+}
+
+Physics::~Physics() {
+    world_.unobserve(*this);
+    world_.provide<Physics>(nullptr);
+}
+
+float Physics::fixedDeltaTime() const { return clock_.fixedDeltaTime(); }
+
+void Physics::joined(Component& c) {
+    if (auto* collider = dynamic_cast<Collider*>(&c)) join(*collider);
+    if (auto* body = dynamic_cast<Rigidbody*>(&c)) join(*body);
+}
 
 void Physics::join(Collider& c) {
     colliders_.push_back(c.id());
@@ -91,7 +105,7 @@ std::vector<Collider*> Physics::participants() const {
 
 void Physics::step() {
     if (bodies_.empty() && colliders_.empty() && triggerPairs_.empty() && contactPairs_.empty()) return;
-    integrate(world_.clock().fixedDeltaTime());
+    integrate(clock_.fixedDeltaTime());
     std::erase_if(colliders_, [&](SlotId id) { return world_.component(id) == nullptr; });
 
     const std::vector<Collider*> cs = participants();
@@ -203,25 +217,25 @@ void Physics::callBehaviours(GameObject target, SlotId other, const char* callba
         if (!other.empty() && !o) return;
         Component* c = world_.component(id);
         if (!c) continue;
-        auto& b = static_cast<Behaviour&>(*c);
+        auto& b = static_cast<BehaviourBase&>(*c);
         world_.guarded(b, callback, [&] { f(b, static_cast<Collider*>(o)); });
     }
 }
 
 void Physics::triggerEnter(GameObject target, Collider& other) {
     callBehaviours(target, other.id(), "onTriggerEnter",
-                   [](Behaviour& b, Collider* o) { b.onTriggerEnter(*o); });
+                   [](BehaviourBase& b, Collider* o) { b.onTriggerEnter(*o); });
 }
 
 void Physics::triggerExit(GameObject target, Collider& other) {
     callBehaviours(target, other.id(), "onTriggerExit",
-                   [](Behaviour& b, Collider* o) { b.onTriggerExit(*o); });
+                   [](BehaviourBase& b, Collider* o) { b.onTriggerExit(*o); });
 }
 
 void Physics::collisionEnter(GameObject target, const Collision& collision) {
     SlotId other = collision.collider ? collision.collider->id() : SlotId{};
     callBehaviours(target, other, "onCollisionEnter",
-                   [&](Behaviour& b, Collider*) { b.onCollisionEnter(collision); });
+                   [&](BehaviourBase& b, Collider*) { b.onCollisionEnter(collision); });
 }
 
 std::vector<Collider*> Physics::overlapSphere(glm::vec3 center, float radius, bool includeTriggers) const {

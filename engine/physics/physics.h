@@ -29,10 +29,12 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/object.h"
+#include "engine/core/object_store.h"
 
 namespace engine {
 
-class World;
+class ObjectStore;
+class Clock;
 class Collider;
 class Rigidbody;
 struct Collision;
@@ -43,9 +45,10 @@ struct LinecastHit {
     float distance = 0.f;
 };
 
-class Physics {
+class Physics final : private ComponentObserver {
 public:
-    explicit Physics(World& world);
+    // Colliders and bodies join when they are first awoken (the store tells).
+    Physics(ObjectStore& store, const Clock& clock);
     ~Physics();
     Physics(const Physics&) = delete;
     Physics& operator=(const Physics&) = delete;
@@ -62,7 +65,7 @@ public:
     // The first collider hit on the segment from `from` to `to`, nearest first.
     std::optional<LinecastHit> linecast(glm::vec3 from, glm::vec3 to, bool includeTriggers = true) const;
 
-    // Engine use: colliders and bodies join when they are first awoken.
+    float fixedDeltaTime() const;
     void join(Collider& c);
     void join(Rigidbody& b);
     size_t trackedPairs() const { return triggerPairs_.size() + contactPairs_.size(); }
@@ -89,7 +92,10 @@ private:
     template <class F>
     void callBehaviours(GameObject target, SlotId other, const char* callback, F&& f);
 
-    World& world_;
+    void joined(Component& c) override;
+
+    ObjectStore& world_;
+    const Clock& clock_;
     std::vector<SlotId> colliders_, bodies_;
     std::vector<Pair> triggerOrder_;  // the trigger pairs in the order they started
     std::set<Pair> triggerPairs_, contactPairs_;

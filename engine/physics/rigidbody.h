@@ -30,7 +30,6 @@ public:
             .field("velocity", &Rigidbody::velocity);
     }
 
-    void awake() override;  // joins the world's physics
 };
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/world.h"
+#include "engine/core/object_store.h"
 
 namespace engine {
 
@@ -44,7 +44,7 @@ bool Animation::play() {
 bool Animation::play(std::string_view name) {
     std::optional<AnimationClip> c = findClip(name);
     if (!c) {
-        if (World* w = World::currentOrNull())
+        if (ObjectStore* w = ObjectStore::currentOrNull())
             w->log().warning(fmt::format("{}: Animation: no clip \"{}\"", gameObject().name(), name));
         return false;
     }
@@ -63,9 +63,9 @@ void Animation::awake() {
     if (playAutomatically && !clip.empty()) play();
 }
 
-void Animation::tick(World& world) {
+void Animation::tick(float deltaTime, float /*unscaledDeltaTime*/) {
     if (playing_.empty() || !enabled || !gameObject().activeInHierarchy()) return;
-    time_ += world.clock().deltaTime();
+    time_ += deltaTime;
     if (current_.length <= 0.f || time_ + 1e-6f < current_.length) return;
     if (current_.loop)
         time_ = std::fmod(time_, current_.length);

@@ -48,7 +48,7 @@ public:
 
     void awake() override;
     bool ticks() const override { return true; }
-    void tick(World& world) override;
+    void tick(float deltaTime, float unscaledDeltaTime) override;
 
     static void describe(Describe<Animation>& d);
 

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/world.h"
-#include "engine/platform/prefs.h"
+#include "engine/core/behaviour_base.h"
+#include "engine/core/object_store.h"
 #include "engine/scene/loader.h"
 
 namespace engine {
@@ -22,7 +22,7 @@ std::string ContractBreak::text() const {
 
 namespace {
 
-std::string pathOf(const World& world, GameObject o) {
+std::string pathOf(const ObjectStore& world, GameObject o) {
     std::string path;
     for (const ObjectData* d = world.data(o.id()); d;
          d = d->parent.empty() ? nullptr : world.data(d->parent.id()))
@@ -30,16 +30,16 @@ std::string pathOf(const World& world, GameObject o) {
     return path;
 }
 
-std::string requiredName(const World& world, const FieldInfo& f) {
+std::string requiredName(const ObjectStore& world, const FieldInfo& f) {
     const TypeInfo* t = world.registry().find(f.requiredComponent);
     return t ? t->name : std::string("the required component");
 }
 
 }  // namespace
 
-std::vector<ContractBreak> checkWorld(const World& world, const std::string& file) {
+std::vector<ContractBreak> checkWorld(const ObjectStore& world, const std::string& file) {
     std::vector<ContractBreak> breaks;
-    for (Behaviour* b : world.behaviours()) {
+    for (BehaviourBase* b : world.behaviours()) {
         const TypeInfo& type = b->typeInfo();
         std::string object = pathOf(world, b->gameObject());
         auto brk = [&](ContractBreak::Kind kind, const std::string& what, std::string message) {
@@ -104,10 +104,9 @@ std::vector<ContractBreak> checkContent(const std::string& contentDir, const Reg
                           error.pointer.empty() ? error.message : error.pointer + ": " + error.message});
         return breaks;
     }
-    MemoryPrefs prefs;  // a check stores nothing that outlives it
     for (size_t i = 0; i < table->scenes.size(); ++i) {
         std::string file = contentPath(contentDir, table->scenes[i]);
-        World world(WorldServices{registry, log, prefs, contentDir});
+        ObjectStore world(registry, log);  // objects only: nothing runs, nothing is stored
         auto def = parseSceneFile(file, registry, contentDir, error);
         if (!def) {
             breaks.push_back(ContractBreak{ContractBreak::Kind::SceneLoad, file, "", "", "",

@@ -17,7 +17,7 @@ namespace engine {
 
 class DevLog;
 class Registry;
-class World;
+class ObjectStore;
 
 struct ContractBreak {
     enum class Kind { SceneLoad, Reference, LookedUpName };
@@ -38,7 +38,7 @@ struct ContractBreak {
 // Lines the worlds write while loading (field setters that fault) go to `log`.
 std::vector<ContractBreak> checkContent(const std::string& contentDir, const Registry& registry, DevLog& log);
 
-// Checks the behaviours that exist in `world` now; `file` labels the breaks. `world` must be the current one.
-std::vector<ContractBreak> checkWorld(const World& world, const std::string& file);
+// Checks the behaviours that exist in `world` now; `file` labels the breaks. `world` must be the current store.
+std::vector<ContractBreak> checkWorld(const ObjectStore& world, const std::string& file);
 
 }  // namespace engine

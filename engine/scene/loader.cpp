@@ -16,7 +16,7 @@
 #include <unordered_map>
 
 #include "engine/core/registry.h"
-#include "engine/core/world.h"
+#include "engine/core/object_store.h"
 #include "engine/scene/json_reader.h"
 
 namespace engine {
@@ -678,7 +678,7 @@ private:
 
 class Instantiator {
 public:
-    Instantiator(World& world, const SceneDef& scene)
+    Instantiator(ObjectStore& world, const SceneDef& scene)
         : world_(world), scene_(scene), bySerial_(scene.objectCount) {}
 
     std::vector<GameObject> run() {
@@ -743,7 +743,7 @@ private:
         }
     }
 
-    World& world_;
+    ObjectStore& world_;
     const SceneDef& scene_;
     std::vector<GameObject> bySerial_;
     std::vector<PendingRef> refs_;
@@ -793,13 +793,13 @@ std::optional<SceneDef> parseSceneFile(const std::string& file, const Registry& 
     return parseDocument(doc, file, registry, contentDir, error);
 }
 
-std::vector<GameObject> instantiate(World& world, const SceneDef& scene) {
+std::vector<GameObject> instantiate(ObjectStore& world, const SceneDef& scene) {
     return Instantiator(world, scene).run();
 }
 
-std::optional<LoadError> loadSceneFile(World& world, const std::string& file) {
+std::optional<LoadError> loadSceneFile(ObjectStore& world, const std::string& file, const std::string& contentDir) {
     LoadError error;
-    auto def = parseSceneFile(file, world.registry(), world.contentDir(), error);
+    auto def = parseSceneFile(file, world.registry(), contentDir, error);
     if (!def) return error;
     instantiate(world, *def);
     world.flushAwake();

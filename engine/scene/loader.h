@@ -33,7 +33,7 @@
 namespace engine {
 
 class Registry;
-class World;
+class ObjectStore;
 
 // Reads and validates a scene file. `contentDir` is where "use" paths start.
 std::optional<SceneDef> parseSceneFile(const std::string& file, const Registry& registry,
@@ -46,11 +46,11 @@ std::optional<SceneDef> parseSceneText(const std::string& text, const std::strin
 // Creates the scene's objects in scene order (parents before children, depth first, components in file
 // order), sets fields, then references. Calls no awake(): the caller runs world.flushAwake() once the
 // whole scene exists. Returns the new roots in file order. The world must be the current one.
-std::vector<GameObject> instantiate(World& world, const SceneDef& scene);
+std::vector<GameObject> instantiate(ObjectStore& world, const SceneDef& scene);
 
 // parse + instantiate + world.flushAwake(), adding to whatever the world holds (nothing is destroyed).
-// Relative "use" paths start at world.contentDir().
-std::optional<LoadError> loadSceneFile(World& world, const std::string& file);
+// Relative "use" paths start at contentDir.
+std::optional<LoadError> loadSceneFile(ObjectStore& world, const std::string& file, const std::string& contentDir);
 
 // content/build.json: { "scenes": ["scenes/main_menu.json", ...] }; a scene's build index is its
 // position. Paths are relative to the content directory.

@@ -2,14 +2,15 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/world.h"
+#include "engine/core/behaviour_base.h"
+#include "engine/core/object_store.h"
 #include "engine/scene/loader.h"
 
 namespace engine {
 
 namespace {
 
-bool doomed(World& world, GameObject o) {
+bool doomed(ObjectStore& world, GameObject o) {
     for (const ObjectData* d = world.data(o.id()); d;
          d = d->parent.empty() ? nullptr : world.data(d->parent.id()))
         if (d->destroyQueued) return true;
@@ -19,13 +20,15 @@ bool doomed(World& world, GameObject o) {
 }  // namespace
 
 struct SceneManager::Impl {
-    World& world;
+    ObjectStore& world;
+    std::string contentDir;
     SceneInfo active;
     std::optional<int> pending;
     std::optional<BuildTable> table;
 };
 
-SceneManager::SceneManager(World& world) : impl_(new Impl{world, {}, {}, {}}) {}
+SceneManager::SceneManager(ObjectStore& store, std::string contentDir)
+    : impl_(new Impl{store, std::move(contentDir), {}, {}, {}}) {}
 SceneManager::~SceneManager() {
     delete impl_;
 }
@@ -61,10 +64,10 @@ bool SceneManager::loadNow(int buildIndex, std::string& error) {
 }
 
 std::optional<LoadError> SceneManager::load(int buildIndex) {
-    World& world = impl_->world;
+    const std::string& contentDir = impl_->contentDir;
     if (!impl_->table) {
         LoadError error;
-        impl_->table = readBuildTable(world.contentDir(), error);
+        impl_->table = readBuildTable(contentDir, error);
         if (!impl_->table) return error;
     }
     const BuildTable& table = *impl_->table;
@@ -72,7 +75,7 @@ std::optional<LoadError> SceneManager::load(int buildIndex) {
         return LoadError{table.file, "/scenes",
                          fmt::format("no scene with build index {}; the table lists {} (0 to {})", buildIndex,
                                      table.scenes.size(), static_cast<int>(table.scenes.size()) - 1)};
-    return replaceWith(contentPath(world.contentDir(), table.scenes[buildIndex]), buildIndex);
+    return replaceWith(contentPath(contentDir, table.scenes[buildIndex]), buildIndex);
 }
 
 std::optional<LoadError> SceneManager::loadFile(const std::string& file) {
@@ -80,9 +83,9 @@ std::optional<LoadError> SceneManager::loadFile(const std::string& file) {
 }
 
 std::optional<LoadError> SceneManager::replaceWith(const std::string& file, int buildIndex) {
-    World& world = impl_->world;
+    ObjectStore& world = impl_->world;
     LoadError error;
-    auto def = parseSceneFile(file, world.registry(), world.contentDir(), error);
+    auto def = parseSceneFile(file, world.registry(), impl_->contentDir, error);
     if (!def) return error;
 
     world.destroySceneObjects();
@@ -91,14 +94,14 @@ std::optional<LoadError> SceneManager::replaceWith(const std::string& file, int 
     impl_->active = SceneInfo{def->name, buildIndex, file};
 
     std::vector<SlotId> ids;
-    for (Behaviour* b : world.behaviours()) ids.push_back(b->id());
+    for (BehaviourBase* b : world.behaviours()) ids.push_back(b->id());
     // A copy: the notice goes to a fixed set even if a handler destroys or creates behaviours.
     const SceneInfo info = impl_->active;
     for (SlotId id : ids) {
         Component* c = world.component(id);
         if (!c) continue;
         if (doomed(world, c->gameObject())) continue;
-        auto* b = static_cast<Behaviour*>(c);
+        auto* b = static_cast<BehaviourBase*>(c);
         world.guarded(*b, "sceneLoaded", [&] { b->sceneLoaded(info); });
     }
     return std::nullopt;

@@ -18,7 +18,7 @@
 
 namespace engine {
 
-class World;
+class ObjectStore;
 
 struct SceneInfo {
     std::string name;  // the scene file's "scene" name, e.g. "Gameplay"
@@ -28,7 +28,8 @@ struct SceneInfo {
 
 class SceneManager {
 public:
-    explicit SceneManager(World& world);
+    // Scenes come from the build table and files under `contentDir`.
+    SceneManager(ObjectStore& store, std::string contentDir);
     ~SceneManager();
     SceneManager(const SceneManager&) = delete;
     SceneManager& operator=(const SceneManager&) = delete;

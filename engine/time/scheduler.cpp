@@ -10,7 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/world.h"
+#include "engine/core/object_store.h"
+#include "engine/time/clock.h"
 
 namespace engine {
 
@@ -139,9 +140,10 @@ struct Scheduler::Impl {
         uint32_t work;
     };
 
-    explicit Impl(World& w) : world(w) {}
+    Impl(ObjectStore& s, const Clock& c) : world(s), clock_(c) {}
 
-    World& world;
+    ObjectStore& world;
+    const Clock& clock_;
     Names names;
     std::vector<Work> work;
     std::vector<uint32_t> freeWork;
@@ -182,7 +184,7 @@ struct Scheduler::Impl {
     }
 
     void wait(uint32_t i, const RoutineWait& w) {
-        const Clock& clock = world.clock();
+        const Clock& clock = clock_;
         switch (w.clock) {
             case RoutineWait::Clock::Scaled:
                 push(scaled, clock.time() + sanitize(w.seconds), i);
@@ -267,7 +269,7 @@ struct Scheduler::Impl {
                 --calls;
                 Component* c = world.component(owner);
                 if (!c || !c->typeInfo().isBehaviour) return;
-                auto& b = static_cast<Behaviour&>(*c);
+                Component& b = *c;
                 if (!world.callOperation(b, op, nullptr, op))
                     world.reportFault(b, "invoke", fmt::format("no operation {}", op));
                 return;
@@ -284,7 +286,7 @@ struct Scheduler::Impl {
 
     void runDue() {
         sweep();
-        const Clock& clock = world.clock();
+        const Clock& clock = clock_;
         // Take everything due before running any of it, so that work scheduled by this pass waits.
         batch.clear();
         collect(scaled, clock.time());
@@ -318,7 +320,7 @@ struct Scheduler::Impl {
     }
 };
 
-Scheduler::Scheduler(World& world) : impl_(new Impl(world)) {}
+Scheduler::Scheduler(ObjectStore& store, const Clock& clock) : impl_(new Impl(store, clock)) {}
 
 Scheduler::~Scheduler() {
     delete impl_;
@@ -327,7 +329,7 @@ Scheduler::~Scheduler() {
 void Scheduler::invoke(SlotId behaviour, std::string_view op, float seconds) {
     uint32_t i = impl_->alloc(Impl::Kind::Call, behaviour, op, {});
     ++impl_->calls;
-    impl_->push(impl_->scaled, impl_->world.clock().time() + sanitize(seconds), i);
+    impl_->push(impl_->scaled, impl_->clock_.time() + sanitize(seconds), i);
 }
 
 void Scheduler::start(SlotId owner, Routine routine, std::string_view name) {

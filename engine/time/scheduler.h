@@ -41,11 +41,12 @@
 
 namespace engine {
 
-class World;
+class ObjectStore;
+class Clock;
 
 class Scheduler {
 public:
-    explicit Scheduler(World& world);
+    Scheduler(ObjectStore& store, const Clock& clock);
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;

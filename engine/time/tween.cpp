@@ -6,9 +6,11 @@
 #include <cmath>
 #include <exception>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include "engine/core/world.h"
+#include "engine/core/object_store.h"
+#include "engine/time/clock.h"
 
 namespace engine {
 
@@ -36,7 +38,8 @@ TweenBuilder::TweenBuilder(TweenBuilder&& other) noexcept
 
 TweenBuilder::~TweenBuilder() {
     if (!armed_ || std::uncaught_exceptions() > uncaught_) return;
-    if (World* w = World::currentOrNull()) w->tweens().request(std::move(spec_));
+    if (auto* store = ObjectStore::currentOrNull())
+        if (auto* tweens = store->module<TweenSystem>()) tweens->request(std::move(spec_));
 }
 
 TweenBuilder& TweenBuilder::duration(float seconds) {
@@ -68,7 +71,7 @@ TweenBuilder& TweenBuilder::onComplete(GameObject target, std::string op) {
     spec_.callback = std::move(op);
     return *this;
 }
-TweenBuilder& TweenBuilder::onComplete(const Behaviour& behaviour, std::string op) {
+TweenBuilder& TweenBuilder::onComplete(const Component& behaviour, std::string op) {
     return onComplete(behaviour.gameObject(), std::move(op));
 }
 
@@ -171,9 +174,10 @@ struct TweenSystem::Impl {
         std::string op;
     };
 
-    explicit Impl(World& w) : world(w) {}
+    Impl(ObjectStore& s, const Clock& c) : world(s), clock_(c) {}
 
-    World& world;
+    ObjectStore& world;
+    const Clock& clock_;
     std::vector<Active> running;
     std::vector<TweenSpec> incoming;
     std::unordered_map<uint64_t, uint32_t> byKey;  // (object, kind) -> index in running
@@ -211,13 +215,13 @@ struct TweenSystem::Impl {
         const bool local = s.space == Space::Local;
         switch (s.kind) {
             case TweenKind::Move:
-                local ? void(d.localPosition = v) : s.object.transform().setPosition(v);
+                local ? s.object.transform().setLocalPosition(v) : s.object.transform().setPosition(v);
                 break;
             case TweenKind::Rotate:
-                local ? void(d.localRotation = quatFromEuler(v)) : s.object.transform().setEulerAngles(v);
+                local ? s.object.transform().setLocalEulerAngles(v) : s.object.transform().setEulerAngles(v);
                 break;
             case TweenKind::Scale:
-                d.localScale = v;
+                s.object.transform().setLocalScale(v);
                 break;
         }
     }
@@ -315,7 +319,7 @@ struct TweenSystem::Impl {
     void update() {
         for (TweenSpec& s : incoming) add(std::move(s));
         incoming.clear();
-        const Clock& clock = world.clock();
+        const Clock& clock = clock_;
         const double scaledDt = clock.deltaTime(), realDt = clock.unscaledDeltaTime();
         fired.clear();
         const size_t n = running.size();
@@ -342,9 +346,12 @@ struct TweenSystem::Impl {
     }
 };
 
-TweenSystem::TweenSystem(World& world) : impl_(new Impl(world)) {}
+TweenSystem::TweenSystem(ObjectStore& store, const Clock& clock) : impl_(new Impl(store, clock)) {
+    store.provide(this);
+}
 
 TweenSystem::~TweenSystem() {
+    impl_->world.provide<TweenSystem>(nullptr);
     delete impl_;
 }
 

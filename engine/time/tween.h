@@ -59,8 +59,9 @@
 
 namespace engine {
 
-class World;
-class Behaviour;
+class ObjectStore;
+class Clock;
+class Component;
 
 enum class LoopType : uint8_t { None, Loop, PingPong };
 enum class TweenKind : uint8_t { Move, Rotate, Scale };
@@ -113,7 +114,7 @@ public:
     // Sends `op` to every behaviour on `target` when the tween completes (see above).
     TweenBuilder& onComplete(GameObject target, std::string op);
     // Sends `op` to every behaviour on the object of `behaviour`.
-    TweenBuilder& onComplete(const Behaviour& behaviour, std::string op);
+    TweenBuilder& onComplete(const Component& behaviour, std::string op);
 
     const TweenSpec& spec() const { return spec_; }
 
@@ -159,7 +160,8 @@ TweenBuilder scaleLocal(GameObject object, glm::vec3 scale, float duration = 0, 
 
 class TweenSystem {
 public:
-    explicit TweenSystem(World& world);
+    // Builders commit to the system the current store provides (this one, while it lives).
+    TweenSystem(ObjectStore& store, const Clock& clock);
     ~TweenSystem();
     TweenSystem(const TweenSystem&) = delete;
     TweenSystem& operator=(const TweenSystem&) = delete;

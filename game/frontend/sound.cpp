@@ -1,7 +1,7 @@
 #include "game/frontend/sound.h"
 
 #include "engine/audio/audio_source.h"
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/kits/vehicle/vehicle.h"
 
 namespace game {

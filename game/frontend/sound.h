@@ -1,7 +1,7 @@
 #pragma once
 // The flatbed truck's effects: two effect objects shown while the truck "Model_Trucks_Flatbed" drives at
 // 10 or faster, and its engine sound stopped and started by the pedal buttons (`up`, `down`).
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 // interface sounds and the end-of-level jingles, the player's three switches (music, sound, vibration)
 // kept in the stored settings, and the settings panel of the main menu. It survives scene loads; a
 // later copy that arrives with another scene destroys itself.
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace engine {
 struct SceneInfo;

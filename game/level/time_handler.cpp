@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "game/state/game_manager.h"
 
 namespace game {

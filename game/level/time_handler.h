@@ -1,6 +1,6 @@
 #pragma once
 // Counts the level clock down once per frame and draws it in "TimerText" as minutes:seconds.
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 #include "engine/kits/ui/text_mesh.h"
 
 namespace game {

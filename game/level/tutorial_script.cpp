@@ -1,7 +1,7 @@
 #include "game/level/tutorial_script.h"
 
 #include "engine/audio/audio_source.h"
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/platform/prefs.h"
 #include "game/frontend/sounds_manager.h"
 

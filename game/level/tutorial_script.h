@@ -1,6 +1,6 @@
 #pragma once
 // The controls tutorial shown on the very first visit to its scene; later visits show the game at once.
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

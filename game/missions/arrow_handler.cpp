@@ -3,7 +3,7 @@
 #include <cmath>
 #include <glm/glm.hpp>
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "game/state/game_manager.h"
 
 namespace game {

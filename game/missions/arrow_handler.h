@@ -2,7 +2,7 @@
 // Turns the guidance arrow "Arrow" every frame so that it points at the current level's destination.
 #include <string_view>
 
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

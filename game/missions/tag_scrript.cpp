@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/time/tween.h"
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "game/state/game_manager.h"
 
 namespace game {

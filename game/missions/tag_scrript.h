@@ -1,7 +1,7 @@
 #pragma once
 // The three on-screen hint tags "tag1", "tag2" and "tag3": they pop up once per run at the start of the
 // first level played (level 3 excepted) and shrink away 15 s later.
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

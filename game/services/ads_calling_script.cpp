@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/kits/ui/text_mesh.h"
 #include "game/services/mob_ads_network.h"
 

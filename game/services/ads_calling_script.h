@@ -1,7 +1,7 @@
 #pragma once
 // The ads test panel: buttons that call the ad manager, and two labels counting rewarded successes and
 // failures.
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/services/analytics_palvex.h"
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/kits/analytics/analytics.h"
 
 namespace game {
@@ -13,14 +13,14 @@ std::string nameOf(E member) {
 }
 
 void send(std::string event, std::string key, const std::string& value) {
-    engine::Analytics& service = engine::World::current().analytics();
+    engine::Analytics& service = engine::analytics(engine::World::current());
     service.customEvent(std::move(event), {{std::move(key), value}});
     service.flush();
 }
 
 void logStartupSetting() {
     engine::World& world = engine::World::current();
-    world.log().info(world.analytics().initializeOnStartup ? "Initialize on Startup" : "Not Initialize on Startup");
+    world.log().info(engine::analytics(world).initializeOnStartup ? "Initialize on Startup" : "Not Initialize on Startup");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 #include "engine/core/value.h"
 
 namespace game {

@@ -2,7 +2,7 @@
 // Stored-setting key names shared by several behaviours, and the stored-flag rule.
 #include <string>
 
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 #include "engine/platform/prefs.h"
 
 namespace game {

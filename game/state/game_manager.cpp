@@ -1,6 +1,6 @@
 #include "game/state/game_manager.h"
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 
 namespace game {
 

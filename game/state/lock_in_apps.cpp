@@ -1,6 +1,6 @@
 #include "game/state/lock_in_apps.h"
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "game/state/app_constants.h"
 
 namespace game {

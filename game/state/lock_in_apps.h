@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/behaviour.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

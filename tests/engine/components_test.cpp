@@ -4,7 +4,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/audio/listener.h"
-#include "engine/builtin.h"
+#include "engine/kits/builtin.h"
 #include "engine/kits/ui/button.h"
 #include "engine/kits/ui/image.h"
 #include "engine/kits/ui/slider.h"
@@ -55,9 +55,9 @@ protected:
     World& w() { return *tw.world; }
     template <class T>
     T& make(const std::string& name) {
-        GameObject o = w().createObject(name);
+        GameObject o = w().objects().createObject(name);
         T& c = o.add<T>();
-        w().flushAwake();
+        w().objects().flushAwake();
         return c;
     }
     std::vector<std::string> calls;
@@ -67,7 +67,7 @@ protected:
 }  // namespace
 
 TEST_F(ComponentsTest, ButtonPressReachesItsTargetOnlyWhenActiveAndEnabled) {
-    GameObject dialog = w().createObject("Dialog");
+    GameObject dialog = w().objects().createObject("Dialog");
     dialog.add<Panel>();
     Button& ok = make<Button>("OkButton");
     ok.target = dialog;
@@ -92,7 +92,7 @@ TEST_F(ComponentsTest, ButtonPressReachesItsTargetOnlyWhenActiveAndEnabled) {
     GameObject self = ok.gameObject();
     self.add<Closer>();
     self.add<Panel>();
-    w().flushAwake();
+    w().objects().flushAwake();
     ok.target = {};
     EXPECT_EQ(ok.press(), 2);
     EXPECT_EQ(calls, (std::vector<std::string>{"Dialog.OkBtn", "Closer.OkBtn", "OkButton.OkBtn"}));
@@ -108,7 +108,7 @@ TEST_F(ComponentsTest, ButtonWhoseMessageNobodyTakesWritesOneErrorLine) {
 }
 
 TEST_F(ComponentsTest, ToggleAndSliderAdaptTheirValueToTheReceivingOperation) {
-    GameObject panel = w().createObject("Settings");
+    GameObject panel = w().objects().createObject("Settings");
     panel.add<Panel>();
     Toggle& t = make<Toggle>("SoundToggle");
     t.target = panel;
@@ -250,11 +250,11 @@ TEST_F(ComponentsTest, EffectiveVolumeAndPlayOnAwake) {
     }
 
     // playOnAwake starts the source when its object is first active, not before.
-    GameObject o = w().createObject("Music");
+    GameObject o = w().objects().createObject("Music");
     o.setActive(false);
     auto& music = o.add<AudioSource>();
     music.playOnAwake = true;
-    w().flushAwake();
+    w().objects().flushAwake();
     EXPECT_EQ(music.requestedState(), AudioState::Stopped);
     o.setActive(true);
     EXPECT_TRUE(music.isPlaying());
@@ -319,14 +319,14 @@ TEST_F(ComponentsTest, BuiltinsExposeTheirPropertiesByName) {
         {"Animation", "playing", "", ""},
         {"Canvas", "enabled", "no", "false"},
     };
-    GameObject o = w().createObject("Everything");
+    GameObject o = w().objects().createObject("Everything");
     for (const Case& c : cases) {
         const TypeInfo* info = tw.registry.find(c.type);
         ASSERT_NE(info, nullptr) << c.type;
         Component* comp = nullptr;
         for (Component* x : o.components())
             if (&x->typeInfo() == info) comp = x;
-        if (!comp) comp = &w().addComponent(o, *info);
+        if (!comp) comp = &w().objects().addComponent(o, *info);
         const FieldInfo* f = info->field(c.prop);
         ASSERT_NE(f, nullptr) << c.type << "." << c.prop;
         if (*c.write) {

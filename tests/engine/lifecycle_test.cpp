@@ -38,7 +38,7 @@ struct Spawner : Behaviour {
     void update() override {
         if (done) return;
         done = true;
-        GameObject o = world().createObject("Spawned");
+        GameObject o = world().objects().createObject("Spawned");
         o.add<Recorder>().label = "spawned";
         journal->push_back("spawner.update");
     }
@@ -55,7 +55,7 @@ protected:
     }
     void TearDown() override { journal = nullptr; }
     Recorder& recorder(std::string name, std::string label, GameObject parent = {}) {
-        GameObject o = tw.world->createObject(std::move(name), parent);
+        GameObject o = tw.world->objects().createObject(std::move(name), parent);
         auto& r = o.add<Recorder>();
         r.label = std::move(label);
         return r;
@@ -70,7 +70,7 @@ protected:
 TEST_F(LifecycleTest, AwakeThenStartThenUpdateInCreationOrder) {
     recorder("A", "a");
     recorder("B", "b");
-    w().flushAwake();
+    w().objects().flushAwake();
     EXPECT_EQ(log, (std::vector<std::string>{"a.awake", "b.awake"}));
     w().frame();
     w().frame();
@@ -79,10 +79,10 @@ TEST_F(LifecycleTest, AwakeThenStartThenUpdateInCreationOrder) {
 }
 
 TEST_F(LifecycleTest, InactiveObjectsAwakeWhenFirstActivated) {
-    GameObject dialog = w().createObject("Dialog");
+    GameObject dialog = w().objects().createObject("Dialog");
     dialog.setActive(false);
     recorder("Button", "button", dialog);
-    w().flushAwake();
+    w().objects().flushAwake();
     w().frame();
     EXPECT_TRUE(log.empty());
 
@@ -110,7 +110,7 @@ TEST_F(LifecycleTest, DisabledBehavioursGetNoFrameCallbacks) {
 }
 
 TEST_F(LifecycleTest, ObjectsCreatedDuringAPassJoinTheNextFrame) {
-    w().createObject("S").add<Spawner>();
+    w().objects().createObject("S").add<Spawner>();
     w().frame();
     EXPECT_EQ(log, (std::vector<std::string>{"spawner.update"})) << "the spawned behaviour joins the next frame";
     w().frame();
@@ -123,7 +123,7 @@ TEST_F(LifecycleTest, AFaultIsLoggedOnceAndTheNextCallbackRuns) {
     w().frame();
     log.clear();
     Value none;
-    EXPECT_TRUE(w().callOperation(a, "Fault", &none, "Fault"));
+    EXPECT_TRUE(w().objects().callOperation(a, "Fault", &none, "Fault"));
     EXPECT_EQ(log, (std::vector<std::string>{"a.Fault"})) << "the steps before the fault stay done";
     EXPECT_TRUE(tw.logged("Officer: Recorder.Fault: empty object handle"));
     w().frame();
@@ -131,19 +131,19 @@ TEST_F(LifecycleTest, AFaultIsLoggedOnceAndTheNextCallbackRuns) {
 }
 
 TEST_F(LifecycleTest, SendMessageReachesEveryBehaviourWithTheOperation) {
-    GameObject o = w().createObject("GamePlay");
+    GameObject o = w().objects().createObject("GamePlay");
     auto& r1 = o.add<Recorder>();
     r1.label = "one";
     r1.enabled = false;  // disabled behaviours still receive messages
     auto& r2 = o.add<Recorder>();
     r2.label = "two";
-    EXPECT_EQ(w().sendMessage(o, "Ping"), 2);
-    EXPECT_EQ(w().sendMessage(o, "Missing"), 0);
+    EXPECT_EQ(w().objects().sendMessage(o, "Ping"), 2);
+    EXPECT_EQ(w().objects().sendMessage(o, "Missing"), 0);
     Value three = ValueTraits<int>::to(3);
-    EXPECT_EQ(w().sendMessage(o, "Add", &three), 2);
+    EXPECT_EQ(w().objects().sendMessage(o, "Add", &three), 2);
     EXPECT_EQ(r2.count, 3);
     o.setActive(false);
-    EXPECT_EQ(w().sendMessage(o, "Ping"), 0) << "inactive objects get no messages";
+    EXPECT_EQ(w().objects().sendMessage(o, "Ping"), 0) << "inactive objects get no messages";
     EXPECT_EQ(std::count(log.begin(), log.end(), "two.Ping"), 1);
 }
 

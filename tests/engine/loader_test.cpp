@@ -86,8 +86,8 @@ protected:
         auto def = parse(text, error);
         EXPECT_TRUE(def) << error.text();
         if (!def) return {};
-        auto roots = instantiate(*tw.world, *def);
-        tw.world->flushAwake();
+        auto roots = instantiate(tw.world->objects(), *def);
+        tw.world->objects().flushAwake();
         return roots;
     }
 
@@ -198,7 +198,7 @@ TEST_F(LoaderTest, RefusesBadFilesWithFilePointerAndMessageAndCreatesNothing) {
         EXPECT_EQ(error.pointer, c.pointer) << error.text();
         EXPECT_NE(error.message.find(c.message), std::string::npos) << error.text();
     }
-    EXPECT_EQ(tw.world->objectCount(), 0u);
+    EXPECT_EQ(tw.world->objects().objectCount(), 0u);
 }
 
 TEST_F(LoaderTest, DeepNestingIsRefusedNotOverflowed) {
@@ -218,13 +218,13 @@ TEST_F(LoaderTest, ErrorTextNamesFileAndPointer) {
 TEST_F(LoaderTest, BadFileOnDiskLeavesTheWorldUntouched) {
     load(R"({ "scene": "S", "objects": [ { "name": "Existing" } ] })");
     // Its first object is fine; the fault (a dangling reference) is only found at its end.
-    auto error = loadSceneFile(*tw.world, contentDir + "/scenes/broken.json");
+    auto error = loadSceneFile(tw.world->objects(), contentDir + "/scenes/broken.json", tw.world->contentDir());
     ASSERT_TRUE(error);
     EXPECT_EQ(error->pointer, "/objects/1/components/0/target");
-    EXPECT_EQ(tw.world->objectCount(), 1u);
-    EXPECT_TRUE(tw.world->find("Early").empty());
+    EXPECT_EQ(tw.world->objects().objectCount(), 1u);
+    EXPECT_TRUE(tw.world->objects().find("Early").empty());
 
-    auto missing = loadSceneFile(*tw.world, contentDir + "/scenes/none.json");
+    auto missing = loadSceneFile(tw.world->objects(), contentDir + "/scenes/none.json", tw.world->contentDir());
     ASSERT_TRUE(missing);
     EXPECT_NE(missing->text().find("none.json: cannot read the scene file"), std::string::npos)
         << missing->text();
@@ -236,7 +236,7 @@ TEST_F(LoaderTest, ObjectKeysAndFieldsAreApplied) {
           "components": [ { "type": "Marker", "enabled": false, "count": 7, "speed": 2.5, "label": "h\"i\u00e9\ud83d\ude93",
                             "mood": "Angry", "offset": [0, 1, 0] } ] },
         { "name": "off", "active": false, "children": [ { "name": "under" } ] } ] })");
-    GameObject a = tw.world->find("a");
+    GameObject a = tw.world->objects().find("a");
     ASSERT_FALSE(a.empty());
     EXPECT_EQ(a.tag(), "Enemy");
     EXPECT_EQ(a.layer(), 3);
@@ -251,11 +251,11 @@ TEST_F(LoaderTest, ObjectKeysAndFieldsAreApplied) {
     EXPECT_EQ(m.mood, Mood::Angry);
     EXPECT_EQ(m.offset, glm::vec3(0, 1, 0));
 
-    GameObject under = tw.world->findAny("under");
+    GameObject under = tw.world->objects().findAny("under");
     ASSERT_FALSE(under.empty());
     EXPECT_TRUE(under.activeSelf());
     EXPECT_FALSE(under.activeInHierarchy());
-    EXPECT_TRUE(tw.world->find("off").empty());
+    EXPECT_TRUE(tw.world->objects().find("off").empty());
 }
 
 TEST_F(LoaderTest, ReferencesResolveForwardAndBackwardSingleAndArray) {
@@ -264,13 +264,13 @@ TEST_F(LoaderTest, ReferencesResolveForwardAndBackwardSingleAndArray) {
         { "name": "user", "components": [ { "type": "Needy", "target": "#last", "list": ["#first", null, "#last"] } ] },
         { "name": "empty", "components": [ { "type": "Needy", "target": null } ] },
         { "id": "last", "name": "Last" } ] })");
-    auto& n = tw.world->find("user").get<Needy>();
-    EXPECT_EQ(n.target, tw.world->find("Last"));
+    auto& n = tw.world->objects().find("user").get<Needy>();
+    EXPECT_EQ(n.target, tw.world->objects().find("Last"));
     ASSERT_EQ(n.list.size(), 3u);
-    EXPECT_EQ(n.list[0], tw.world->find("First"));
+    EXPECT_EQ(n.list[0], tw.world->objects().find("First"));
     EXPECT_TRUE(n.list[1].empty());
-    EXPECT_EQ(n.list[2], tw.world->find("Last"));
-    EXPECT_TRUE(tw.world->find("empty").get<Needy>().target.empty());
+    EXPECT_EQ(n.list[2], tw.world->objects().find("Last"));
+    EXPECT_TRUE(tw.world->objects().find("empty").get<Needy>().target.empty());
 }
 
 // Enough ids to make the file's id table grow several times, each object pointing seven ahead.
@@ -285,9 +285,9 @@ TEST_F(LoaderTest, ThousandsOfIdsResolveAndASecondUseNamesTheFirst) {
     };
     load(scene(3000, ""));
     for (int i : {0, 1, 63, 64, 1999, 2999}) {
-        GameObject o = tw.world->find(fmt::format("N{}", i));
+        GameObject o = tw.world->objects().find(fmt::format("N{}", i));
         ASSERT_FALSE(o.empty());
-        EXPECT_EQ(o.get<Needy>().target, tw.world->find(fmt::format("N{}", (i + 7) % 3000))) << i;
+        EXPECT_EQ(o.get<Needy>().target, tw.world->objects().find(fmt::format("N{}", (i + 7) % 3000))) << i;
     }
 
     LoadError error;
@@ -309,7 +309,7 @@ TEST_F(LoaderTest, CreatesDepthFirstAndAwakesOnlyOnceEverythingExists) {
     EXPECT_EQ(events,
               (std::vector<std::string>{"A sees Z", "A1 sees -", "A1a sees A2", "A2 sees -", "Z sees -"}));
     std::vector<std::string> order;
-    for (Behaviour* b : tw.world->behaviours()) order.push_back(b->gameObject().name());
+    for (BehaviourBase* b : tw.world->objects().behaviours()) order.push_back(b->gameObject().name());
     EXPECT_EQ(order, (std::vector<std::string>{"A", "A1", "A1a", "A2", "Z", "Off"}));
 }
 
@@ -320,7 +320,7 @@ TEST_F(LoaderTest, PrefabOverridesMergeAndKeepIdsLocal) {
           "children": [ { "name": "Shade" } ] },
         { "use": "prefabs/lamp.json" },
         { "name": "user", "components": [ { "type": "Needy", "target": "#a" } ] } ] })");
-    GameObject a = tw.world->find("LampA");
+    GameObject a = tw.world->objects().find("LampA");
     ASSERT_FALSE(a.empty());
     EXPECT_EQ(a.tag(), "Light");  // from the prefab
     EXPECT_EQ(a.layer(), 2);
@@ -336,19 +336,19 @@ TEST_F(LoaderTest, PrefabOverridesMergeAndKeepIdsLocal) {
     EXPECT_EQ(a.children()[0].name(), "Bulb");
     EXPECT_EQ(a.children()[1].name(), "Shade");
 
-    GameObject b = tw.world->find("Lamp");
+    GameObject b = tw.world->objects().find("Lamp");
     ASSERT_FALSE(b.empty());
     EXPECT_EQ(b.transform().localPosition(), glm::vec3(1, 2, 3));
     // Each instance's references point inside that instance.
     EXPECT_EQ(a.get<Needy>().target, a.child("Bulb"));
     EXPECT_EQ(b.get<Needy>().target, b.child("Bulb"));
     EXPECT_EQ(b.get<Needy>().list, (std::vector<GameObject>{b, b.child("Bulb")}));
-    EXPECT_EQ(tw.world->find("user").get<Needy>().target, a);
+    EXPECT_EQ(tw.world->objects().find("user").get<Needy>().target, a);
 }
 
 TEST_F(LoaderTest, PrefabsMayUsePrefabs) {
     load(R"({ "scene": "S", "objects": [ { "use": "prefabs/red_lamp.json", "scale": [3, 3, 3] } ] })");
-    GameObject r = tw.world->find("RedLamp");
+    GameObject r = tw.world->objects().find("RedLamp");
     ASSERT_FALSE(r.empty());
     EXPECT_EQ(r.get<Marker>().label, "red");
     EXPECT_EQ(r.get<Marker>().count, 1);
@@ -358,8 +358,8 @@ TEST_F(LoaderTest, PrefabsMayUsePrefabs) {
 
 TEST_F(LoaderTest, PersistentMarksTheRoot) {
     load(R"({ "scene": "S", "objects": [ { "name": "keep", "persistent": true }, { "name": "go" } ] })");
-    EXPECT_TRUE(tw.world->find("keep").data().persistent);
-    EXPECT_FALSE(tw.world->find("go").data().persistent);
+    EXPECT_TRUE(tw.world->objects().find("keep").data().persistent);
+    EXPECT_FALSE(tw.world->objects().find("go").data().persistent);
 }
 
 TEST_F(LoaderTest, BuildTable) {

@@ -28,13 +28,13 @@ void expectNear(glm::vec3 a, glm::vec3 b) {
 }  // namespace
 
 TEST_F(ObjectTest, HandlesGoStaleWhenTheirObjectIsDestroyedAndSlotsAreReused) {
-    GameObject a = w().createObject("A");
+    GameObject a = w().objects().createObject("A");
     Marker& m = a.add<Marker>();
     Handle<Marker> hm(m);
     EXPECT_TRUE(a.alive());
     EXPECT_TRUE(hm.alive());
 
-    w().destroy(a);
+    w().objects().destroy(a);
     EXPECT_TRUE(a.alive()) << "destroy is queued to the end of the frame";
     w().frame();
     EXPECT_FALSE(a.alive());
@@ -42,76 +42,76 @@ TEST_F(ObjectTest, HandlesGoStaleWhenTheirObjectIsDestroyedAndSlotsAreReused) {
     EXPECT_THROW(a.name(), MissingObject);
     EXPECT_THROW(hm.get(), MissingObject);
 
-    GameObject b = w().createObject("B");  // reuses A's slot
+    GameObject b = w().objects().createObject("B");  // reuses A's slot
     EXPECT_EQ(b.id().index, a.id().index);
     EXPECT_FALSE(a.alive()) << "a new generation must not revive the old handle";
     EXPECT_THROW(GameObject{}.setActive(true), MissingObject);
 }
 
 TEST_F(ObjectTest, HandlesFromAnEarlierWorldAreStale) {
-    GameObject a = w().createObject("A");
+    GameObject a = w().objects().createObject("A");
     tw.makeWorld();
-    w().createObject("B");
+    w().objects().createObject("B");
     EXPECT_FALSE(a.alive());
 }
 
 TEST_F(ObjectTest, FindSeesOnlyActiveObjectsInCreationOrder) {
-    GameObject root = w().createObject("Root");
-    GameObject first = w().createObject("Dup", root);
-    GameObject second = w().createObject("Dup");
-    EXPECT_EQ(w().find("Dup"), first);
+    GameObject root = w().objects().createObject("Root");
+    GameObject first = w().objects().createObject("Dup", root);
+    GameObject second = w().objects().createObject("Dup");
+    EXPECT_EQ(w().objects().find("Dup"), first);
 
     root.setActive(false);
     EXPECT_FALSE(first.activeInHierarchy());
     EXPECT_TRUE(first.activeSelf());
-    EXPECT_EQ(w().find("Dup"), second) << "an inactive parent hides its children";
-    EXPECT_EQ(w().findAny("Dup"), first);
+    EXPECT_EQ(w().objects().find("Dup"), second) << "an inactive parent hides its children";
+    EXPECT_EQ(w().objects().findAny("Dup"), first);
 
     second.setActive(false);
-    EXPECT_TRUE(w().find("Dup").empty());
+    EXPECT_TRUE(w().objects().find("Dup").empty());
 
     first.setName("Other");
     root.setActive(true);
-    EXPECT_EQ(w().find("Other"), first);
-    EXPECT_TRUE(w().find("Dup").empty());
+    EXPECT_EQ(w().objects().find("Other"), first);
+    EXPECT_TRUE(w().objects().find("Dup").empty());
 }
 
 TEST_F(ObjectTest, TagsAreFoundAmongActiveObjects) {
-    GameObject a = w().createObject("A");
-    GameObject b = w().createObject("B");
+    GameObject a = w().objects().createObject("A");
+    GameObject b = w().objects().createObject("B");
     a.setTag("MissionCollider");
     b.setTag("MissionCollider");
     b.setActive(false);
-    EXPECT_EQ(w().findWithTag("MissionCollider"), a);
-    EXPECT_EQ(w().findAllWithTag("MissionCollider").size(), 1u);
+    EXPECT_EQ(w().objects().findWithTag("MissionCollider"), a);
+    EXPECT_EQ(w().objects().findAllWithTag("MissionCollider").size(), 1u);
     EXPECT_TRUE(a.compareTag("MissionCollider"));
-    GameObject c = w().createObject("C");
+    GameObject c = w().objects().createObject("C");
     EXPECT_TRUE(c.compareTag("Untagged"));
     // The default tag is found too, in creation order, active objects only.
-    GameObject d = w().createObject("D");
+    GameObject d = w().objects().createObject("D");
     a.setTag("Untagged");
-    EXPECT_EQ(w().findAllWithTag("Untagged"), (std::vector<GameObject>{a, c, d}));
-    EXPECT_EQ(w().findWithTag("Untagged"), a);
-    EXPECT_TRUE(w().findWithTag("MissionCollider").empty()) << "b is inactive, a was retagged";
+    EXPECT_EQ(w().objects().findAllWithTag("Untagged"), (std::vector<GameObject>{a, c, d}));
+    EXPECT_EQ(w().objects().findWithTag("Untagged"), a);
+    EXPECT_TRUE(w().objects().findWithTag("MissionCollider").empty()) << "b is inactive, a was retagged";
 }
 
 TEST_F(ObjectTest, DestroyingAParentTakesItsChildren) {
-    GameObject p = w().createObject("P");
-    GameObject c = w().createObject("C", p);
-    w().destroy(p);
+    GameObject p = w().objects().createObject("P");
+    GameObject c = w().objects().createObject("C", p);
+    w().objects().destroy(p);
     w().frame();
     EXPECT_FALSE(c.alive());
-    EXPECT_TRUE(w().findAny("C").empty());
-    EXPECT_EQ(w().objectCount(), 0u);
+    EXPECT_TRUE(w().objects().findAny("C").empty());
+    EXPECT_EQ(w().objects().objectCount(), 0u);
 }
 
 TEST_F(ObjectTest, ReparentingKeepsTheWorldPoseUnlessToldOtherwise) {
-    GameObject car = w().createObject("Car");
+    GameObject car = w().objects().createObject("Car");
     car.transform().setLocalPosition({10, 0, 5});
     car.transform().setLocalEulerAngles({0, 90, 0});
     car.transform().setLocalScale({2, 2, 2});
 
-    GameObject gun = w().createObject("Gun");
+    GameObject gun = w().objects().createObject("Gun");
     gun.transform().setLocalPosition({12, 1, 5});
     gun.transform().setParent(car);
     expectNear(gun.transform().position(), {12, 1, 5});
@@ -120,7 +120,7 @@ TEST_F(ObjectTest, ReparentingKeepsTheWorldPoseUnlessToldOtherwise) {
     expectNear(gun.transform().localPosition(), {0, 0.5f, 1});
     expectNear(gun.transform().localScale(), {0.5f, 0.5f, 0.5f});
 
-    GameObject officer = w().createObject("Officer");
+    GameObject officer = w().objects().createObject("Officer");
     officer.transform().setParent(car, false);
     officer.transform().setLocalPosition({-0.517f, 0.841f, -1.1f});
     expectNear(officer.transform().localPosition(), {-0.517f, 0.841f, -1.1f});
@@ -147,12 +147,12 @@ TEST(Rotation, EulerAnglesRoundTripInDegrees) {
 }
 
 TEST_F(ObjectTest, ComponentsAreFoundByTypeAndMissingOnesThrow) {
-    GameObject a = w().createObject("A");
+    GameObject a = w().objects().createObject("A");
     EXPECT_EQ(a.tryGet<Marker>(), nullptr);
     EXPECT_THROW(a.get<Marker>(), MissingObject);
     Marker& m = a.add<Marker>();
     EXPECT_EQ(&a.get<Marker>(), &m);
-    w().destroy(m);
+    w().objects().destroy(m);
     w().frame();
     EXPECT_TRUE(a.alive());
     EXPECT_EQ(a.tryGet<Marker>(), nullptr);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/builtin.h"
+#include "engine/kits/builtin.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "test_world.h"
@@ -56,7 +56,7 @@ protected:
 
     // A trigger box of size 2 at the origin, watched by a probe.
     GameObject checkpoint() {
-        GameObject o = w().createObject("Checkpoint");
+        GameObject o = w().objects().createObject("Checkpoint");
         o.add<BoxCollider>().isTrigger = true;
         o.get<BoxCollider>().size = glm::vec3(2.f);
         o.add<Probe>();
@@ -64,7 +64,7 @@ protected:
     }
     // A kinematic body with a unit sphere, placed at x.
     GameObject car(std::string name, float x) {
-        GameObject o = w().createObject(std::move(name));
+        GameObject o = w().objects().createObject(std::move(name));
         o.transform().setPosition({x, 0.f, 0.f});
         o.add<SphereCollider>();
         o.add<Rigidbody>().isKinematic = true;
@@ -124,14 +124,14 @@ TEST_F(PhysicsTest, VelocityCarriesANonKinematicBodyThroughATrigger) {
 
 TEST_F(PhysicsTest, NoEventsWithoutARigidbodyOrFromTwoTriggersOfOneBody) {
     checkpoint();
-    GameObject prop = w().createObject("Prop");
+    GameObject prop = w().objects().createObject("Prop");
     prop.add<BoxCollider>();
     prop.add<Probe>();
     // One body with two overlapping trigger children: its parts never pair with each other, and the
     // body's object hears about its children's overlaps too.
     GameObject bus = car("Bus", 0.f);
     for (const char* part : {"Front", "Back"}) {
-        GameObject c = w().createObject(part, bus);
+        GameObject c = w().objects().createObject(part, bus);
         c.add<SphereCollider>().isTrigger = true;
     }
     w().frame();
@@ -175,14 +175,14 @@ TEST_F(PhysicsTest, ACallbackThatDestroysTheOtherSideOrHidesItsOwnObject) {
     // Destruction waits for the end of the frame: the thief still hears of its entry in this step.
     EXPECT_EQ(events, (std::vector<std::string>{"Checkpoint enter Thief", "wrecker meets Thief",
                                                 "Thief enter Checkpoint"}));
-    EXPECT_FALSE(w().findAny("Thief").alive());
+    EXPECT_FALSE(w().objects().findAny("Thief").alive());
     events.clear();
     w().frame();
     EXPECT_TRUE(events.empty()) << "no exit for a destroyed side";
     EXPECT_EQ(w().physics().trackedPairs(), 0u);
 
     // The first receiver hides the checkpoint: the probe after it on that object hears nothing.
-    GameObject gate = w().createObject("Gate");
+    GameObject gate = w().objects().createObject("Gate");
     gate.add<BoxCollider>().isTrigger = true;
     gate.add<Wrecker>().hideSelf = true;
     gate.add<Probe>();
@@ -194,7 +194,7 @@ TEST_F(PhysicsTest, ACallbackThatDestroysTheOtherSideOrHidesItsOwnObject) {
 }
 
 TEST_F(PhysicsTest, CollisionEnterOnceWhileInContactAndAgainAfterSeparating) {
-    GameObject wall = w().createObject("Wall");
+    GameObject wall = w().objects().createObject("Wall");
     wall.add<BoxCollider>().size = {1.f, 10.f, 10.f};
     wall.add<Probe>();
     car("Tram", 0.f);
@@ -227,7 +227,7 @@ TEST_F(PhysicsTest, DispatchByHandSkipsInactiveTargetsAndReportsFaults) {
     GameObject cp = checkpoint();
     cp.add<Faulty>();
     GameObject police = car("Police", 50.f);
-    w().flushAwake();
+    w().objects().flushAwake();
 
     w().physics().triggerEnter(cp, police.get<SphereCollider>());
     EXPECT_EQ(events, std::vector<std::string>{"Checkpoint enter Police"});
@@ -246,7 +246,7 @@ TEST_F(PhysicsTest, DispatchByHandSkipsInactiveTargetsAndReportsFaults) {
 TEST_F(PhysicsTest, QueriesSeeTheCollidersTakingPart) {
     checkpoint();
     car("Police", 4.f);
-    w().flushAwake();
+    w().objects().flushAwake();
     auto near = w().physics().overlapSphere({3.f, 0.f, 0.f}, 0.6f);
     ASSERT_EQ(near.size(), 1u);
     EXPECT_EQ(near[0]->gameObject().name(), "Police");

@@ -1,7 +1,7 @@
 // The first-person rig kit's own damage step.
 #include <gtest/gtest.h>
 
-#include "engine/builtin.h"
+#include "engine/kits/builtin.h"
 #include "engine/kits/rig/rig.h"
 #include "test_world.h"
 
@@ -22,7 +22,7 @@ TEST(DamageHandler, AHitIsIgnoredWhileDisabledInactiveOrDead) {
     registerBuiltins(tw.registry);
     tw.registry.add<CountingHandler>("CountingHandler");
     World& w = tw.makeWorld();
-    GameObject officer = w.createObject("Officer");
+    GameObject officer = w.objects().createObject("Officer");
     auto& h = officer.add<CountingHandler>();
 
     struct Case {

@@ -60,8 +60,8 @@ protected:
     }
     void TearDown() override { journal = nullptr; }
     Runner& runner(std::string name = "Obj") {
-        auto& r = w().createObject(std::move(name)).add<Runner>();
-        w().flushAwake();
+        auto& r = w().objects().createObject(std::move(name)).add<Runner>();
+        w().objects().flushAwake();
         return r;
     }
     World& w() { return *tw.world; }
@@ -115,16 +115,16 @@ TEST_F(RoutineTest, StopsWithItsOwner) {
         ASSERT_EQ(framesAlive, 1);
         w().frame(1.0);
         EXPECT_EQ(log.size(), 2u);
-        if (how == Gone::Object) w().destroy(obj);
-        if (how == Gone::Component) w().destroy(r);
+        if (how == Gone::Object) w().objects().destroy(obj);
+        if (how == Gone::Component) w().objects().destroy(r);
         if (how != Gone::SceneUnload) w().frame(0.1);  // the destroy takes effect at the end of the frame
-        if (how == Gone::SceneUnload) w().destroySceneObjects();
+        if (how == Gone::SceneUnload) w().objects().destroySceneObjects();
         w().frame(1.0);
         EXPECT_EQ(framesAlive, 0) << "the frame is destroyed at the next pass";
         EXPECT_EQ(routines(), 0u);
         for (int i = 0; i < 5; ++i) w().frame(1.0);
         EXPECT_EQ(log.size(), 2u) << "never resumed";
-        w().destroySceneObjects();
+        w().objects().destroySceneObjects();
     }
 }
 

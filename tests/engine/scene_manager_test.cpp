@@ -80,7 +80,7 @@ protected:
             n += o.name() == name;
             for (GameObject c : o.children()) walk(c);
         };
-        for (GameObject r : world().roots()) walk(r);
+        for (GameObject r : world().objects().roots()) walk(r);
         return n;
     }
     bool loggedPart(std::string_view part) const {
@@ -104,8 +104,8 @@ TEST_F(SceneManagerTest, LoadNowAwakesThenNotifiesAndNamesTheScene) {
 
 TEST_F(SceneManagerTest, RequestedLoadHappensAtTheEndOfTheFrame) {
     start(0);
-    GameObject driver = world().createObject("Driver");
-    world().addComponent<Loader>(driver);
+    GameObject driver = world().objects().createObject("Driver");
+    world().objects().addComponent<Loader>(driver);
     events.clear();
     world().frame();
     // The frame's own work ran before the load, and the notice went to the survivors and the newcomers.
@@ -113,22 +113,22 @@ TEST_F(SceneManagerTest, RequestedLoadHappensAtTheEndOfTheFrame) {
                                                 "second sees Second"}));
     EXPECT_EQ(scenes().active().name, "Second");
     EXPECT_FALSE(scenes().hasPendingLoad());
-    EXPECT_TRUE(world().find("FirstOnly").empty());
-    EXPECT_TRUE(world().find("Driver").empty());
-    EXPECT_FALSE(world().find("SecondOnly").empty());
+    EXPECT_TRUE(world().objects().find("FirstOnly").empty());
+    EXPECT_TRUE(world().objects().find("Driver").empty());
+    EXPECT_FALSE(world().objects().find("SecondOnly").empty());
     // A throwing notice handler is reported like any callback.
     EXPECT_TRUE(tw.logged("SecondOnly: Listener.sceneLoaded: object \"Gone\" is missing"));
 }
 
 TEST_F(SceneManagerTest, PersistentObjectsSurviveAndADuplicateServiceDestroysItself) {
     start(0);
-    GameObject service = world().find("Service");
-    GameObject keeper = world().find("Keeper");
+    GameObject service = world().objects().find("Service");
+    GameObject keeper = world().objects().find("Keeper");
     scenes().requestLoad(1);
     world().frame();
     EXPECT_TRUE(service.alive());
     EXPECT_TRUE(keeper.alive());
-    EXPECT_FALSE(world().find("KeeperChild").empty());
+    EXPECT_FALSE(world().objects().find("KeeperChild").empty());
 
     events.clear();
     scenes().requestLoad(0);
@@ -138,15 +138,15 @@ TEST_F(SceneManagerTest, PersistentObjectsSurviveAndADuplicateServiceDestroysIts
     EXPECT_EQ(events, (std::vector<std::string>{"duplicate destroys itself", "first awake",
                                                 "service sees First 0", "first sees First"}));
     EXPECT_EQ(count("Service"), 1);
-    EXPECT_EQ(world().find("Service"), service);
+    EXPECT_EQ(world().objects().find("Service"), service);
     // The file's persistent object is loaded again beside the one that survived.
     EXPECT_EQ(count("Keeper"), 2);
 }
 
 TEST_F(SceneManagerTest, BadFileOrIndexKeepsTheCurrentScene) {
     start(1);
-    GameObject second = world().find("SecondOnly");
-    size_t objects = world().objectCount();
+    GameObject second = world().objects().find("SecondOnly");
+    size_t objects = world().objects().objectCount();
 
     scenes().requestLoad(2);
     world().frame();
@@ -155,8 +155,8 @@ TEST_F(SceneManagerTest, BadFileOrIndexKeepsTheCurrentScene) {
         loggedPart("scenes/broken.json at /objects/1/components/0/target: dangling reference \"#nobody\""));
     EXPECT_EQ(scenes().active().name, "Second");
     EXPECT_TRUE(second.alive());
-    EXPECT_EQ(world().objectCount(), objects);
-    EXPECT_TRUE(world().find("Early").empty());
+    EXPECT_EQ(world().objects().objectCount(), objects);
+    EXPECT_TRUE(world().objects().find("Early").empty());
 
     scenes().requestLoad(7);
     world().frame();
@@ -182,7 +182,7 @@ TEST_F(SceneManagerTest, LoadFileByPathReplacesTheScene) {
     ASSERT_FALSE(error) << error->text();
     EXPECT_EQ(scenes().active().name, "First");
     EXPECT_EQ(scenes().active().buildIndex, -1);
-    EXPECT_TRUE(world().find("SecondOnly").empty());
+    EXPECT_TRUE(world().objects().find("SecondOnly").empty());
 }
 
 }  // namespace

@@ -83,8 +83,8 @@ protected:
     }
     void TearDown() override { journal = nullptr; }
     Caller& caller(std::string name = "Obj") {
-        auto& c = w().createObject(std::move(name)).add<Caller>();
-        w().flushAwake();
+        auto& c = w().objects().createObject(std::move(name)).add<Caller>();
+        w().objects().flushAwake();
         return c;
     }
     World& w() { return *tw.world; }
@@ -142,8 +142,8 @@ TEST_F(SchedulerTest, DroppedWhenTheBehaviourIsGone) {
     GameObject partObj = part.gameObject();
     whole.later("A", 0.1f);
     part.later("B", 0.1f);
-    w().destroy(whole.gameObject());
-    w().destroy(part);  // only the component; its object stays
+    w().objects().destroy(whole.gameObject());
+    w().objects().destroy(part);  // only the component; its object stays
     w().frame(0.05);    // destroys take effect at the end of this frame, before the calls are due
     w().frame(0.5);
     EXPECT_TRUE(log.empty());
@@ -182,8 +182,8 @@ TEST_F(SchedulerTest, AThousandPendingCallsRunInTheirFrameInDueOrderWithTiesInSc
     std::vector<Busy::Run> runs;
     Busy::runs = &runs;
     std::vector<Busy*> busy;
-    for (int i = 0; i < 1000; ++i) busy.push_back(&w().createObject("B" + std::to_string(i)).add<Busy>());
-    w().flushAwake();
+    for (int i = 0; i < 1000; ++i) busy.push_back(&w().objects().createObject("B" + std::to_string(i)).add<Busy>());
+    w().objects().flushAwake();
     for (Busy* b : busy) b->scheduleNext();
 
     // Frames of 1/64 s; a stretch at half speed and one with time standing still.

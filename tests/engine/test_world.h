@@ -2,7 +2,7 @@
 // A world for engine tests: its own registry, an in-memory log and in-memory settings.
 #include <string>
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/platform/prefs.h"
 
 namespace enginetest {

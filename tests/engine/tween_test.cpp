@@ -42,14 +42,14 @@ protected:
     void TearDown() override { journal = nullptr; }
     World& w() { return *tw.world; }
     GameObject object(glm::vec3 local = glm::vec3(0.f), GameObject parent = {}) {
-        GameObject o = w().createObject("Obj", parent);
+        GameObject o = w().objects().createObject("Obj", parent);
         o.transform().setLocalPosition(local);
         return o;
     }
     Listener& listener(GameObject o, std::string label = "l") {
         auto& l = o.add<Listener>();
         l.label = std::move(label);
-        w().flushAwake();
+        w().objects().flushAwake();
         return l;
     }
     // Frames of exactly `seconds` of real time each.
@@ -173,7 +173,7 @@ TEST_F(TweenTest, LoopAndPingPongPositionsAndCallbacks) {
         EXPECT_NEAR(o.transform().localPosition().x, c.x, 1e-4f);
         EXPECT_EQ(int(log.size()), c.callbacks);
         EXPECT_EQ(running(), c.loop == LoopType::None ? 0u : 1u);
-        w().destroy(o);
+        w().objects().destroy(o);
         run(0.01, 2);  // destroyed at the end of the first frame, dropped by the next pass
         EXPECT_EQ(running(), 0u) << "dropped with its object";
     }
@@ -292,7 +292,7 @@ TEST_F(TweenTest, PausedWhileInactiveDroppedWhenDestroyed) {
     parent.setActive(true);
     run(0.25);
     EXPECT_NEAR(o.transform().localPosition().x, 5.f, 1e-4f);
-    w().destroy(o);
+    w().objects().destroy(o);
     run(0.25, 4);
     EXPECT_EQ(running(), 0u);
     EXPECT_TRUE(log.empty());

@@ -1,8 +1,8 @@
 // The shared game state's three ways out of a level, and the stored-flag rule.
 #include <gtest/gtest.h>
 
-#include "engine/builtin.h"
-#include "engine/core/world.h"
+#include "engine/kits/builtin.h"
+#include "engine/runtime/world.h"
 #include "engine/platform/prefs.h"
 #include "game/registry.h"
 #include "game/state/app_constants.h"

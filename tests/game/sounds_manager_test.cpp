@@ -7,36 +7,27 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/audio/listener.h"
-#include "engine/builtin.h"
-#include "engine/core/world.h"
+#include "engine/kits/builtin.h"
+#include "engine/runtime/world.h"
 #include "engine/kits/ui/toggle.h"
 #include "engine/kits/vehicle/vehicle.h"
 #include "engine/platform/prefs.h"
 #include "engine/scene/scene_manager.h"
 #include "game/frontend/sound.h"
 #include "game/registry.h"
+#include "game_world.h"
 
 namespace {
 
-const std::string contentDir =
-    (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content").string();
+using gametest::contentDir;
 
-struct AudioRun : ::testing::Test {
-    engine::Registry registry;
-    engine::DevLog log;
-    engine::MemorySink lines;
-    engine::MemoryPrefs prefs;
-    std::unique_ptr<engine::World> world;
-
+struct AudioRun : ::testing::Test, gametest::GameWorld {
     void SetUp() override {
-        log.addSink(&lines);
-        engine::registerBuiltins(registry);
-        game::registerAll(registry);
-        world = std::make_unique<engine::World>(engine::WorldServices{registry, log, prefs, contentDir});
+        makeWorld();
     }
     int roots(const std::string& name) {
         int n = 0;
-        for (auto o : world->roots()) n += o.name() == name;
+        for (auto o : world->objects().roots()) n += o.name() == name;
         return n;
     }
     int logged(const std::string& text) {
@@ -72,13 +63,13 @@ TEST_F(AudioRun, OneServiceSurvivesEveryLoadWithItsState) {
 }
 
 TEST_F(AudioRun, TruckEffectsFromSpeedTen) {
-    engine::GameObject truck = world->createObject("Model_Trucks_Flatbed");
+    engine::GameObject truck = world->objects().createObject("Model_Trucks_Flatbed");
     auto& vehicle = truck.add<engine::VehicleController>();
     auto& engineSound = truck.add<engine::AudioSource>();
-    engine::GameObject effects = world->createObject("TruckEffects");
+    engine::GameObject effects = world->objects().createObject("TruckEffects");
     auto& s = effects.add<game::sound>();
-    s.wa = world->createObject("wa", effects);
-    s.wat = world->createObject("wat", effects);
+    s.wa = world->objects().createObject("wa", effects);
+    s.wat = world->objects().createObject("wat", effects);
 
     struct Case {
         float speed;

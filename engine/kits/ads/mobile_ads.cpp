@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 #include "engine/platform/app_settings.h"
 #include "engine/platform/device.h"
 

@@ -1,5 +1,7 @@
 #include "engine/kits/analytics/analytics.h"
 
+#include "engine/runtime/world.h"
+
 #include <nlohmann/json.hpp>
 
 namespace engine {
@@ -32,5 +34,21 @@ bool Analytics::setFile(const std::string& path) {
     file_ = std::fopen(path.c_str(), "a");
     return file_ != nullptr;
 }
+
+namespace {
+struct AnalyticsSlot {
+    Analytics* lent = nullptr;
+    std::unique_ptr<Analytics> own;
+};
+}  // namespace
+
+Analytics& analytics(World& world) {
+    auto& slot = world.runLocal<AnalyticsSlot>();
+    if (slot.lent) return *slot.lent;
+    if (!slot.own) slot.own = std::make_unique<Analytics>();
+    return *slot.own;
+}
+
+void lendAnalytics(World& world, Analytics& service) { world.runLocal<AnalyticsSlot>().lent = &service; }
 
 }  // namespace engine

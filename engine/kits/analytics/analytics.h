@@ -8,9 +8,12 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <memory>
 #include <vector>
 
 namespace engine {
+
+class World;
 
 struct AnalyticsEvent {
     std::string name;
@@ -44,5 +47,11 @@ private:
     std::FILE* file_ = nullptr;
     std::function<void(const AnalyticsEvent&)> observer_;
 };
+
+// The run's analytics service: made on first use and gone with the run, like the ads network. A host
+// that keeps one record across runs (the scenario runner, the demo) lends it to each run before the run
+// starts; the run then reports to that one.
+Analytics& analytics(World& world);
+void lendAnalytics(World& world, Analytics& service);
 
 }  // namespace engine

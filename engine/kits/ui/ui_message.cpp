@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "engine/core/world.h"
+#include "engine/runtime/world.h"
 
 namespace engine {
 
 int sendControlMessage(const Component& control, std::string_view action, GameObject receiver,
                        std::string_view op, const Value* value) {
-    World& w = World::current();
+    ObjectStore& w = World::current().objects();
     const ObjectData* d = w.data(receiver.id());
     if (op.empty() || !d || !d->activeInHierarchy) return 0;
     std::vector<SlotId> receivers;
@@ -23,7 +23,7 @@ int sendControlMessage(const Component& control, std::string_view action, GameOb
     for (SlotId id : receivers) {
         Component* c = w.component(id);
         if (!c) continue;  // destroyed by an earlier receiver
-        auto& b = static_cast<Behaviour&>(*c);
+        Component& b = *c;
         const OpInfo* info = b.typeInfo().op(op);
         if (info->arg == ValueKind::None) {
             n += w.callOperation(b, op, nullptr, op) ? 1 : 0;

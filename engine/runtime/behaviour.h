@@ -1,5 +1,6 @@
 #pragma once
-// Behaviour: a game class attached to an object, called by the engine.
+// Behaviour: a game class attached to an object, called by the engine (the callbacks are those of
+// BehaviourBase; when they come is the runtime's frame contract in engine/runtime/world.h).
 //
 // Lifecycle order (fixed):
 //   creation  awake()  once, when the object is first active in the hierarchy: for a loaded scene after
@@ -9,50 +10,35 @@
 //   start     start()  once, at the beginning of the first frame in which the behaviour is awake, enabled
 //                      and active in the hierarchy; before any physics event or every-frame callback of
 //                      that frame.
-//   frame, in this order:
-//     1. start() for behaviours that need it, in creation order;
-//     2. physics steps (fixed step, scaled time) and their trigger/collision callbacks, per step;
-//     3. update() for every started, enabled behaviour active in the hierarchy, in creation order;
-//     4. delayed calls and routine steps that are due, in due order, ties in scheduling order;
-//     5. tweens, then engine components that tick (animations, sounds);
-//     6. end of frame: queued destroys, then a requested scene load.
+//   frame     see World: starts, physics steps with their events, update(), delayed calls and routines,
+//             tweens and ticking components, end of frame.
 //   Objects and components created during a pass join the next pass; destroys and scene loads are
-//   queued to step 6.
+//   queued to the end of the frame.
 //
 // Errors: a callback that uses a missing object throws MissingObject; the engine catches it, writes one
-// error line "<object>: <Behaviour>.<callback>: <what>" and goes on with the next callback. The steps the
-// callback completed before the fault stay done.
+// fault line "<object>: <Behaviour>.<callback>: <what>" and goes on with the next callback. The steps the
+// callback completed before the fault stay done. A name looked up with find() that is not there faults
+// when the empty handle is used, naming the name: `no active object named "CameraLevel3"`.
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/core/component.h"
+#include "engine/core/behaviour_base.h"
 #include "engine/core/describe.h"
 #include "engine/time/routine.h"
 
 namespace engine {
 
-class Collider;
-struct Collision;
 class World;
-struct SceneInfo;
 
-class Behaviour : public Component {
-public:
-    virtual void start() {}
-    virtual void update() {}
-    virtual void onTriggerEnter(Collider& /*other*/) {}
-    virtual void onTriggerExit(Collider& /*other*/) {}
-    virtual void onCollisionEnter(const Collision& /*collision*/) {}
-    // After a scene has loaded and its objects were created; sent to every live behaviour.
-    virtual void sceneLoaded(const SceneInfo& /*scene*/) {}
-
+class Behaviour : public BehaviourBase {
 protected:
     World& world() const;
 
-    // The first active object with exactly that name (scene order), or an empty handle.
+    // The first active object with exactly that name (scene order), or an empty handle that faults with
+    // the name when used. Every name a behaviour looks up belongs in its describe's finds list.
     GameObject find(std::string_view name) const;
-    // The first active object with that tag, or an empty handle; all active ones.
+    // The first active object with that tag (or an empty handle, as find); all active ones.
     GameObject findWithTag(std::string_view tag) const;
     std::vector<GameObject> findAllWithTag(std::string_view tag) const;
 

@@ -1,9 +1,11 @@
-#include "engine/builtin.h"
+#include "engine/kits/builtin.h"
 
 #include "engine/audio/audio_source.h"
 #include "engine/audio/mixer.h"
 #include "engine/core/registry.h"
-#include "engine/core/world.h"  // reference checks of Describe::ref
+#include "engine/runtime/world.h"  // reference checks of Describe::ref
+#include "engine/kits/minimap/minimap_marker.h"
+#include "engine/kits/path/waypoint_mover.h"
 #include "engine/kits/rig/rig.h"
 #include "engine/kits/ui/button.h"
 #include "engine/kits/ui/image.h"
@@ -47,6 +49,8 @@ void registerBuiltins(Registry& r) {
     r.add<DamageHandler>("DamageHandler");
     r.add<Crosshair>("Crosshair");
     r.add<PainOverlay>("PainOverlay");
+    r.add<WaypointMover>("WaypointMover");
+    r.add<MinimapMarker>("MinimapMarker");
 }
 
 }  // namespace engine

@@ -1,0 +1,520 @@
+#include "engine/core/object_store.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/behaviour_base.h"
+
+namespace engine {
+
+uint32_t nextGeneration() {
+    static std::atomic<uint32_t> counter{0};
+    uint32_t g = ++counter;
+    if (g == 0) g = ++counter;  // wrapped after four billion allocations: skip the empty value
+    return g;
+}
+
+ObjectStore* ObjectStore::current_ = nullptr;
+
+namespace {
+constexpr std::string_view kUntagged = "Untagged";
+
+// A free slot's index (reusing freed ones first), with a fresh generation.
+template <class Slots>
+uint32_t allocateSlot(Slots& slots, std::vector<uint32_t>& freeList) {
+    uint32_t index;
+    if (!freeList.empty()) {
+        index = freeList.back();
+        freeList.pop_back();
+    } else {
+        index = static_cast<uint32_t>(slots.size());
+        slots.emplace_back();
+    }
+    slots[index].generation = nextGeneration();
+    return index;
+}
+}  // namespace
+
+EnabledFlag& EnabledFlag::operator=(bool on) {
+    if (on_ == on) return *this;
+    on_ = on;
+    if (auto* store = ObjectStore::currentOrNull()) store->enabledChanged(owner_);
+    return *this;
+}
+
+ObjectStore::ObjectStore(const Registry& registry, DevLog& log) : registry_(registry), log_(log) {
+    previous_ = current_;
+    current_ = this;
+}
+
+ObjectStore::~ObjectStore() {
+    // Per-run services first: they may still look at objects while they go.
+    runLocals_.clear();
+    // Objects die without hooks: nothing that observes them outlives the store's owner.
+    watches_.clear();
+    for (auto& k : kinds_) k.second.watchers.clear();
+    for (auto& slot : objects_) slot.data.reset();
+    if (current_ == this) current_ = previous_;
+}
+
+ObjectStore& ObjectStore::current() {
+    assert(current_ && "no world is running");
+    if (!current_) throw MissingObject("no world is running");
+    return *current_;
+}
+
+ObjectStore* ObjectStore::currentOrNull() { return current_; }
+
+// ---- objects ------------------------------------------------------------------------------------
+
+GameObject ObjectStore::createObject(std::string name, GameObject parent) {
+    uint32_t index = allocateSlot(objects_, freeObjects_);
+    auto& slot = objects_[index];
+    slot.data = std::make_unique<ObjectData>();
+    slot.data->name = std::move(name);
+    slot.data->order = nextOrder_++;
+    GameObject o(SlotId{index, slot.generation});
+    ++liveObjects_;
+    indexAdd(byName_, slot.data->name, o);
+    // New objects are untagged; the default tag is not indexed (see findAllWithTag).
+    ObjectData* p = parent.empty() ? nullptr : data(parent.id());
+    if (!p) {
+        if (!parent.empty()) throw MissingObject("object was destroyed");
+        roots_.push_back(o);
+        return o;
+    }
+    // Straight under its parent: a new object has no children and no components to wake.
+    slot.data->parent = parent;
+    slot.data->activeInHierarchy = p->activeInHierarchy;
+    p->children.push_back(o);
+    return o;
+}
+
+Component& ObjectStore::addComponent(GameObject object, const TypeInfo& type) {
+    assert(type.create && "type cannot be instantiated");
+    ObjectData& d = object.data();
+    std::unique_ptr<Component> c = type.create();
+    uint32_t index = allocateSlot(components_, freeComponents_);
+    auto& slot = components_[index];
+    slot.ptr = c.get();
+    c->owner_ = object;
+    c->id_ = SlotId{index, slot.generation};
+    c->type_ = &type;
+    c->order_ = nextComponentOrder_++;
+    if (type.isBehaviour) behaviourOrder_.push_back(c->id_);
+    if (c->ticks()) tickers_.push_back(c->id_);
+    kinds_[&type].ids.push_back(c->id_);
+    pendingAwake_.push_back(c->id_);
+    Component& ref = *c;
+    d.components.push_back(std::move(c));
+    return ref;
+}
+
+void ObjectStore::destroy(GameObject object) {
+    ObjectData* d = data(object.id());
+    if (!d || d->destroyQueued) return;
+    d->destroyQueued = true;
+    destroyQueue_.push_back(object);
+}
+
+void ObjectStore::destroy(Component& component) { destroyComponentQueue_.push_back(component.id()); }
+
+void ObjectStore::destroySceneObjects() {
+    // In bulk: the roots list and the name and tag indexes are compacted once at the end instead of
+    // searched per object, which would cost time quadratic in the scene's size. Until then a dead entry
+    // may sit in an index; lookups skip it.
+    std::vector<GameObject> doomed;
+    for (GameObject r : roots_)
+        if (!data(r.id())->persistent) doomed.push_back(r);
+    bulk_ = true;
+    for (GameObject r : doomed)
+        if (data(r.id())) destroyNow(r);
+    bulk_ = false;
+    auto dead = [&](GameObject o) { return data(o.id()) == nullptr; };
+    std::erase_if(roots_, dead);
+    for (NameIndex* idx : {&byName_, &byTag_})
+        for (auto it = idx->begin(); it != idx->end();) {
+            std::erase_if(it->second, dead);
+            it = it->second.empty() ? idx->erase(it) : std::next(it);
+        }
+}
+
+void ObjectStore::indexAdd(NameIndex& idx, const std::string& key, GameObject o) {
+    auto& list = idx[key];
+    // Keep creation order: a renamed object may be older than the ones already listed.
+    uint64_t order = data(o.id())->order;
+    const ObjectData* last = list.empty() ? nullptr : data(list.back().id());  // null: dead, left by a bulk unload
+    if (!last || last->order < order) {
+        list.push_back(o);  // the usual case, a new object: no search (loading repeats names by the thousand)
+        return;
+    }
+    auto it = std::find_if(list.begin(), list.end(), [&](GameObject x) {
+        const ObjectData* xd = data(x.id());
+        return xd && xd->order > order;
+    });
+    list.insert(it, o);
+}
+
+void ObjectStore::indexRemove(NameIndex& idx, const std::string& key, GameObject o) {
+    auto it = idx.find(key);
+    if (it == idx.end()) return;
+    std::erase(it->second, o);
+    if (it->second.empty()) idx.erase(it);
+}
+
+GameObject ObjectStore::firstActive(const NameIndex& idx, std::string_view key) const {
+    auto it = idx.find(key);
+    if (it == idx.end()) return {};
+    for (GameObject o : it->second)
+        if (const ObjectData* d = data(o.id()); d && d->activeInHierarchy) return o;
+    return {};
+}
+
+GameObject ObjectStore::miss(char kind, std::string_view key) const {
+    missKey_.assign(1, kind);
+    missKey_.append(key);
+    if (auto it = missIndex_.find(std::string_view(missKey_)); it != missIndex_.end())
+        return GameObject(SlotId{it->second, 0});
+    auto index = static_cast<uint32_t>(misses_.size());
+    misses_.push_back(fmt::format("no active object {} \"{}\"", kind == 't' ? "tagged" : "named", key));
+    missIndex_.emplace(missKey_, index);
+    return GameObject(SlotId{index, 0});
+}
+
+std::string_view ObjectStore::missNote(SlotId id) const {
+    return id.empty() && id.index < misses_.size() ? std::string_view(misses_[id.index]) : std::string_view();
+}
+
+GameObject ObjectStore::find(std::string_view name) const {
+    GameObject o = firstActive(byName_, name);
+    return o.empty() ? miss('n', name) : o;
+}
+
+GameObject ObjectStore::findAny(std::string_view name) const {
+    auto it = byName_.find(name);
+    if (it != byName_.end())
+        for (GameObject o : it->second)
+            if (data(o.id())) return o;
+    return {};
+}
+
+GameObject ObjectStore::findWithTag(std::string_view tag) const {
+    GameObject o;
+    if (tag == kUntagged) {
+        auto all = findAllWithTag(tag);
+        if (!all.empty()) o = all.front();
+    } else {
+        o = firstActive(byTag_, tag);
+    }
+    return o.empty() ? miss('t', tag) : o;
+}
+
+std::vector<GameObject> ObjectStore::findAllWithTag(std::string_view tag) const {
+    std::vector<GameObject> out;
+    if (tag == kUntagged) {
+        // Nearly every object carries the default tag, so it has no index list (which would make
+        // destroying a scene quadratic); asking for it walks the objects instead.
+        std::vector<std::pair<uint64_t, GameObject>> found;
+        for (uint32_t i = 0; i < objects_.size(); ++i) {
+            const auto& slot = objects_[i];
+            if (slot.data && slot.data->tag == kUntagged && slot.data->activeInHierarchy)
+                found.emplace_back(slot.data->order, GameObject(SlotId{i, slot.generation}));
+        }
+        std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        for (auto& f : found) out.push_back(f.second);
+        return out;
+    }
+    auto it = byTag_.find(tag);
+    if (it == byTag_.end()) return out;
+    for (GameObject o : it->second)
+        if (const ObjectData* d = data(o.id()); d && d->activeInHierarchy) out.push_back(o);
+    return out;
+}
+
+std::vector<GameObject> ObjectStore::roots() const { return roots_; }
+
+void ObjectStore::rename(GameObject object, std::string name) {
+    ObjectData& d = object.data();
+    indexRemove(byName_, d.name, object);
+    d.name = std::move(name);
+    indexAdd(byName_, d.name, object);
+}
+
+void ObjectStore::retag(GameObject object, std::string tag) {
+    ObjectData& d = object.data();
+    if (d.tag != kUntagged) indexRemove(byTag_, d.tag, object);
+    d.tag = std::move(tag);
+    if (d.tag != kUntagged) indexAdd(byTag_, d.tag, object);
+}
+
+void ObjectStore::setActive(GameObject object, bool active) {
+    ObjectData& d = object.data();
+    if (d.activeSelf == active) return;
+    d.activeSelf = active;
+    bool parentActive = d.parent.empty() || data(d.parent.id())->activeInHierarchy;
+    std::vector<GameObject> woke;
+    refreshActive(object, parentActive, woke);
+    if (!woke.empty()) flushAwake();  // creation callbacks of behaviours never awoken, now
+}
+
+void ObjectStore::refreshActive(GameObject o, bool parentActive, std::vector<GameObject>& woke) {
+    ObjectData& d = *data(o.id());
+    bool now = parentActive && d.activeSelf;
+    // Children only change if this object changed; nothing below moves.
+    if (now == d.activeInHierarchy) return;
+    d.activeInHierarchy = now;
+    if (now) woke.push_back(o);
+    for (size_t i = 0; i < d.components.size(); ++i) {
+        Component& c = *d.components[i];
+        if (c.awoken_) setLive(c, now && c.enabled);
+    }
+    for (GameObject c : d.children) refreshActive(c, now, woke);
+}
+
+void ObjectStore::setParent(GameObject object, GameObject parent) {
+    ObjectData& d = object.data();
+    if (d.parent == parent) return;
+    for (GameObject p = parent; !p.empty(); p = data(p.id())->parent)
+        if (p == object) throw MissingObject(fmt::format("cannot make \"{}\" a child of its own descendant", d.name));
+    if (d.parent.empty())
+        std::erase(roots_, object);
+    else
+        std::erase(data(d.parent.id())->children, object);
+    d.parent = parent;
+    if (parent.empty()) {
+        roots_.push_back(object);
+    } else {
+        data(parent.id())->children.push_back(object);
+        d.persistent = false;
+    }
+    poseChanged(d);
+    std::vector<GameObject> woke;
+    refreshActive(object, parent.empty() || data(parent.id())->activeInHierarchy, woke);
+    if (!woke.empty()) flushAwake();
+}
+
+void ObjectStore::markPersistent(GameObject object) {
+    GameObject root = object;
+    while (!data(root.id())->parent.empty()) root = data(root.id())->parent;
+    data(root.id())->persistent = true;
+}
+
+void ObjectStore::invalidatePose(ObjectData& d) {
+    // A world matrix that is already out of date has out-of-date children too (they were marked with
+    // it) and a version newer than any reader saw, so the walk stops there.
+    d.worldValid = false;
+    ++d.poseVersion;
+    for (GameObject c : d.children)
+        if (ObjectData* cd = data(c.id())) poseChanged(*cd);
+}
+
+const glm::mat4& ObjectStore::worldMatrix(const ObjectData& d) const {
+    if (d.worldValid) return d.world;
+    glm::mat4 local = glm::translate(glm::mat4(1.f), d.localPosition) * glm::mat4_cast(d.localRotation) *
+                      glm::scale(glm::mat4(1.f), d.localScale);
+    const ObjectData* p = d.parent.empty() ? nullptr : data(d.parent.id());
+    d.world = p ? worldMatrix(*p) * local : local;
+    d.worldValid = true;
+    return d.world;
+}
+
+// ---- lifecycle ----------------------------------------------------------------------------------
+
+void ObjectStore::enabledChanged(Component& c) {
+    if (!c.awoken_ || !component(c.id_)) return;
+    const ObjectData* d = data(c.owner_.id());
+    setLive(c, c.enabled && d && d->activeInHierarchy);
+}
+
+void ObjectStore::setLive(Component& c, bool live) {
+    if (c.live_ == live) return;
+    c.live_ = live;
+    SlotId id = c.id_;
+    if (live) {
+        guarded(c, "onEnable", [&] { c.onEnable(); });
+        if (!component(id)) return;
+        for (ComponentObserver* o : std::vector(watchersOf(c))) o->enabled(c);
+    } else {
+        guarded(c, "onDisable", [&] { c.onDisable(); });
+        if (!component(id)) return;
+        for (ComponentObserver* o : std::vector(watchersOf(c))) o->disabled(c);
+    }
+}
+
+void ObjectStore::awakeComponent(Component& c) {
+    if (c.awoken_) return;
+    c.awoken_ = true;
+    SlotId id = c.id_;
+    guarded(c, "awake", [&] { c.awake(); });
+    if (!component(id)) return;
+    for (ComponentObserver* o : std::vector(watchersOf(c))) o->joined(c);
+    const ObjectData* d = data(c.owner_.id());
+    if (component(id) && d && d->activeInHierarchy && c.enabled) setLive(c, true);
+}
+
+void ObjectStore::flushAwake() {
+    // Creation callbacks may add components or activate objects; keep going until none is ready.
+    for (bool progress = true; progress;) {
+        progress = false;
+        std::vector<SlotId> ready, waiting;
+        for (SlotId id : pendingAwake_) {
+            Component* c = component(id);
+            if (!c) continue;
+            (data(c->owner_.id())->activeInHierarchy ? ready : waiting).push_back(id);
+        }
+        pendingAwake_ = std::move(waiting);
+        for (SlotId id : ready)
+            if (Component* c = component(id)) {
+                awakeComponent(*c);
+                progress = true;
+            }
+    }
+}
+
+void ObjectStore::releaseComponent(Component& c) {
+    // Hooks first, while the component and its object are still whole.
+    if (c.awoken_) {
+        setLive(c, false);
+        guarded(c, "onDestroy", [&] { c.onDestroy(); });
+        for (ComponentObserver* o : std::vector(watchersOf(c))) o->left(c);
+    }
+    auto& slot = components_[c.id_.index];
+    slot.ptr = nullptr;
+    slot.generation = 0;
+    freeComponents_.push_back(c.id_.index);
+    compactPending_ = true;
+}
+
+void ObjectStore::destroyNow(GameObject o, bool detach) {
+    ObjectData* d = data(o.id());
+    if (!d) return;
+    // Children go with their parent, which is not asked to let go of them one by one.
+    for (GameObject c : std::vector<GameObject>(d->children)) destroyNow(c, false);
+    d = data(o.id());
+    if (!d) return;  // a hook destroyed it at once
+    for (size_t i = 0; i < d->components.size(); ++i)
+        if (component(d->components[i]->id_)) releaseComponent(*d->components[i]);
+    if (detach && !bulk_) {
+        if (d->parent.empty())
+            std::erase(roots_, o);
+        else if (ObjectData* p = data(d->parent.id()))
+            std::erase(p->children, o);
+    }
+    if (!bulk_) {
+        indexRemove(byName_, d->name, o);
+        if (d->tag != kUntagged) indexRemove(byTag_, d->tag, o);
+    }
+    auto& slot = objects_[o.id().index];
+    auto doomed = std::move(slot.data);  // components die after their slots are cleared
+    slot.generation = 0;
+    freeObjects_.push_back(o.id().index);
+    --liveObjects_;
+    doomed.reset();
+}
+
+void ObjectStore::destroyComponentNow(Component& c) {
+    ObjectData* d = data(c.owner_.id());
+    releaseComponent(c);
+    if (d) std::erase_if(d->components, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+}
+
+void ObjectStore::flushDestroys() {
+    while (!destroyQueue_.empty() || !destroyComponentQueue_.empty()) {
+        auto comps = std::move(destroyComponentQueue_);
+        destroyComponentQueue_.clear();
+        for (SlotId id : comps)
+            if (Component* c = component(id)) destroyComponentNow(*c);
+        auto objs = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (GameObject o : objs) destroyNow(o);
+    }
+    if (!compactPending_) return;
+    compactPending_ = false;
+    auto dead = [&](SlotId id) { return component(id) == nullptr; };
+    std::erase_if(behaviourOrder_, dead);
+    std::erase_if(tickers_, dead);
+    std::erase_if(pendingAwake_, dead);
+    for (auto& k : kinds_) std::erase_if(k.second.ids, dead);
+}
+
+// ---- components by kind -------------------------------------------------------------------------
+
+ObjectStore::KindList& ObjectStore::kindOf(const Component& c) const { return kinds_[c.type_]; }
+
+const std::vector<ComponentObserver*>& ObjectStore::watchersOf(const Component& c) const {
+    KindList& k = kindOf(c);
+    if (!k.watchersValid) {
+        k.watchers.clear();
+        for (const Watch& w : watches_)
+            if (w.matches(c)) k.watchers.push_back(w.observer);
+        k.watchersValid = true;
+    }
+    return k.watchers;
+}
+
+void ObjectStore::addWatch(ComponentObserver& o, std::function<bool(const Component&)> matches) {
+    watches_.push_back(Watch{&o, std::move(matches)});
+    for (auto& k : kinds_) k.second.watchersValid = false;
+}
+
+void ObjectStore::unobserve(ComponentObserver& o) {
+    std::erase_if(watches_, [&](const Watch& w) { return w.observer == &o; });
+    for (auto& k : kinds_) k.second.watchersValid = false;
+}
+
+std::vector<Component*> ObjectStore::collect(const std::function<bool(const Component&)>& isA) const {
+    std::vector<Component*> out;
+    int lists = 0;
+    for (auto& [type, k] : kinds_) {
+        Component* first = nullptr;
+        for (SlotId id : k.ids)
+            if ((first = component(id))) break;
+        if (!first || !isA(*first)) continue;  // every component of one type is the same class
+        ++lists;
+        for (SlotId id : k.ids)
+            if (Component* c = component(id)) out.push_back(c);
+    }
+    if (lists > 1)
+        std::sort(out.begin(), out.end(), [](Component* a, Component* b) { return a->order_ < b->order_; });
+    return out;
+}
+
+// ---- calling behaviours -------------------------------------------------------------------------
+
+void ObjectStore::reportFault(const Component& c, std::string_view callback, std::string_view what) {
+    const ObjectData* d = data(c.owner_.id());
+    log().fault(fmt::format("{}: {}.{}: {}", d ? d->name : std::string("(destroyed)"), c.typeInfo().name, callback, what));
+}
+
+bool ObjectStore::callOperation(Component& b, std::string_view op, const Value* arg, std::string_view callback) {
+    const OpInfo* info = b.typeInfo().op(op);
+    if (!info) return false;
+    guarded(b, callback, [&] {
+        if (info->arg != ValueKind::None && !arg) throw MissingObject(fmt::format("operation {} needs an argument", op));
+        info->call(&b, arg);
+    });
+    return true;
+}
+
+int ObjectStore::sendMessage(GameObject target, std::string_view op, const Value* arg) {
+    ObjectData* d = data(target.id());
+    if (!d || !d->activeInHierarchy) return 0;
+    std::vector<SlotId> receivers;
+    for (auto& c : d->components)
+        if (c->type_->isBehaviour && c->type_->op(op)) receivers.push_back(c->id_);
+    int n = 0;
+    for (SlotId id : receivers)
+        if (Component* c = component(id)) n += callOperation(*c, op, arg, op) ? 1 : 0;
+    return n;
+}
+
+std::vector<BehaviourBase*> ObjectStore::behaviours() const {
+    std::vector<BehaviourBase*> out;
+    for (SlotId id : behaviourOrder_)
+        if (Component* c = component(id)) out.push_back(static_cast<BehaviourBase*>(c));
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,126 @@
+#include "engine/runtime/world.h"
+
+#include "engine/audio/audio_system.h"
+#include "engine/audio/listener.h"
+#include "engine/platform/input_backend.h"
+#include "engine/core/behaviour_base.h"
+#include "engine/physics/physics.h"
+#include "engine/platform/app_settings.h"
+#include "engine/platform/device.h"
+#include "engine/platform/input.h"
+#include "engine/platform/random.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/time/scheduler.h"
+#include "engine/time/tween.h"
+
+namespace engine {
+
+World* World::current_ = nullptr;
+
+World::World(WorldServices services) : services_(std::move(services)), store_(services_.registry, services_.log) {
+    previous_ = current_;
+    current_ = this;
+    scheduler_ = std::make_unique<Scheduler>(store_, clock_);
+    tweens_ = std::make_unique<TweenSystem>(store_, clock_);
+    scenes_ = std::make_unique<SceneManager>(store_, services_.contentDir);
+    device_ = std::make_unique<Device>();
+    random_ = std::make_unique<Random>();
+    input_ = std::make_unique<Input>();
+    physics_ = std::make_unique<Physics>(store_, clock_);
+    listener_ = std::make_unique<AudioListener>();
+    store_.provide(listener_.get());
+    audio_ = std::make_unique<AudioSystem>(store_, services_.audio);
+    inputDevices_ = services_.inputDevices;
+    if (!inputDevices_) {
+        ownInputDevices_ = std::make_unique<ScriptedInput>();
+        inputDevices_ = ownInputDevices_.get();
+    }
+}
+
+World::~World() {
+    // Scheduled work and tweens refer to objects; drop them first. The store goes last (a member
+    // declared before the modules), taking every object and per-run service with it.
+    scheduler_.reset();
+    tweens_.reset();
+    audio_.reset();
+    physics_.reset();
+    if (current_ == this) current_ = previous_;
+}
+
+const AppSettings& World::settings() const {
+    static const AppSettings none;
+    return services_.settings ? *services_.settings : none;
+}
+
+World& World::current() {
+    assert(current_ && "no world is running");
+    if (!current_) throw MissingObject("no world is running");
+    return *current_;
+}
+
+World* World::currentOrNull() { return current_; }
+
+// ---- the frame ----------------------------------------------------------------------------------
+
+void World::runStarts() {
+    store_.flushAwake();
+    const auto& order = store_.behaviourOrder();
+    const size_t n = order.size();  // behaviours added by a start() wait for the next frame
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = store_.component(order[i]);
+        if (!c || c->started_ || !c->awoken_ || !c->enabled) continue;
+        if (!store_.data(c->owner_.id())->activeInHierarchy) continue;
+        c->started_ = true;
+        auto* b = static_cast<BehaviourBase*>(c);
+        store_.guarded(*b, "start", [&] { b->start(); });
+    }
+}
+
+void World::runPhysics() {
+    physicsAccumulator_ += clock_.deltaTime();
+    const double step = clock_.fixedDeltaTime();
+    while (physicsAccumulator_ + 1e-9 >= step) {
+        physicsAccumulator_ -= step;
+        physics_->step();
+    }
+}
+
+void World::runUpdates() {
+    const auto& order = store_.behaviourOrder();
+    const size_t n = order.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = store_.component(order[i]);
+        if (!c || !c->started_ || !c->enabled) continue;
+        if (!store_.data(c->owner_.id())->activeInHierarchy) continue;
+        auto* b = static_cast<BehaviourBase*>(c);
+        store_.guarded(*b, "update", [&] { b->update(); });
+    }
+}
+
+void World::tickComponents() {
+    const auto& tickers = store_.tickers();
+    const size_t n = tickers.size();
+    const float dt = clock_.deltaTime(), real = clock_.unscaledDeltaTime();
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = store_.component(tickers[i])) c->tick(dt, real);
+}
+
+void World::frame() { frame(clock_.frameStep()); }
+
+void World::frame(double unscaledDelta) {
+    clock_.beginFrame(unscaledDelta);
+    inputDevices_->pump(*input_);
+    input_->beginFrame();
+    runStarts();
+    runPhysics();
+    runUpdates();
+    scheduler_->runDue();
+    tweens_->update();
+    tickComponents();
+    audio_->mix();
+    store_.flushDestroys();
+    scenes_->flushPendingLoad();
+    store_.flushDestroys();
+}
+
+}  // namespace engine
