@@ -25,16 +25,16 @@ double sanitize(double seconds) {
     return std::isfinite(seconds) && seconds > 0 ? seconds : 0;
 }
 
-// Scheduled work of one clock, earliest first: a heap with four children to a node, half the depth of a
-// binary one, and the children of a node side by side in memory, so that taking the earliest of 10,000
-// touches few cache lines and deciding that nothing is due reads one value. Only the due time orders it:
-// a pass sorts what it takes by the order rule anyway (see runDue).
-class DueQueue {
+struct DueEntry {
+    double due;
+    uint32_t work;
+};
+
+// Work due later than a queue's buckets reach, earliest first: a heap with four children to a node, half
+// the depth of a binary one, with the children of a node side by side in memory.
+class DueHeap {
 public:
-    struct Entry {
-        double due;
-        uint32_t work;
-    };
+    using Entry = DueEntry;
 
     bool empty() const { return heap_.empty(); }
     double earliest() const { return heap_.front().due; }
@@ -87,6 +87,95 @@ public:
 private:
     static constexpr size_t kArity = 4;
     std::vector<Entry> heap_;
+};
+
+// Scheduled work of one clock, by due time. Work due in the next 16 seconds sits in a ring of buckets of a
+// 64th of a second each, so that scheduling is an append and a pass visits only the buckets whose time has
+// come; work due later waits in a heap and moves into the ring as its bucket comes in reach. The bucket
+// the clock is in is sorted once, latest first, and a pass that ends inside it takes what is due from its
+// end: a pass with nothing due reads one value. Only the due time orders the queue: a pass sorts what it
+// takes by the order rule anyway (see runDue).
+class DueQueue {
+public:
+    void push(double due, uint32_t work) {
+        const double bucket = std::floor(due / kWidth);
+        if (!(bucket < static_cast<double>(current_ + kBuckets))) {
+            later_.push(due, work);
+            return;
+        }
+        place(DueEntry{due, work}, std::max(static_cast<int64_t>(bucket), current_));
+    }
+
+    // Hands `take` every entry due at or before `until`, bucket by bucket, earliest first within a bucket.
+    template <class Take>
+    void takeDue(double until, Take&& take) {
+        const auto last = static_cast<int64_t>(std::floor(until / kWidth));
+        while (current_ < last) {
+            if (inRing_ == 0) {
+                // Nothing in reach: jump to the clock's bucket and bring in what has come in reach since.
+                current_ = last;
+                currentSorted_ = false;
+                refill();
+                break;
+            }
+            std::vector<DueEntry>& bucket = ring_[current_ & kMask];
+            if (!bucket.empty()) {
+                std::sort(bucket.begin(), bucket.end(),
+                          [](const DueEntry& a, const DueEntry& b) { return a.due < b.due; });
+                for (const DueEntry& e : bucket) take(e);
+                inRing_ -= bucket.size();
+                bucket.clear();
+            }
+            ++current_;
+            currentSorted_ = false;
+            refill();
+        }
+        std::vector<DueEntry>& bucket = ring_[current_ & kMask];
+        if (bucket.empty()) return;
+        if (!currentSorted_) {
+            std::sort(bucket.begin(), bucket.end(),
+                      [](const DueEntry& a, const DueEntry& b) { return a.due > b.due; });
+            currentSorted_ = true;
+        }
+        while (!bucket.empty() && bucket.back().due <= until) {
+            take(bucket.back());
+            bucket.pop_back();
+            --inRing_;
+        }
+    }
+
+private:
+    static constexpr double kWidth = 1.0 / 64;
+    static constexpr int64_t kBuckets = 1024;
+    static constexpr int64_t kMask = kBuckets - 1;
+
+    // Into bucket `k` (the current one or later, within reach); the current bucket stays sorted once it is.
+    void place(const DueEntry& e, int64_t k) {
+        std::vector<DueEntry>& bucket = ring_[k & kMask];
+        if (k == current_ && currentSorted_) {
+            auto at = std::upper_bound(bucket.begin(), bucket.end(), e.due,
+                                       [](double due, const DueEntry& x) { return due > x.due; });
+            bucket.insert(at, e);
+        } else {
+            bucket.push_back(e);
+        }
+        ++inRing_;
+    }
+
+    // Moves the heap's work whose bucket has come in reach into the ring.
+    void refill() {
+        while (!later_.empty() &&
+               std::floor(later_.earliest() / kWidth) < static_cast<double>(current_ + kBuckets)) {
+            const DueEntry e = later_.pop();
+            place(e, std::max(static_cast<int64_t>(std::floor(e.due / kWidth)), current_));
+        }
+    }
+
+    std::vector<std::vector<DueEntry>> ring_ = std::vector<std::vector<DueEntry>>(kBuckets);
+    int64_t current_ = 0;  // the bucket the clock was in at the last pass; those before it are empty
+    bool currentSorted_ = false;
+    size_t inRing_ = 0;
+    DueHeap later_;
 };
 
 // Operation and routine names, each kept once (a game has a few dozen), so that queued work carries a
@@ -278,10 +367,9 @@ struct Scheduler::Impl {
     }
 
     void collect(DueQueue& queue, double now) {
-        while (!queue.empty() && queue.earliest() <= now + kDueSlack) {
-            const DueQueue::Entry e = queue.pop();
+        queue.takeDue(now + kDueSlack, [&](const DueEntry& e) {
             batch.push_back(DueNow{std::max(0.0, now - e.due), work[e.work].seq, e.work});
-        }
+        });
     }
 
     void runDue() {
@@ -299,9 +387,11 @@ struct Scheduler::Impl {
                 return true;
             });
         }
-        std::sort(batch.begin(), batch.end(), [](const DueNow& a, const DueNow& b) {
+        // Mostly in order already: one clock's work comes out by due time.
+        auto first = [](const DueNow& a, const DueNow& b) {
             return a.overdue != b.overdue ? a.overdue > b.overdue : a.seq < b.seq;
-        });
+        };
+        if (!std::is_sorted(batch.begin(), batch.end(), first)) std::sort(batch.begin(), batch.end(), first);
         // Nothing but this function touches the batch, so running work (which may schedule) cannot disturb
         // it.
         for (size_t k = 0; k < batch.size(); ++k) run(batch[k].work);
