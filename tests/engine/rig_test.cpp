@@ -12,6 +12,8 @@
 #include "engine/kits/rig/rig.h"
 #include "engine/kits/rig/touch_input.h"
 #include "engine/kits/rig/weapon.h"
+#include "engine/physics/backend.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/collider.h"
 #include "engine/platform/input.h"
 #include "engine/render/camera.h"
@@ -46,7 +48,8 @@ struct DyingHandler final : DamageHandler {
     }
 };
 
-class RigTest : public ::testing::Test {
+// Every case runs on each physics backend the build has.
+class RigTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         registerBuiltins(tw.registry);
@@ -54,6 +57,7 @@ protected:
         tw.registry.add<OtherWait>("OtherWait");
         tw.registry.add<DyingHandler>("DyingHandler");
         tw.makeWorld();
+        w().physics().useBackend(makePhysicsBackend(GetParam()));
     }
     World& w() { return *tw.world; }
     GameObject object(const std::string& name, GameObject parent = {}) {
@@ -68,7 +72,7 @@ protected:
 
 }  // namespace
 
-TEST_F(RigTest, AHitIsIgnoredWhileDisabledInactiveOrDead) {
+TEST_P(RigTest, AHitIsIgnoredWhileDisabledInactiveOrDead) {
     GameObject officer = object("Officer");
     auto& h = officer.add<CountingHandler>();
     GameObject eye = object("Eye", officer);
@@ -112,7 +116,7 @@ TEST_F(RigTest, AHitIsIgnoredWhileDisabledInactiveOrDead) {
     EXPECT_NEAR(pain.strength, 0.5f, 0.05f) << "and fades over its fade time";
 }
 
-TEST_F(RigTest, TheDeathEventReachesTheHandlerAloneAndDieFollowsAfterTheDelay) {
+TEST_P(RigTest, TheDeathEventReachesTheHandlerAloneAndDieFollowsAfterTheDelay) {
     GameObject soldier = object("Soldier");
     auto& other = soldier.add<OtherWait>();
     auto& h = soldier.add<DyingHandler>();
@@ -140,13 +144,14 @@ TEST_F(RigTest, TheDeathEventReachesTheHandlerAloneAndDieFollowsAfterTheDelay) {
     EXPECT_EQ(sound.lastOneShot(), "scream");
 }
 
-TEST_F(RigTest, DeathSpawnsComeFromPrefabsAndABadOneIsNamed) {
+TEST_P(RigTest, DeathSpawnsComeFromPrefabsAndABadOneIsNamed) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / "patrol_rig_spawns";
     fs::create_directories(dir / "prefabs");
     std::ofstream(dir / "prefabs/body.json") << R"({ "name": "Body", "components": [ { "type": "MeshRenderer" } ] })";
     std::ofstream(dir / "prefabs/broken.json") << R"({ "name": "Broken", "components": [ { "type": "NoSuchKind" } ] })";
     tw.makeWorld(dir.string());
+    w().physics().useBackend(makePhysicsBackend(GetParam()));
 
     GameObject soldier = object("Soldier");
     auto& h = soldier.add<DamageHandler>();
@@ -167,7 +172,7 @@ TEST_F(RigTest, DeathSpawnsComeFromPrefabsAndABadOneIsNamed) {
     fs::remove_all(dir);
 }
 
-TEST_F(RigTest, ARespawnerBringsTheObjectBackWhereItStarted) {
+TEST_P(RigTest, ARespawnerBringsTheObjectBackWhereItStarted) {
     GameObject soldier = object("Soldier");
     soldier.transform().setPosition({1, 2, 3});
     auto& h = soldier.add<DamageHandler>();
@@ -226,7 +231,7 @@ GameObject box(World& w, const char* name, glm::vec3 at, glm::vec3 size) {
 
 }  // namespace
 
-TEST_F(RigTest, TheRigFallsOntoTheGroundWalksAndStopsAtAWall) {
+TEST_P(RigTest, TheRigFallsOntoTheGroundWalksAndStopsAtAWall) {
     box(w(), "Ground", {0, -0.5f, 0}, {100, 1, 100});
     Walker p = walker(*this, w());
     p.rig.transform().setPosition({0, 3, 0});
@@ -251,7 +256,7 @@ TEST_F(RigTest, TheRigFallsOntoTheGroundWalksAndStopsAtAWall) {
     EXPECT_GT(p.rig.transform().position().x, 5.f);
 }
 
-TEST_F(RigTest, TheRigLooksWithTheAimAndOnlyWalksFreeWithItsCameraOn) {
+TEST_P(RigTest, TheRigLooksWithTheAimAndOnlyWalksFreeWithItsCameraOn) {
     Walker p = walker(*this, w());
     w().input().setAction(Action::AimX, 0.5f);
     w().input().setAction(Action::AimY, 1);
@@ -283,7 +288,7 @@ TEST_F(RigTest, TheRigLooksWithTheAimAndOnlyWalksFreeWithItsCameraOn) {
 
 // ---- weapons -----------------------------------------------------------------------------------------
 
-TEST_F(RigTest, AWeaponHitsWhatTheCrosshairPointsAtPastItsOwnVehicleAtItsRate) {
+TEST_P(RigTest, AWeaponHitsWhatTheCrosshairPointsAtPastItsOwnVehicleAtItsRate) {
     // A car with the gunner seated inside its box; targets ahead and to the right.
     GameObject car = box(w(), "Car", {0, 1, 0}, {2, 2, 4});
     GameObject gunner = object("Gunner", car);
@@ -345,7 +350,7 @@ TEST_F(RigTest, AWeaponHitsWhatTheCrosshairPointsAtPastItsOwnVehicleAtItsRate) {
 
 // ---- touches ---------------------------------------------------------------------------------------
 
-TEST_F(RigTest, TouchesWorkTheJoystickTheLookPadAndTheFireButton) {
+TEST_P(RigTest, TouchesWorkTheJoystickTheLookPadAndTheFireButton) {
     GameObject rig = object("Rig");
     auto& touch = rig.add<MobileTouchInput>();
     auto& sight = rig.add<Crosshair>();
@@ -376,7 +381,7 @@ TEST_F(RigTest, TouchesWorkTheJoystickTheLookPadAndTheFireButton) {
     EXPECT_FLOAT_EQ(sight.aimX, 0.1f) << "the aim point stays where the drag left it";
 }
 
-TEST_F(RigTest, MinimapMarkersHideShowAndGoAndTheViewTurnsWithItsTarget) {
+TEST_P(RigTest, MinimapMarkersHideShowAndGoAndTheViewTurnsWithItsTarget) {
     GameObject car = object("Car");
     auto& view = car.add<Minimap>();
     view.range = 100;
@@ -399,3 +404,6 @@ TEST_F(RigTest, MinimapMarkersHideShowAndGoAndTheViewTurnsWithItsTarget) {
     w().frame();
     EXPECT_EQ(target.tryGet<MinimapMarker>(), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, RigTest, ::testing::ValuesIn(physicsBackendNames()),
+                         [](const auto& info) { return info.param; });

@@ -4,6 +4,7 @@
 
 #include "engine/kits/rig/ray.h"
 #include "engine/kits/rig/touch_input.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/input.h"
 #include "engine/render/camera.h"
@@ -13,8 +14,6 @@ namespace engine {
 
 namespace {
 constexpr float kGravity = 9.81f;
-constexpr float kSkin = 0.01f;  // the gap kept to what stops the capsule
-constexpr float kLookAhead = 1.f;
 }  // namespace
 
 void FirstPersonMotor::update() {
@@ -71,11 +70,24 @@ void FirstPersonMotor::walk(float dt) {
     const glm::vec3 dir = glm::normalize(wish);
     float distance = walkSpeed * tilt * dt;
 
+    // The capsule's middle sphere may not come to overlap anything solid: the move stops where it would
+    // (found by halving), a tenth of a centimetre short. A rig that stands in something already may move
+    // out of it.
     const glm::vec3 middle = t.position();
-    // Looking a little further than the step: a ray that ends inside the rig's own collider sees nothing.
-    const float reach = distance + radius + kLookAhead;
-    if (auto hit = rig::castPast(world().physics(), middle, middle + dir * reach, gameObject()))
-        distance = std::clamp(hit->distance - radius - kSkin, 0.f, distance);
+    Physics& physics = world().physics();
+    auto blocked = [&](glm::vec3 at) {
+        for (Collider* c : physics.overlapSphere(at, radius, false))
+            if (!rig::within(c->gameObject(), gameObject())) return true;
+        return false;
+    };
+    if (!blocked(middle) && blocked(middle + dir * distance)) {
+        float free = 0.f, stuck = 1.f;
+        while ((stuck - free) * distance > 0.001f) {
+            const float half = (free + stuck) * 0.5f;
+            (blocked(middle + dir * (distance * half)) ? stuck : free) = half;
+        }
+        distance *= free;
+    }
     t.setPosition(middle + dir * distance);
 }
 

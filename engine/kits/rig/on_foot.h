@@ -11,8 +11,8 @@
 //     screen. The head's pitch stays within ±`maxPitch`.
 //   - walking: the move action (movex, movey: WASD, a left stick) and the touch joystick, added and clamped to -1..1,
 //     move it across the ground along its own right and forward axes at up to `walkSpeed` metres a
-//     second. The capsule (`radius`, `height`, its middle at the object's position) stops short of the
-//     first solid collider in its way; triggers and the rig's own colliders never stop it.
+//     second. The capsule (`radius`, `height`, its middle at the object's position) stops where its
+//     middle sphere would touch a solid collider; triggers and the rig's own colliders never stop it.
 //   - gravity: the capsule falls at up to 9.81 m/s² onto the first solid collider below it and stands
 //     there. With nothing solid within `groundProbe` metres below, the rig keeps its height (it does not
 //     fall forever through an unbuilt part of the world).
