@@ -142,6 +142,18 @@ TEST_P(RigTest, TheDeathEventReachesTheHandlerAloneAndDieFollowsAfterTheDelay) {
     EXPECT_FALSE(soldier.activeSelf()) << "the kit's Die removes the object";
     EXPECT_EQ(sound.oneShotCount(), 1);
     EXPECT_EQ(sound.lastOneShot(), "scream");
+
+    // A death played out by something else first (the step called by name) is not played out again.
+    GameObject second = object("Second");
+    auto& h2 = second.add<DyingHandler>();
+    settle();
+    h2.deathEvent = "wait";
+    h2.deathEventDelay = 1.f;
+    h2.minDieDelay = h2.maxDieDelay = 5.f;
+    h2.ApplyDamage(100);
+    h2.wait();
+    seconds(1.5);
+    EXPECT_EQ(h2.waits, 1);
 }
 
 TEST_P(RigTest, DeathSpawnsComeFromPrefabsAndABadOneIsNamed) {

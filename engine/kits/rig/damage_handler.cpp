@@ -47,8 +47,18 @@ void DamageHandler::ApplyDamage(float amount) {
         if (auto* pain = child.tryGet<PainOverlay>()) pain->flash();
     const bool died = health <= 0.f;
     afterHit(amount);
+    if (!died) return;
+    ++deaths_;
     // The game's steps may have removed the object; the death plays out only on a handler still there.
-    if (died && !deathEvent.empty() && gameObject().alive()) invoke(deathEvent, deathEventDelay);
+    if (!deathEvent.empty() && gameObject().alive()) startRoutine(playDeathOut(deathEventDelay), "deathEvent");
+}
+
+Routine DamageHandler::playDeathOut(float delay) {
+    const int death = deaths_;
+    co_await seconds(delay);
+    if (removals_ >= death) co_return;
+    if (!world().objects().callOperation(*this, deathEvent, nullptr, deathEvent))
+        world().log().error(fmt::format("{}: DamageHandler.deathEvent: no operation {}", gameObject().name(), deathEvent));
 }
 
 void DamageHandler::Die() {
@@ -60,6 +70,7 @@ void DamageHandler::Die() {
 }
 
 void DamageHandler::dieLater() {
+    removals_ = deaths_;
     if (instaKill) {
         Die();
         return;

@@ -8,7 +8,8 @@
 // place where a game adds its own steps. The hit that takes health to 0 or below then starts the death:
 // when `deathEvent` names an operation, it is called on this handler alone (never on other behaviours
 // of the object) `deathEventDelay` seconds later, as an animation event at the end of a death animation
-// would.
+// would — unless the removal is already on its way by then (dieLater ran since that hit: something
+// else played the death out first).
 //
 // Die() removes the dead object; the kit's own version plays the death sound, spawns the death effects
 // and then either hands the object to its Respawner or cleans it up and deactivates it. A game that
@@ -74,6 +75,11 @@ protected:
     bool respawn();
     // Removes what the fight left on the object (its bullet holes: children tagged "BulletHole").
     void cleanUp();
+
+private:
+    Routine playDeathOut(float delay);
+    int deaths_ = 0;      // fatal hits taken
+    int removals_ = 0;    // the death that dieLater last sent Die for
 };
 
 // Brings a dead object back: when its handler removes it, the object is hidden, and `delay` seconds later
