@@ -73,7 +73,8 @@ void DamageHandler::afterHit(float /*amount*/) {
             helicopter.setLocalPosition({at.x, 324.6966f, at.z});
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -107,7 +108,8 @@ void DamageHandler::wait() {
             }
             check = true;
             break;
-        default: break;
+        default:
+            break;
     }
 
     // 2. The level is won at its mission step.
@@ -163,7 +165,9 @@ void DamageHandler::Die() {
                 gm.first = 1;
             }
             break;
-        case 4: camer2.setActive(false); break;
+        case 4:
+            camer2.setActive(false);
+            break;
         case 5:
             if (gm.first <= 0) {
                 gm.first = 1;
@@ -194,7 +198,8 @@ void DamageHandler::Die() {
             cleanUp();
             gameObject().setActive(false);
             break;
-        default: break;
+        default:
+            break;
     }
 
     // 4.

@@ -18,7 +18,9 @@ namespace game {
 
 using engine::GameObject;
 
-float healthcontroller::gethealth() const { return healthbar.get<engine::Image>().fillAmount(); }
+float healthcontroller::gethealth() const {
+    return healthbar.get<engine::Image>().fillAmount();
+}
 
 void healthcontroller::reciveddamage() {
     GameManager& gm = GameManager::Instance();
@@ -174,10 +176,18 @@ void healthcontroller::wait() {
     find("GamePlay").get<GameController>().ShowLevelCompleteDialog();
 }
 
-void healthcontroller::wait1() { invoke("wait", 0.5f); }
-void healthcontroller::wait11() { helicop.at(0).setActive(false); }
-void healthcontroller::wait12() { helicop.at(1).setActive(false); }
-void healthcontroller::wait13() { helicop.at(2).setActive(false); }
+void healthcontroller::wait1() {
+    invoke("wait", 0.5f);
+}
+void healthcontroller::wait11() {
+    helicop.at(0).setActive(false);
+}
+void healthcontroller::wait12() {
+    helicop.at(1).setActive(false);
+}
+void healthcontroller::wait13() {
+    helicop.at(2).setActive(false);
+}
 
 void healthcontroller::describe(engine::Describe<healthcontroller>& d) {
     d.ref<engine::Image>("healthbar", &healthcontroller::healthbar)

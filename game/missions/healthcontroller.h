@@ -14,17 +14,17 @@ namespace game {
 class healthcontroller final : public engine::Behaviour {
 public:
     // Scene references.
-    engine::GameObject healthbar;                  // the bar (an Image): 1 full, 0 destroyed
-    std::vector<engine::GameObject> simple;        // intact models of vehicles 1, 2, 3
-    std::vector<engine::GameObject> simpleDeath;   // wrecked models of vehicles 1, 2, 3
-    engine::GameObject fire, fire2, fire3;         // fire effects of vehicles 1, 2, 3
-    std::vector<engine::GameObject> helicop;       // level 6: the helicopters of vehicles 1, 2, 3
-    engine::GameObject camer;                      // shown when the level-5 fight ends
-    engine::GameObject camer1;                     // shown when the level-6 fight ends
-    engine::GameObject map, player, ui;            // shown, hidden, hidden when the level-5 or -6 fight ends
-    engine::GameObject health;                     // the health display hidden at the end of level 6 and level 8's first fight
-    engine::GameObject root;                       // the shooting controls, shrunk when level 8's first fight ends
-    engine::GameObject arrow;                      // the guidance arrow shown then
+    engine::GameObject healthbar;                 // the bar (an Image): 1 full, 0 destroyed
+    std::vector<engine::GameObject> simple;       // intact models of vehicles 1, 2, 3
+    std::vector<engine::GameObject> simpleDeath;  // wrecked models of vehicles 1, 2, 3
+    engine::GameObject fire, fire2, fire3;        // fire effects of vehicles 1, 2, 3
+    std::vector<engine::GameObject> helicop;      // level 6: the helicopters of vehicles 1, 2, 3
+    engine::GameObject camer;                     // shown when the level-5 fight ends
+    engine::GameObject camer1;                    // shown when the level-6 fight ends
+    engine::GameObject map, player, ui;           // shown, hidden, hidden when the level-5 or -6 fight ends
+    engine::GameObject health;                    // the health display hidden when level 6 or 8 ends a fight
+    engine::GameObject root;   // the shooting controls, shrunk when level 8's first fight ends
+    engine::GameObject arrow;  // the guidance arrow shown then
 
     void reciveddamage();  // one hit on this vehicle
     float gethealth() const;

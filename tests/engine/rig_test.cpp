@@ -1,5 +1,7 @@
 // The first-person rig kit: the damage handler's hit, death and removal; the on-foot motor; weapons;
 // the touch input.
+#include "engine/kits/rig/rig.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,12 +11,11 @@
 #include "engine/kits/builtin.h"
 #include "engine/kits/minimap/minimap_marker.h"
 #include "engine/kits/rig/on_foot.h"
-#include "engine/kits/rig/rig.h"
 #include "engine/kits/rig/touch_input.h"
 #include "engine/kits/rig/weapon.h"
 #include "engine/physics/backend.h"
-#include "engine/physics/physics.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/platform/input.h"
 #include "engine/render/camera.h"
 #include "test_world.h"
@@ -160,8 +161,10 @@ TEST_P(RigTest, DeathSpawnsComeFromPrefabsAndABadOneIsNamed) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / "patrol_rig_spawns";
     fs::create_directories(dir / "prefabs");
-    std::ofstream(dir / "prefabs/body.json") << R"({ "name": "Body", "components": [ { "type": "MeshRenderer" } ] })";
-    std::ofstream(dir / "prefabs/broken.json") << R"({ "name": "Broken", "components": [ { "type": "NoSuchKind" } ] })";
+    std::ofstream(dir / "prefabs/body.json")
+        << R"({ "name": "Body", "components": [ { "type": "MeshRenderer" } ] })";
+    std::ofstream(dir / "prefabs/broken.json")
+        << R"({ "name": "Broken", "components": [ { "type": "NoSuchKind" } ] })";
     tw.makeWorld(dir.string());
     w().physics().useBackend(makePhysicsBackend(GetParam()));
 
@@ -369,7 +372,8 @@ TEST_P(RigTest, TouchesWorkTheJoystickTheLookPadAndTheFireButton) {
     settle();
     auto& screen = TouchScreen::of(w()).touches;
 
-    screen = {Touch{1, {0.2f, 0.2f}, {0, 0}, TouchPhase::Began}, Touch{2, {0.7f, 0.5f}, {0, 0}, TouchPhase::Began},
+    screen = {Touch{1, {0.2f, 0.2f}, {0, 0}, TouchPhase::Began},
+              Touch{2, {0.7f, 0.5f}, {0, 0}, TouchPhase::Began},
               Touch{3, {0.85f, 0.25f}, {0, 0}, TouchPhase::Began}};
     w().frame();
     EXPECT_TRUE(touch.fire);
@@ -384,7 +388,8 @@ TEST_P(RigTest, TouchesWorkTheJoystickTheLookPadAndTheFireButton) {
     EXPECT_EQ(touch.records, 2);
     EXPECT_FLOAT_EQ(sight.aimX, 0.1f) << "a drag moves the aim point, the screen being 2 across";
     EXPECT_FLOAT_EQ(sight.aimY, -0.2f);
-    screen = {Touch{1, {0.325f, 0.2f}, {0, 0}, TouchPhase::Ended}, Touch{3, {0.85f, 0.25f}, {0, 0}, TouchPhase::Ended}};
+    screen = {Touch{1, {0.325f, 0.2f}, {0, 0}, TouchPhase::Ended},
+              Touch{3, {0.85f, 0.25f}, {0, 0}, TouchPhase::Ended}};
     w().frame();
     EXPECT_FLOAT_EQ(touch.moveX, 0.f);
     EXPECT_FLOAT_EQ(touch.lookX, 0.f) << "the look pad turns by this frame's movement only";

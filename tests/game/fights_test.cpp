@@ -16,9 +16,11 @@ TEST_F(Fights, TheKitsKindsCreateTheGamesHandlerAndTouchInput) {
     const engine::TypeInfo* handler = registry.find("DamageHandler");
     ASSERT_NE(handler, nullptr);
     EXPECT_EQ(handler->type, std::type_index(typeid(game::DamageHandler)));
-    EXPECT_EQ(registry.infoOf<engine::DamageHandler>(), handler) << "the kit's own type finds the kind as it is now";
+    EXPECT_EQ(registry.infoOf<engine::DamageHandler>(), handler)
+        << "the kit's own type finds the kind as it is now";
     EXPECT_TRUE(handler->isBehaviour);
-    for (const char* name : {"health", "maxHealth", "minDieDelay", "deathEvent", "p", "check", "camer2", "plan2"})
+    for (const char* name :
+         {"health", "maxHealth", "minDieDelay", "deathEvent", "p", "check", "camer2", "plan2"})
         EXPECT_NE(handler->field(name), nullptr) << name;
     EXPECT_NE(handler->op("wait"), nullptr);
     EXPECT_NE(handler->op("Die"), nullptr);
@@ -43,7 +45,8 @@ TEST_F(Fights, WhileAnEnemyIsDyingEveryTouchGoesOnTwiceAsFingerMinusOne) {
     game::GameManager& gm = game::GameManager::Instance();
 
     // Normal: each finger keeps its own control.
-    screen = {{1, {0.2f, 0.2f}, {0, 0}, engine::TouchPhase::Began}, {2, {0.7f, 0.5f}, {0, 0}, engine::TouchPhase::Began}};
+    screen = {{1, {0.2f, 0.2f}, {0, 0}, engine::TouchPhase::Began},
+              {2, {0.7f, 0.5f}, {0, 0}, engine::TouchPhase::Began}};
     w.frame();
     screen = {{1, {0.2f, 0.2f}, {0, 0}, engine::TouchPhase::Stationary},
               {2, {0.8f, 0.5f}, {0.1f, 0}, engine::TouchPhase::Moved}};
@@ -55,7 +58,8 @@ TEST_F(Fights, WhileAnEnemyIsDyingEveryTouchGoesOnTwiceAsFingerMinusOne) {
 
     // `ok` 2: one id for every finger, "OK" once a touch, and the pass twice.
     gm.ok = 2;
-    screen = {{1, {0.2f, 0.2f}, {0, 0}, engine::TouchPhase::Began}, {2, {0.7f, 0.5f}, {0, 0}, engine::TouchPhase::Began}};
+    screen = {{1, {0.2f, 0.2f}, {0, 0}, engine::TouchPhase::Began},
+              {2, {0.7f, 0.5f}, {0, 0}, engine::TouchPhase::Began}};
     w.frame();
     screen = {{2, {0.8f, 0.5f}, {0.1f, 0}, engine::TouchPhase::Moved}};
     lines.clear();

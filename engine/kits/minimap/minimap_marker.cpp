@@ -6,9 +6,13 @@
 
 namespace engine {
 
-void MinimapMarker::Remove() { ObjectStore::current().destroy(*this); }
+void MinimapMarker::Remove() {
+    ObjectStore::current().destroy(*this);
+}
 
-bool MinimapMarker::shown() const { return enabled && visible && gameObject().activeInHierarchy(); }
+bool MinimapMarker::shown() const {
+    return enabled && visible && gameObject().activeInHierarchy();
+}
 
 glm::vec2 Minimap::project(glm::vec3 world) const {
     const GameObject centre = follow.empty() ? gameObject() : follow;

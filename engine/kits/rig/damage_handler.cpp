@@ -4,9 +4,8 @@
 
 #include <algorithm>
 #include <map>
-#include <optional>
-
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/audio/audio_source.h"
 #include "engine/kits/rig/rig.h"
@@ -50,7 +49,8 @@ void DamageHandler::ApplyDamage(float amount) {
     if (!died) return;
     ++deaths_;
     // The game's steps may have removed the object; the death plays out only on a handler still there.
-    if (!deathEvent.empty() && gameObject().alive()) startRoutine(playDeathOut(deathEventDelay), "deathEvent");
+    if (!deathEvent.empty() && gameObject().alive())
+        startRoutine(playDeathOut(deathEventDelay), "deathEvent");
 }
 
 Routine DamageHandler::playDeathOut(float delay) {
@@ -58,7 +58,8 @@ Routine DamageHandler::playDeathOut(float delay) {
     co_await seconds(delay);
     if (removals_ >= death) co_return;
     if (!world().objects().callOperation(*this, deathEvent, nullptr, deathEvent))
-        world().log().error(fmt::format("{}: DamageHandler.deathEvent: no operation {}", gameObject().name(), deathEvent));
+        world().log().error(
+            fmt::format("{}: DamageHandler.deathEvent: no operation {}", gameObject().name(), deathEvent));
 }
 
 void DamageHandler::Die() {

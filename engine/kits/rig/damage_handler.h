@@ -78,8 +78,8 @@ protected:
 
 private:
     Routine playDeathOut(float delay);
-    int deaths_ = 0;      // fatal hits taken
-    int removals_ = 0;    // the death that dieLater last sent Die for
+    int deaths_ = 0;    // fatal hits taken
+    int removals_ = 0;  // the death that dieLater last sent Die for
 };
 
 // Brings a dead object back: when its handler removes it, the object is hidden, and `delay` seconds later

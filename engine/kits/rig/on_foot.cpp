@@ -95,7 +95,8 @@ void FirstPersonMotor::fall(float dt) {
     const Transform t = transform();
     const glm::vec3 middle = t.position();
     const float half = height * 0.5f;
-    auto ground = rig::castPast(world().physics(), middle, middle - glm::vec3(0, half + groundProbe, 0), gameObject());
+    auto ground =
+        rig::castPast(world().physics(), middle, middle - glm::vec3(0, half + groundProbe, 0), gameObject());
     if (!ground) {
         fallSpeed = 0.f;
         grounded = false;

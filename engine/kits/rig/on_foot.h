@@ -9,7 +9,8 @@
 //     the world's up axis and tips `head` (the rig's camera) up and down, `lookSpeed` degrees a second
 //     at full deflection; a drag on the rig's touch look pad turns it `touchLookSpeed` degrees per
 //     screen. The head's pitch stays within ±`maxPitch`.
-//   - walking: the move action (movex, movey: WASD, a left stick) and the touch joystick, added and clamped to -1..1,
+//   - walking: the move action (movex, movey: WASD, a left stick) and the touch joystick, added and clamped
+//   to -1..1,
 //     move it across the ground along its own right and forward axes at up to `walkSpeed` metres a
 //     second. The capsule (`radius`, `height`, its middle at the object's position) stops where its
 //     middle sphere would touch a solid collider; triggers and the rig's own colliders never stop it.

@@ -1,7 +1,6 @@
 #pragma once
 // Rays for the rig: line casts that pass through the shooter's or walker's own colliders.
 #include <glm/glm.hpp>
-
 #include <optional>
 
 #include "engine/core/object.h"

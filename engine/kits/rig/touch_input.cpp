@@ -10,7 +10,9 @@ namespace {
 constexpr float kJoystickReach = 0.25f;  // screens from where the touch began to full tilt
 }
 
-TouchScreen& TouchScreen::of(World& world) { return world.runLocal<TouchScreen>(); }
+TouchScreen& TouchScreen::of(World& world) {
+    return world.runLocal<TouchScreen>();
+}
 
 void MobileTouchInput::update() {
     lookX = lookY = 0.f;

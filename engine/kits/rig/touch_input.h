@@ -18,7 +18,6 @@
 // A game that changes the pass derives from MobileTouchInput and replaces touchPass(), handing records
 // on with handTouch().
 #include <glm/glm.hpp>
-
 #include <vector>
 
 #include "engine/core/describe.h"

@@ -36,7 +36,8 @@ void Weapon::awake() {
 bool Weapon::triggerHeld() const {
     if (crosshair.empty()) return false;
     switch (use) {
-        case WeaponUse::Any: break;
+        case WeaponUse::Any:
+            break;
         case WeaponUse::OnFoot:
             if (!crosshair.parent().empty()) return false;
             break;
@@ -69,8 +70,10 @@ void Weapon::Fire() {
     if (auto* cam = camera.tryGet<Camera>()) fov = cam->fieldOfView;
     const float tanY = std::tan(glm::radians(fov) * 0.5f), tanX = tanY * kAspect;
     float aimX = 0.f, aimY = 0.f;
-    if (auto* sight = crosshair.empty() ? nullptr : crosshair.tryGet<Crosshair>()) aimX = sight->aimX, aimY = sight->aimY;
-    const glm::vec3 dir = glm::normalize(eye.forward() + eye.right() * (aimX * tanX) + eye.up() * (aimY * tanY));
+    if (auto* sight = crosshair.empty() ? nullptr : crosshair.tryGet<Crosshair>())
+        aimX = sight->aimX, aimY = sight->aimY;
+    const glm::vec3 dir =
+        glm::normalize(eye.forward() + eye.right() * (aimX * tanX) + eye.up() * (aimY * tanY));
     const glm::vec3 from = eye.position();
 
     const auto hit = rig::castPast(world().physics(), from, from + dir * range, topOf(camera));
@@ -88,7 +91,8 @@ void Weapon::Fire() {
         t.setLocalScale({s.x, s.y, glm::length(end - from)});
         show(tracer);
     }
-    if (auto* source = gameObject().tryGet<AudioSource>(); source && !fireSound.empty()) source->playOneShot(fireSound);
+    if (auto* source = gameObject().tryGet<AudioSource>(); source && !fireSound.empty())
+        source->playOneShot(fireSound);
     if (!hit) return;
     if (!impact.empty()) {
         impact.transform().setPosition(end);
@@ -98,7 +102,8 @@ void Weapon::Fire() {
         ++hits;
         SlotId id = target->id();
         world().objects().guarded(*this, "shot", [&] {
-            if (auto* h = static_cast<DamageHandler*>(world().objects().component(id))) h->ApplyDamage(damage);
+            if (auto* h = static_cast<DamageHandler*>(world().objects().component(id)))
+                h->ApplyDamage(damage);
         });
     }
 }
