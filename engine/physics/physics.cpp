@@ -279,7 +279,10 @@ void Physics::group() {
 
 void Physics::handOver(bool regrouped) {
     for (Want& w : wants_) {
-        const Pose pose = worldPose(w.object.transform());
+        // A root's pose and scale are its own fields: read them in one look-up.
+        const ObjectData& d = *world_.data(w.object.id());
+        const bool root = d.parent.empty();
+        const Pose pose = root ? Pose{d.localPosition, d.localRotation} : worldPose(w.object.transform());
         bool added = false;
         if (!w.body) {
             auto [it, fresh] = bodies_.try_emplace(w.key);
@@ -302,7 +305,7 @@ void Physics::handOver(bool regrouped) {
         }
 
         BodyProps props;
-        props.layer = w.object.layer();
+        props.layer = d.layer;
         if (Rigidbody* rb = w.rb) {
             const bool dynamic = !rb->isKinematic && rb->enabled && !b.frozen;
             const bool massless = !(rb->mass > 0.f) || !std::isfinite(rb->mass);
@@ -322,7 +325,7 @@ void Physics::handOver(bool regrouped) {
         // The shapes stand as they were while no collider's sizes changed, the object's scale is the
         // same and every collider sits on the body's own object (others hang on transforms that may
         // have moved); every collider is asked, so each notes what it has now.
-        const glm::vec3 bodyScale = lossyScale(w.object);
+        const glm::vec3 bodyScale = root ? d.localScale : lossyScale(w.object);
         bool reshape = added || regrouped || bodyScale != b.scale;
         for (uint32_t m = w.first; m < w.first + w.count; ++m) {
             Collider* c = grouped_[m];
@@ -424,10 +427,18 @@ void Physics::writeBack() {
             continue;
         }
         if (p != b.backend) {
-            Transform t = rb->transform();
-            if (p.position != b.backend.position) t.setPosition(p.position);
-            if (p.rotation != b.backend.rotation) t.setRotation(p.rotation);
-            b.seen = worldPose(t);
+            ObjectData& d = *world_.data(rb->gameObject().id());
+            if (d.parent.empty()) {  // a root: its own fields, as Transform would set them
+                d.localPosition = p.position;
+                d.localRotation = glm::normalize(p.rotation);
+                world_.poseChanged(d);
+                b.seen = Pose{d.localPosition, d.localRotation};
+            } else {
+                Transform t = rb->transform();
+                if (p.position != b.backend.position) t.setPosition(p.position);
+                if (p.rotation != b.backend.rotation) t.setRotation(p.rotation);
+                b.seen = worldPose(t);
+            }
             b.backend = p;
         }
         rb->velocity = b.velocity = v;

@@ -264,6 +264,7 @@ BodyId BulletBackend::createBody(const BodyProps& props, const Pose& pose, std::
 
 void BulletBackend::dropPairsOf(const std::vector<Shape>& removed) {
     if (removed.empty()) return;
+    pairsEdited_ = true;
     std::unordered_set<ShapeKey> gone;
     for (const Shape& s : removed) gone.insert(s.key);
     std::erase_if(pairs_, [&](const Pair& p) {
@@ -488,6 +489,15 @@ void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
     auto less = [](const Pair& x, const Pair& y) {
         return x.a != y.a ? x.a < y.a : x.b != y.b ? x.b < y.b : x.trigger < y.trigger;
     };
+    // The same pairs found in the same order as by the last step, with none dropped since: nothing
+    // began or ended (the common step, once things rest or roll on).
+    bool same = !pairsEdited_ && touching_.size() == lastFound_.size();
+    for (size_t i = 0; same && i < touching_.size(); ++i) same = touching_[i].pair == lastFound_[i];
+    pairsEdited_ = false;
+    if (same) return;
+    lastFound_.clear();
+    for (const Touch& t : touching_) lastFound_.push_back(t.pair);
+
     // By pair, then as found (the first point found stands for the pair).
     keys_.clear();
     for (const Touch& t : touching_) keys_.push_back(TouchKey{t.pair.a, t.pair.b, t.pair.trigger, t.seq});

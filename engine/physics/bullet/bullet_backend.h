@@ -107,6 +107,8 @@ private:
         uint32_t trigger, seq;
     };
     std::vector<TouchKey> keys_;
+    std::vector<Pair> lastFound_;  // the pairs the last step found, in the order it found them
+    bool pairsEdited_ = false;     // pairs were dropped since the last step
     std::vector<ContactReport> pendingEnds_;  // pairs that lost a shape since the last step
     std::vector<Motion> moving_;              // the bodies that are not static, in id order
     bool movingStale_ = true;
