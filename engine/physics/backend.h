@@ -119,6 +119,14 @@ public:
     virtual bool moving(BodyId /*body*/) const { return true; }
     virtual glm::vec3 linearVelocity(BodyId body) const = 0;
     virtual glm::vec3 angularVelocity(BodyId body) const = 0;
+    // All of a body's state after a step at once; false (and nothing read) when it cannot have moved.
+    virtual bool readState(BodyId body, Pose& pose, glm::vec3& linear, glm::vec3& angular) const {
+        if (!moving(body)) return false;
+        pose = this->pose(body);
+        linear = linearVelocity(body);
+        angular = angularVelocity(body);
+        return true;
+    }
 
     // A force (newtons) at a world point, for the next step only; off the body's origin it also turns
     // the body. Dynamic bodies only.

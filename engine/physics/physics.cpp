@@ -417,11 +417,11 @@ void Physics::writeBack() {
     for (Body* body : order_) {
         Body& b = *body;
         if (b.props.type != BodyType::Dynamic) continue;
-        if (!backend_->moving(b.id)) continue;
+        Pose p;
+        glm::vec3 v, w;
+        if (!backend_->readState(b.id, p, v, w)) continue;
         auto* rb = static_cast<Rigidbody*>(world_.component(b.rigidbody));
         if (!rb) continue;
-        const Pose p = backend_->pose(b.id);
-        const glm::vec3 v = backend_->linearVelocity(b.id), w = backend_->angularVelocity(b.id);
         if (!finite(p) || !finite(v) || !finite(w)) {
             freeze(b, "the step left it with a position or velocity that is not finite");
             continue;

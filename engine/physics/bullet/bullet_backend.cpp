@@ -369,6 +369,16 @@ glm::vec3 BulletBackend::angularVelocity(BodyId id) const {
     return gl(body(id).rigid()->getAngularVelocity());
 }
 
+bool BulletBackend::readState(BodyId id, Pose& pose, glm::vec3& linear, glm::vec3& angular) const {
+    const btRigidBody* r = body(id).rigid();
+    if (!r->isActive()) return false;
+    const btTransform& t = r->getWorldTransform();
+    pose = Pose{gl(t.getOrigin()), glm::normalize(gl(t.getRotation()))};
+    linear = gl(r->getLinearVelocity());
+    angular = gl(r->getAngularVelocity());
+    return true;
+}
+
 void BulletBackend::addForce(BodyId id, glm::vec3 force, glm::vec3 point) {
     Body& b = body(id);
     if (b.props.type != BodyType::Dynamic) return;

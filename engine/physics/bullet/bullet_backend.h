@@ -48,6 +48,7 @@ public:
     bool moving(BodyId body) const override;
     glm::vec3 linearVelocity(BodyId body) const override;
     glm::vec3 angularVelocity(BodyId body) const override;
+    bool readState(BodyId body, Pose& pose, glm::vec3& linear, glm::vec3& angular) const override;
     void addForce(BodyId body, glm::vec3 force, glm::vec3 point) override;
     void setGravity(glm::vec3 gravity) override;
     void setLayerCollision(int a, int b, bool collide) override;
