@@ -131,6 +131,9 @@ TEST_F(Vehicle, SteeringTurnsItAndTheFrontWheels) {
     EXPECT_GT(yaw, 20.f);
     EXPECT_LT(yaw, 180.f);
     EXPECT_GT(car.children()[0].get<WheelCollider>().steerAngle(), 10.f);
+    // The wheel's mesh steers with it: its axle (spun about, never tilted) turns by the steering angle.
+    const glm::vec3 axle = car.children()[0].children()[0].transform().localRotation() * glm::vec3(1.f, 0.f, 0.f);
+    EXPECT_NEAR(glm::degrees(std::atan2(-axle.z, axle.x)), car.children()[0].get<WheelCollider>().steerAngle(), 0.01f);
     EXPECT_FLOAT_EQ(car.children()[2].get<WheelCollider>().steerAngle(), 0.f) << "the rear wheels do not steer";
     // Speed narrows the steering.
     const float slow = car.children()[0].get<WheelCollider>().steerAngle();
