@@ -518,3 +518,23 @@ std::optional<RaycastHit> Physics::raycast(glm::vec3 origin, glm::vec3 direction
 }
 
 }  // namespace engine
+
+namespace engine {
+
+std::optional<RaycastHit> Physics::raycastAsStepped(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                                    bool includeTriggers, uint32_t layerMask) {
+    const bool was = inHooks_;
+    inHooks_ = true;  // no hand-over
+    auto hit = raycast(origin, direction, maxDistance, includeTriggers, layerMask);
+    inHooks_ = was;
+    return hit;
+}
+
+uint32_t Physics::layersMetBy(int layer) const {
+    uint32_t mask = 0;
+    for (int l = 0; l < 32; ++l)
+        if (l != (layer & 31) && layersCollide(layer, l)) mask |= 1u << l;
+    return mask;
+}
+
+}  // namespace engine

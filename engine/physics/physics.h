@@ -107,6 +107,12 @@ public:
     // The first collider hit by the ray within maxDistance.
     std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                       bool includeTriggers = true, uint32_t layerMask = ~0u);
+    // raycast against the bodies where the last step left them, without handing the components over
+    // first: cheaper, for kits that look for level geometry every frame (a path mover's ground).
+    std::optional<RaycastHit> raycastAsStepped(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                               bool includeTriggers = true, uint32_t layerMask = ~0u);
+    // The layers that a body on `layer` meets, without `layer` itself: what a vehicle's own rays look at.
+    uint32_t layersMetBy(int layer) const;
 
     // Before every step, once the components were handed over, the hooks run in the order they were
     // added: where kits apply the forces of that step (a vehicle's suspension and tyres). Changes to

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/kits/builtin.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "test_world.h"
@@ -104,6 +105,31 @@ TEST_F(Path, ABodyMovesInThePhysicsStepsWhateverTheFrameRate) {
     mover->paused = true;
     w->frame(0.5);
     EXPECT_NEAR(at().z, 0.36f, 1e-5f) << "paused, it stands still";
+}
+
+TEST_F(Path, OverTheGroundItKeepsItsHeightAboveIt) {
+    // A car 1 m above flat ground, its path over a 2 m high block: it climbs onto the block and comes
+    // down past it, 1 m above whatever lies under it, moving level between the waypoints.
+    car.setLayer(1);
+    car.transform().setPosition({0.f, 1.f, 0.f});
+    GameObject ground = w->objects().createObject("Ground");
+    ground.transform().setPosition({0.f, -0.5f, 0.f});
+    ground.transform().setLocalScale({100.f, 1.f, 100.f});
+    ground.add<BoxCollider>();
+    GameObject block = w->objects().createObject("Block");
+    block.transform().setPosition({0.f, 0.5f, 6.f});
+    block.add<BoxCollider>().size = {4.f, 1.f, 4.f};  // top at 1 m, from z = 4 to 8
+    mover->waypoints[0].transform().setPosition({0.f, 5.f, 12.f});  // a waypoint's height does not matter
+    mover->waypoints.resize(1);
+    w->objects().flushAwake();
+    w->frame();  // the physics has the colliders
+    seconds(1);  // at z = 6, on the block
+    EXPECT_NEAR(at().z, 6.f, 0.2f);
+    EXPECT_NEAR(at().y, 2.f, 1e-4f);
+    seconds(1);  // at z = 12, past it
+    EXPECT_NEAR(at().z, 12.f, 1e-3f);
+    EXPECT_NEAR(at().y, 1.f, 1e-4f);
+    EXPECT_NEAR(car.transform().eulerAngles().x, 0.f, 1e-3f) << "level";
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 // a mover on anything else moves its object once per frame, after tweens.
 //
 // The object heads for each waypoint's world position in turn and turns to face where it is going (yaw
-// only). After the last waypoint it stops there, or starts again from the first one when `loop` is set.
+// only). Over the ground: where a collider lies under it (on a layer its own layer meets, not its own,
+// triggers left out, within 1 m above and 3 m below its clearance), it moves level towards the waypoint
+// and keeps the height above that ground it had where it first found ground; elsewhere it follows the
+// waypoints' heights. After the last waypoint it stops there, or starts again from the first one when `loop` is set.
 // While `paused` is set, the component is disabled or its object is inactive in the hierarchy, the object
 // stands still where it is; clearing `paused` goes on towards the same waypoint.
 #include <vector>
@@ -41,10 +44,15 @@ public:
 
 private:
     void advance(float seconds);
+    void advanceAlong(float metres);
+    void keepOverGround();
     bool isBody() const;
 
     size_t next_ = 0;
     size_t hook_ = 0;
+    float clearance_ = -1.f;  // height over the ground, once measured
+    bool grounded_ = false;   // ground was under it after the last move
+    bool measured_ = false;   // the first look for ground was made
 };
 
 }  // namespace engine

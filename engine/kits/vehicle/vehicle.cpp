@@ -171,10 +171,7 @@ void VehicleController::drive(float dt) {
     Contact contacts[16];
     size_t n = 0, driving = 0, count = 0;
     // The rays see the layers the body meets, not its own.
-    const int layer = gameObject().layer();
-    uint32_t mask = 0;
-    for (int l = 0; l < 32; ++l)
-        if (l != layer && physics.layersCollide(layer, l)) mask |= 1u << l;
+    const uint32_t mask = physics.layersMetBy(gameObject().layer());
 
     // 3. The rays, and 4. the springs.
     for (SlotId id : wheels_) {
