@@ -85,10 +85,18 @@ std::string listOf(const Range& names) {
     return s;
 }
 
+// Content files are hand-written or exported scenes: anything larger is a mistake, and would take the
+// reader's memory with it.
+constexpr uintmax_t kMaxContentBytes = uintmax_t{64} << 20;
+
 bool readFile(const std::string& path, std::string& out, std::string& why) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
         why = "it is a directory";
+        return false;
+    }
+    if (uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kMaxContentBytes) {
+        why = fmt::format("it is {} bytes, more than the 64 MiB a content file may hold", size);
         return false;
     }
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -139,6 +147,11 @@ constexpr std::string_view objectKeys[] = {"name",   "id",         "tag",       
                                            "active", "persistent", "position",   "rotation",
                                            "scale",  "children",   "components", "use"};
 constexpr std::string_view sceneKeys[] = {"scene", "objects"};
+
+// How far prefabs may use prefabs, and objects nest in objects (through prefabs too): far beyond any
+// scene we author, and short of the stack the loader and the world's walks need.
+constexpr size_t kMaxUseDepth = 32;
+constexpr int kMaxHierarchyDepth = 100;
 
 struct Scope {
     std::string file;
@@ -377,12 +390,18 @@ private:
         if (json::Value kids = j.find("children")) {
             Path kp = ptr / "children";
             if (!kids.isArray()) return fail(src, kp, "expected a list of objects [ {...}, ... ]");
+            if (kids.size() > 0 && depth_ + 1 >= kMaxHierarchyDepth)
+                return fail(src, kp,
+                            fmt::format("objects nested more than {} deep; flatten the hierarchy",
+                                        kMaxHierarchyDepth));
             size_t base = out.children.size(), i = 0;
             out.children.resize(base + kids.size());
+            ++depth_;
             for (json::Value k : kids) {
                 if (!object(k, src, kp / i, out.children[base + i], false)) return false;
                 ++i;
             }
+            --depth_;
         }
         return true;
     }
@@ -476,6 +495,19 @@ private:
     }
 
     bool prefab(const std::string& relative, int src, const Path& ptr, ObjectDef& out) {
+        const std::filesystem::path given(relative);
+        if (relative.empty() || given.is_absolute() || *given.lexically_normal().begin() == "..")
+            return fail(src, ptr,
+                        fmt::format("\"{}\" is not a path inside the content folder; write it from there, "
+                                    "e.g. \"prefabs/dialog.json\"",
+                                    relative));
+        if (stack_.size() >= kMaxUseDepth) {
+            std::string chain;
+            for (auto& used : stack_) chain += used.second + " -> ";
+            return fail(src, ptr,
+                        fmt::format("prefabs used more than {} deep: {}{}; shorten the chain of \"use\"",
+                                    kMaxUseDepth, chain, relative));
+        }
         std::string path = contentPath(contentDir_, relative);
         auto same = [&](const std::pair<std::string, std::string>& e) { return e.first == path; };
         if (auto first = std::find_if(stack_.begin(), stack_.end(), same); first != stack_.end()) {
@@ -556,6 +588,7 @@ private:
     std::string contentDir_;
     LoadError error_;
     int nextSerial_ = 0;
+    int depth_ = 0;  // of the object being read, in the scene's hierarchy
     std::vector<Scope> scopes_;
     std::vector<const json::Document*> docs_;
     std::vector<std::pair<std::string, std::string>> stack_;  // prefabs being read: path, as written
