@@ -122,22 +122,38 @@ void ObjectStore::destroy(GameObject object) {
 void ObjectStore::destroy(Component& component) { destroyComponentQueue_.push_back(component.id()); }
 
 void ObjectStore::destroySceneObjects() {
+    // In bulk: the roots list and the name and tag indexes are compacted once at the end instead of
+    // searched per object, which would cost time quadratic in the scene's size. Until then a dead entry
+    // may sit in an index; lookups skip it.
     std::vector<GameObject> doomed;
     for (GameObject r : roots_)
         if (!data(r.id())->persistent) doomed.push_back(r);
+    bulk_ = true;
     for (GameObject r : doomed)
         if (data(r.id())) destroyNow(r);
+    bulk_ = false;
+    auto dead = [&](GameObject o) { return data(o.id()) == nullptr; };
+    std::erase_if(roots_, dead);
+    for (NameIndex* idx : {&byName_, &byTag_})
+        for (auto it = idx->begin(); it != idx->end();) {
+            std::erase_if(it->second, dead);
+            it = it->second.empty() ? idx->erase(it) : std::next(it);
+        }
 }
 
 void ObjectStore::indexAdd(NameIndex& idx, const std::string& key, GameObject o) {
     auto& list = idx[key];
     // Keep creation order: a renamed object may be older than the ones already listed.
     uint64_t order = data(o.id())->order;
-    if (list.empty() || data(list.back().id())->order < order) {
+    const ObjectData* last = list.empty() ? nullptr : data(list.back().id());  // null: dead, left by a bulk unload
+    if (!last || last->order < order) {
         list.push_back(o);  // the usual case, a new object: no search (loading repeats names by the thousand)
         return;
     }
-    auto it = std::find_if(list.begin(), list.end(), [&](GameObject x) { return data(x.id())->order > order; });
+    auto it = std::find_if(list.begin(), list.end(), [&](GameObject x) {
+        const ObjectData* xd = data(x.id());
+        return xd && xd->order > order;
+    });
     list.insert(it, o);
 }
 
@@ -152,7 +168,7 @@ GameObject ObjectStore::firstActive(const NameIndex& idx, std::string_view key) 
     auto it = idx.find(key);
     if (it == idx.end()) return {};
     for (GameObject o : it->second)
-        if (data(o.id())->activeInHierarchy) return o;
+        if (const ObjectData* d = data(o.id()); d && d->activeInHierarchy) return o;
     return {};
 }
 
@@ -178,7 +194,10 @@ GameObject ObjectStore::find(std::string_view name) const {
 
 GameObject ObjectStore::findAny(std::string_view name) const {
     auto it = byName_.find(name);
-    return it == byName_.end() ? GameObject{} : it->second.front();
+    if (it != byName_.end())
+        for (GameObject o : it->second)
+            if (data(o.id())) return o;
+    return {};
 }
 
 GameObject ObjectStore::findWithTag(std::string_view tag) const {
@@ -210,7 +229,7 @@ std::vector<GameObject> ObjectStore::findAllWithTag(std::string_view tag) const 
     auto it = byTag_.find(tag);
     if (it == byTag_.end()) return out;
     for (GameObject o : it->second)
-        if (data(o.id())->activeInHierarchy) out.push_back(o);
+        if (const ObjectData* d = data(o.id()); d && d->activeInHierarchy) out.push_back(o);
     return out;
 }
 
@@ -368,20 +387,25 @@ void ObjectStore::releaseComponent(Component& c) {
     compactPending_ = true;
 }
 
-void ObjectStore::destroyNow(GameObject o) {
+void ObjectStore::destroyNow(GameObject o, bool detach) {
     ObjectData* d = data(o.id());
     if (!d) return;
-    for (GameObject c : std::vector<GameObject>(d->children)) destroyNow(c);
+    // Children go with their parent, which is not asked to let go of them one by one.
+    for (GameObject c : std::vector<GameObject>(d->children)) destroyNow(c, false);
     d = data(o.id());
     if (!d) return;  // a hook destroyed it at once
     for (size_t i = 0; i < d->components.size(); ++i)
         if (component(d->components[i]->id_)) releaseComponent(*d->components[i]);
-    if (d->parent.empty())
-        std::erase(roots_, o);
-    else if (ObjectData* p = data(d->parent.id()))
-        std::erase(p->children, o);
-    indexRemove(byName_, d->name, o);
-    if (d->tag != kUntagged) indexRemove(byTag_, d->tag, o);
+    if (detach && !bulk_) {
+        if (d->parent.empty())
+            std::erase(roots_, o);
+        else if (ObjectData* p = data(d->parent.id()))
+            std::erase(p->children, o);
+    }
+    if (!bulk_) {
+        indexRemove(byName_, d->name, o);
+        if (d->tag != kUntagged) indexRemove(byTag_, d->tag, o);
+    }
     auto& slot = objects_[o.id().index];
     auto doomed = std::move(slot.data);  // components die after their slots are cleared
     slot.generation = 0;
@@ -461,7 +485,7 @@ std::vector<Component*> ObjectStore::collect(const std::function<bool(const Comp
 
 void ObjectStore::reportFault(const Component& c, std::string_view callback, std::string_view what) {
     const ObjectData* d = data(c.owner_.id());
-    log().error(fmt::format("{}: {}.{}: {}", d ? d->name : std::string("(destroyed)"), c.typeInfo().name, callback, what));
+    log().fault(fmt::format("{}: {}.{}: {}", d ? d->name : std::string("(destroyed)"), c.typeInfo().name, callback, what));
 }
 
 bool ObjectStore::callOperation(Component& b, std::string_view op, const Value* arg, std::string_view callback) {

@@ -220,7 +220,7 @@ private:
     void refreshActive(GameObject o, bool parentActive, std::vector<GameObject>& woke);
     void awakeComponent(Component& c);
     void setLive(Component& c, bool live);
-    void destroyNow(GameObject o);
+    void destroyNow(GameObject o, bool detach = true);
     void releaseComponent(Component& c);
     void destroyComponentNow(Component& c);
     GameObject firstActive(const NameIndex& idx, std::string_view key) const;
@@ -253,6 +253,7 @@ private:
     uint64_t nextOrder_ = 0;
     uint64_t nextComponentOrder_ = 0;
     size_t liveObjects_ = 0;
+    bool bulk_ = false;            // destroySceneObjects is running
     bool compactPending_ = false;  // a component was released since the lists were last compacted
     const Component* running_ = nullptr;
     // Keyed by an address per type rather than its type_index: types of internal linkage in different

@@ -15,7 +15,8 @@
 //   3. update() for every started, enabled behaviour active in the hierarchy, in creation order;
 //   4. delayed calls and routine steps that are due, in due order, ties in scheduling order;
 //   5. tweens, then engine components that tick (animations, sounds), in creation order, then the audio
-//      system hands what is heard to the sound device;
+//      system hands what is heard to the sound device, the listener standing at the live camera drawn
+//      last (highest depth, the newest on ties);
 //   6. end of frame: queued destroys, then a requested scene load (and the destroys it causes).
 // Objects and components created during a step join the next pass of that step; nothing a later step
 // does reaches back into an earlier one within the frame.
@@ -97,13 +98,13 @@ public:
         return store_.runLocal<T>();
     }
 
-    // Lookups by name that behaviours made, by behaviour kind, when recording was asked for (tools
-    // hold them against each kind's declared finds).
-    void recordLookups(bool on) { recordLookups_ = on; }
+    // (behaviour kind, name) of every lookup by name that behaviours make, written into `record` while it
+    // is set (tools hold them against each kind's declared finds); null stops recording.
+    using LookupRecord = std::set<std::pair<std::string, std::string>>;
+    void recordLookupsInto(LookupRecord* record) { lookups_ = record; }
     void noteLookup(const TypeInfo& type, std::string_view name) {
-        if (recordLookups_) lookups_.emplace(type.name, std::string(name));
+        if (lookups_) lookups_->emplace(type.name, std::string(name));
     }
-    const std::set<std::pair<std::string, std::string>>& lookups() const { return lookups_; }
 
 private:
     void runStarts();
@@ -115,8 +116,7 @@ private:
     ObjectStore store_;
     Clock clock_;
     double physicsAccumulator_ = 0;
-    bool recordLookups_ = false;
-    std::set<std::pair<std::string, std::string>> lookups_;
+    LookupRecord* lookups_ = nullptr;
 
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<TweenSystem> tweens_;

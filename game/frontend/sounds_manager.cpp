@@ -13,6 +13,7 @@
 #include "engine/render/canvas.h"
 #include "engine/runtime/service.h"
 #include "engine/scene/scene_manager.h"
+#include "game/frontend/main_menu.h"
 
 namespace game {
 
@@ -160,6 +161,9 @@ void SoundsManager::SettingsPanelOk() {
     src(ButtonSound).ignoreListenerPause = false;
     Settings.setActive(false);
     world().audioListener().pause = false;
+    // The main menu hid its panels when it opened the settings.
+    if (auto* menu = MainMenu::instance())
+        for (GameObject panel : menu->menuPanel) panel.setActive(true);
 }
 
 void SoundsManager::MusicController() {

@@ -74,10 +74,11 @@ void GameController::describe(engine::Describe<GameController>& d) {
                 "Level6", "Level7", "Level8", "Level9", "Level10", "Level51", "Level71", "Level72", "Level81",
                 "Level82", "Level91", "Level92", "Level93", "BusSpeed", "CurrentMission", "BgMission",
                 "CameraLevel1", "CameraLevel2", "CameraLevel3", "CameraLevel4", "CameraLevel5", "CameraLevel6",
-                "CameraLevel7", "hudCamera", "TimeOverDialog", "GameOverDialog", "LevelOverDialog",
+                "CameraLevel7", "hudCamera", "PauseDialog", "TimeOverDialog", "GameOverDialog", "LevelOverDialog",
                 "LevelCompleteDialog", "GameCompleteDialog", "DrvCanvas", "Agent With Soldier",
                 "Ice cream Cycle With Baby", "Milk Animation", "Model_Truck", "Model_Trucks_Flatbed"})
         .findsOnceShown({"carMesh001", "Car_Body"});  // inside the vehicle models that carControl shows
+    describeOffer(d);
 }
 
 

@@ -18,6 +18,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/time/tween.h"
+#include "game/frontend/rate_us.h"
 #include "game/frontend/sounds_manager.h"
 #include "game/missions/arrow_handler.h"
 #include "game/services/analytics_palvex.h"
@@ -313,6 +314,11 @@ void GameController::ShowLevelCompleteDialog() {
         win = true;
         return;
     }
+
+    // Rate-us prompt: a driving win counts only once its dialog really opens, so a repeated or late
+    // completion neither counts twice nor shows the prompt over the time-over dialog.
+    if (gm.second == 1.0f)
+        if (auto* rate = RateUs::instance()) rate->CheckForRateUs();
 
     // 5.
     log("2");
