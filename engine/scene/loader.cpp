@@ -747,6 +747,8 @@ std::optional<BuildTable> readBuildTable(const std::string& contentDir, LoadErro
     json::Value scenes = root.find("scenes");
     if (!scenes) return bad("", fmt::format("missing \"scenes\": {}", shape));
     if (!scenes.isArray()) return bad("/scenes", "expected a list of scene paths, index 0 first");
+    if (scenes.size() == 0)
+        return bad("/scenes", "the build table lists no scenes; give at least index 0, the scene the game starts on");
     size_t i = 0;
     for (json::Value s : scenes) {
         if (!s.isString() || s.asString().empty())
