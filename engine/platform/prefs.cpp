@@ -161,7 +161,11 @@ std::vector<PrefEntry> salvage(const std::string& path) {
         sqlite3_prepare_v2(db, "SELECT rowid, key, kind, value FROM prefs WHERE rowid > ?1 ORDER BY rowid", -1,
                            &st, nullptr) == SQLITE_OK) {
         constexpr int64_t kLast = std::numeric_limits<int64_t>::max();
-        int probes = 0;  // bounds the work a badly damaged file can ask for
+        // Bounds the work a badly damaged file can ask for: a few holes' worth of seeks.
+        constexpr int kMaxProbes = 512;
+        int probes = 0;
+        // One read transaction for the whole salvage: the schema and pages are read once, not per seek.
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         // Whether the table can be read from the first row after `from` (true at its end too).
         auto readableAfter = [&](int64_t from) {
             ++probes;
@@ -171,7 +175,7 @@ std::vector<PrefEntry> salvage(const std::string& path) {
             return rc == SQLITE_ROW || rc == SQLITE_DONE;
         };
         int64_t after = std::numeric_limits<int64_t>::min();
-        while (probes < 4096) {
+        while (probes < kMaxProbes) {
             sqlite3_reset(st);
             sqlite3_bind_int64(st, 1, after);
             int rc;
@@ -184,13 +188,13 @@ std::vector<PrefEntry> salvage(const std::string& path) {
             if (rc == SQLITE_DONE || after == kLast) break;
             // A damaged page: find, by doubling and then halving, the first start past it that reads.
             int64_t bad = after, step = 1;
-            while (bad <= kLast - step && !readableAfter(bad + step) && probes < 4096) {
+            while (bad <= kLast - step && !readableAfter(bad + step) && probes < kMaxProbes) {
                 bad += step;
                 if (step < (int64_t{1} << 61)) step *= 2;
             }
-            if (bad > kLast - step || probes >= 4096) break;
+            if (bad > kLast - step || probes >= kMaxProbes) break;
             int64_t good = bad + step;
-            while (good - bad > 1 && probes < 4096) {
+            while (good - bad > 1 && probes < kMaxProbes) {
                 const int64_t mid = bad + (good - bad) / 2;
                 (readableAfter(mid) ? good : bad) = mid;
             }

@@ -32,6 +32,27 @@ std::string contentPath(const std::string& contentDir, const std::string& relati
 
 namespace {
 
+// Errors are one line: control characters that a key, a value or a path brought in are written as
+// escapes (a key may hold "\n").
+std::string printable(std::string text) {
+    if (std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+        return text;
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\r')
+            out += "\\r";
+        else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            out += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
+        else
+            out += c;
+    }
+    return out;
+}
+
 std::string escapeKey(std::string_view key) {
     std::string out;
     out.reserve(key.size());
@@ -125,7 +146,7 @@ bool readJson(const std::string& path, json::Document& doc, std::string& why, bo
     if (unreadable) return false;
     json::SyntaxError e;
     if (doc.parse(std::move(text), e)) return true;
-    why = fmt::format("invalid JSON at line {}, column {}: {}", e.line, e.column, e.message);
+    why = printable(fmt::format("invalid JSON at line {}, column {}: {}", e.line, e.column, e.message));
     return false;
 }
 
@@ -202,7 +223,7 @@ private:
     }
     bool fail(int scope, std::string pointer, std::string message) {
         const Scope& s = scopes_[scope];
-        error_ = LoadError{s.file, std::move(pointer), std::move(message) + s.via};
+        error_ = LoadError{printable(s.file), printable(std::move(pointer)), printable(std::move(message) + s.via)};
         return false;
     }
 
@@ -694,7 +715,7 @@ std::optional<SceneDef> parseSceneText(const std::string& text, const std::strin
     json::SyntaxError e;
     if (!doc.parse(text, e)) {
         error = LoadError{file, "",
-                          fmt::format("invalid JSON at line {}, column {}: {}", e.line, e.column, e.message)};
+                          printable(fmt::format("invalid JSON at line {}, column {}: {}", e.line, e.column, e.message))};
         return std::nullopt;
     }
     return parseDocument(doc, file, registry, contentDir, error);
@@ -731,7 +752,7 @@ std::optional<BuildTable> readBuildTable(const std::string& contentDir, LoadErro
     json::Document doc;
     std::string why;
     auto bad = [&](std::string pointer, std::string message) {
-        error = LoadError{table.file, std::move(pointer), std::move(message)};
+        error = LoadError{table.file, printable(std::move(pointer)), printable(std::move(message))};
         return std::nullopt;
     };
     bool unreadable;

@@ -116,3 +116,18 @@ TEST_F(LoaderLimits, DeepNestingAndHugeFilesAreRefusedWithAMessage) {
     EXPECT_FALSE(parseSceneFile((dir / "scenes/test.json").string(), registry, dir.string(), error));
     EXPECT_NE(error.text().find("more than the 64 MiB a content file may hold"), std::string::npos) << error.text();
 }
+
+TEST_F(LoaderLimits, ErrorsStayOnOneLineWhateverTheFileHolds) {
+    const std::string cases[] = {
+        R"({ "scene": "S", "objects": [ { "name": "A", "components": [ { "type": "Camera", "far\nClip": 1 } ] } ] })",
+        R"({ "scene": "S", "objects": [ { "name": "A", "components": [ { "type": "Came\tra" } ] } ] })",
+        R"({ "scene": "S", "objects": [ { "use": "prefabs/a\nb.json" } ] })",
+        "{ \"scene\": \"S\\\n\" }",
+    };
+    for (const std::string& scene : cases) {
+        const std::string error = load(scene);
+        EXPECT_FALSE(error.empty()) << scene;
+        EXPECT_EQ(error.find_first_of("\n\t"), std::string::npos) << error;
+    }
+    EXPECT_NE(load(cases[0]).find(R"(has no field "far\nClip")"), std::string::npos) << load(cases[0]);
+}
