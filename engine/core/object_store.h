@@ -246,10 +246,13 @@ private:
     mutable std::unordered_map<const TypeInfo*, KindList> kinds_;
     std::vector<Watch> watches_;
     mutable std::vector<std::string> misses_{""};  // index 0: a plain empty handle
-    // (kind, name) of a miss → its note; kind 'n' for names, 't' for tags. Looked up before anything is
-    // formatted, so a lookup that keeps missing allocates nothing after the first time.
-    mutable std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> missIndex_;
-    mutable std::string missKey_;
+    // Name (or tag) of a miss → its note. Looked up before anything is formatted, so a lookup that
+    // keeps missing allocates nothing after the first time.
+    using MissIndex = std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>>;
+    mutable MissIndex missedNames_, missedTags_;
+    mutable std::string lastMiss_;  // the latest miss, checked first: code that misses tends to miss again
+    mutable char lastMissKind_ = 0;
+    mutable uint32_t lastMissNote_ = 0;
     uint64_t nextOrder_ = 0;
     uint64_t nextComponentOrder_ = 0;
     size_t liveObjects_ = 0;
