@@ -1,0 +1,159 @@
+#pragma once
+// `patrol monkey`: a seeded random player. From the first scene (or the one given), it plays a stream of
+// the inputs a player can give and checks the game after every one of them.
+//
+// The stream. Each event is one of: a tap on an on-screen button, a flip of a toggle or a move of a
+// slider (only controls the player can see: active in the hierarchy, enabled, every canvas above them
+// enabled, not scaled to nothing, and inside the screen, see kScreen below), a key held for a while,
+// an action of the controls layer held at a value for a while (steer, throttle, fire, ... and pause),
+// frames going by (short, medium, and now and then long enough for a level clock to run out), the
+// network going off and coming back, the showing ad watched, skipped, closed or clicked, and the app
+// killed and launched again. While a full-screen ad is in front, the player can only act on the ad, wait,
+// lose the network or kill the app. Scenes change only through the game's own buttons; when the game
+// asks to quit, the app is launched again, keeping its stored settings. Which event comes next depends on
+// the seed and on what is on screen, so one seed always plays the same stream on the same build.
+//
+// Every event is written as the scenario-language line that does the same (`press MenuCanvas/...`,
+// `input steer -0.5`, `frames 12`, `ads watch`, `online off`, `restart` and `start 0`), numbered by
+// event: "K: line". Pasted after `prefs clear`, `seed S` and `start N` into a scenario file, the lines
+// play the same session (a control whose path names another object first is marked "# ambiguous").
+//
+// The checks, after every event and after every frame of it; the first failure ends the run:
+//   - a fault caught at the engine's callback boundary (an exception out of a behaviour);
+//   - a frame that took more than 1 s of real time;
+//   - not exactly one live audio service and one live ad manager (once the app runs);
+//   - a scene load (a launch included) that leaves the time scale other than 1;
+//   - a stored level flag that goes from unlocked (stored, not 1) to locked (1);
+//   - level n + 1 going from locked to unlocked while level n was not won (its outcome flag set while it
+//     was the current level) in this monkey run, relaunches included;
+//   - a scenario command of the monkey's own that could not run (a fault of the monkey).
+// A crash or a sanitizer report ends the process; before it goes, it prints the seed and the event.
+//
+// Replaying. Event K of seed S is the same event in every run of S: `--seed S --events K+1` stops right
+// after it. `--from K` plays events 0 … K-1 exactly as before but silently and unchecked (the record the
+// checks need, the levels won and the stored flags, is still kept), then prints and checks from event K
+// on. A failure prints its seed, its index, the events that led to it and the command that replays it.
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/scenario/session.h"
+
+namespace patrol {
+
+struct MonkeyOptions {
+    uint32_t seed = 1;
+    long long events = 1000;
+    int scene = 0;        // build index the app is launched on first
+    long long from = -1;  // -1: print nothing but the summary, check everything
+};
+
+// The game's names the checks rely on.
+struct MonkeyRules {
+    std::vector<std::string> singleServices{"SoundsManager", "MobAdsNetwork"};  // behaviour types
+    std::string levelLockKey = "LEVEL_{}_LOCKED";  // stored flag per level; 1 locked
+    int levels = 10;
+    std::string wonFlag = "gamewin";            // shared-state field: the current level was won
+    std::string levelField = "i_CurrentLevel";  // shared-state field: the current level
+    std::string gameplayScene = "Gameplay";     // where levels are played (for the summary)
+};
+
+// The part of the screen a control must be in to be seen (world x and y of the control's object).
+struct ScreenRect {
+    float halfWidth = 8.f, halfHeight = 4.5f;  // 16:9, as the scenes lay out their interface
+};
+inline constexpr ScreenRect kScreen{};
+
+struct MonkeyFailure {
+    long long event = 0;
+    std::string what;
+};
+
+struct MonkeyStats {
+    long long events = 0, frames = 0, taps = 0, toggles = 0, sliders = 0, keys = 0, actions = 0,
+              adActions = 0, networkChanges = 0, relaunches = 0, quits = 0, sceneLoads = 0;
+    double slowestFrame = 0;                    // seconds of real time
+    std::vector<std::string> controlsTapped;    // distinct control paths, in the order first used
+    std::vector<int> levelsStarted, levelsWon;  // by level number (0: other)
+};
+
+class Monkey {
+public:
+    // The session must be fresh (no world yet); the monkey owns its runs from now on.
+    Monkey(Session& session, MonkeyOptions options, MonkeyRules rules, std::FILE* out);
+
+    // Checks that the build has what the rules name, then launches the app. False with failure() set
+    // when it cannot.
+    bool begin();
+    // Plays and checks the next event. False once a failure was found (and for every later call).
+    bool step();
+    // begin(), then step() until the events are done or one fails; prints the summary or the failure.
+    // Returns the exit status (0 or 1).
+    int run();
+
+    const std::optional<MonkeyFailure>& failure() const { return failure_; }
+    long long nextEvent() const { return next_; }
+    const MonkeyStats& stats() const { return stats_; }
+    // What the last events were, as their lines (at most the last 16).
+    const std::vector<std::string>& recent() const { return recent_; }
+
+private:
+    struct Hold {
+        std::string release;  // the command that lets go
+        uint64_t untilFrame;  // the run's frame count at which it is let go
+    };
+
+    // The generator: splitmix64, so that a seed means the same stream on every platform.
+    uint64_t next64();
+    uint64_t below(uint64_t n);
+
+    void play();  // the event `next_`
+    bool checking() const { return next_ >= options_.from; }
+    void emit(const std::string& line);
+    void command(const std::string& line);  // emitted, then run in the session
+    void runFrames(long long n);
+    void launch(int buildIndex);
+    void relaunch();
+
+    void tap();
+    void toggle();
+    void slide();
+    void holdKey();
+    void holdAction();
+    void actOnAd();
+    void changeNetwork();
+
+    // The checks; each sets failure_ when it fails.
+    void afterFrame();
+    void afterLaunchOrLoad();
+    void checkFaults();
+    void checkServices();
+    void checkLevelFlags();
+    void fail(std::string what);
+    void printFailure();
+
+    Session& session_;
+    MonkeyOptions options_;
+    MonkeyRules rules_;
+    std::FILE* out_;
+    uint64_t state_;
+
+    long long next_ = 0;
+    std::optional<MonkeyFailure> failure_;
+    MonkeyStats stats_;
+    std::vector<std::string> recent_;
+    std::vector<Hold> holds_;
+    size_t faultsSeen_ = 0;
+    uint64_t loadsSeen_ = 0;
+    std::vector<std::optional<int>> flags_;  // stored level flags as last seen (absent: nullopt), by level
+    std::vector<bool> won_;                  // by level: won in this monkey run
+    int onlineState_ = 1;                    // 0 carrier, 1 local, 2 off
+};
+
+// `patrol monkey`: one run on a fresh installation (stored settings in memory). Returns the exit status.
+int runMonkey(const engine::Registry& registry, const ScenarioOptions& options,
+              const std::vector<KitInstaller>& kits, const MonkeyOptions& monkey, std::FILE* out);
+
+}  // namespace patrol
