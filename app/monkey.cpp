@@ -37,7 +37,6 @@ namespace {
 
 using engine::GameObject;
 
-constexpr double kSlowFrame = 1.0;  // seconds of real time
 constexpr size_t kRecent = 16;
 
 // ---- what a dying process says --------------------------------------------------------------------
@@ -70,25 +69,11 @@ void installCrashNote() {
 
 // ---- what the player can see ----------------------------------------------------------------------
 
-bool onScreen(const engine::Component& c) {
-    if (!c.enabled) return false;
-    GameObject o = c.gameObject();
-    if (!o.activeInHierarchy()) return false;
-    glm::vec3 p = o.transform().position();
-    if (std::abs(p.x) > kScreen.halfWidth || std::abs(p.y) > kScreen.halfHeight) return false;
-    for (GameObject a = o; a; a = a.parent()) {
-        glm::vec3 s = a.transform().localScale();
-        if (std::abs(s.x) < 1e-4f || std::abs(s.y) < 1e-4f) return false;
-        if (auto* canvas = a.tryGet<engine::Canvas>(); canvas && !canvas->enabled) return false;
-    }
-    return true;
-}
-
 template <class T>
-std::vector<T*> visible(engine::World& w) {
+std::vector<T*> visible(engine::World& w, const MonkeyRules& rules) {
     std::vector<T*> out;
     for (T* c : w.objects().all<T>())
-        if (onScreen(*c)) out.push_back(c);
+        if (seenByPlayer(*c, rules)) out.push_back(c);
     return out;
 }
 
@@ -142,6 +127,28 @@ std::string flagText(const std::optional<int>& v) {
 
 }  // namespace
 
+// ---- what the player can see ----------------------------------------------------------------------
+
+bool seenByPlayer(const engine::Component& c, const MonkeyRules& rules) {
+    if (!c.enabled) return false;
+    GameObject o = c.gameObject();
+    if (!o.activeInHierarchy()) return false;
+    glm::vec3 p = o.transform().position();
+    if (std::abs(p.x) > rules.screen.halfWidth || std::abs(p.y) > rules.screen.halfHeight) return false;
+    bool covered = false;
+    for (const std::string& name : rules.screenCovers)
+        covered = covered || engine::ObjectStore::current().find(name);
+    for (GameObject a = o; a; a = a.parent()) {
+        glm::vec3 s = a.transform().localScale();
+        if (std::abs(s.x) < 1e-4f || std::abs(s.y) < 1e-4f) return false;
+        if (auto* canvas = a.tryGet<engine::Canvas>(); canvas && !canvas->enabled) return false;
+        if (covered && std::find(rules.screenCovers.begin(), rules.screenCovers.end(), a.name()) !=
+                           rules.screenCovers.end())
+            covered = false;  // on the cover itself
+    }
+    return !covered;
+}
+
 // ---- the monkey -----------------------------------------------------------------------------------
 
 Monkey::Monkey(Session& session, MonkeyOptions options, MonkeyRules rules, std::FILE* out)
@@ -186,6 +193,7 @@ bool Monkey::begin() {
                   "monkey: the process died while launching (seed %u); replay: patrol monkey --seed %u "
                   "--events 1 --from 0\n",
                   options_.seed, options_.seed);
+    settleInstallation();
     launch(options_.scene);
     return !failure_;
 }
@@ -211,9 +219,10 @@ bool Monkey::step() {
 
 int Monkey::run() {
     const auto began = std::chrono::steady_clock::now();
-    std::fprintf(out_, "monkey: seed %u, %lld events, launched on scene %d\n", options_.seed, options_.events,
-                 options_.scene);
-    if (begin())
+    const bool began_ = begin();
+    std::fprintf(out_, "monkey: seed %u, %lld events, launched on scene %d, %s\n", options_.seed,
+                 options_.events, options_.scene, installation_.c_str());
+    if (began_)
         while (next_ < options_.events && step()) {
         }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -266,9 +275,9 @@ void Monkey::play() {
         weight[Network] = 10;
         weight[Relaunch] = 1;
     } else {
-        weight[Tap] = visible<engine::Button>(w).empty() ? 0 : 300;
-        weight[Toggle] = visible<engine::Toggle>(w).empty() ? 0 : 30;
-        weight[Slide] = visible<engine::Slider>(w).empty() ? 0 : 30;
+        weight[Tap] = visible<engine::Button>(w, rules_).empty() ? 0 : 300;
+        weight[Toggle] = visible<engine::Toggle>(w, rules_).empty() ? 0 : 30;
+        weight[Slide] = visible<engine::Slider>(w, rules_).empty() ? 0 : 30;
         weight[Key] = 40;
         weight[Action] = 120;
         weight[Short] = 220;
@@ -278,6 +287,8 @@ void Monkey::play() {
         weight[Network] = 15;
         weight[Relaunch] = 2;
     }
+    // A scene is seen (and its start() has run) only once a frame went by since it was loaded.
+    if (freshScene_) weight = {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
     uint64_t total = 0;
     for (uint64_t x : weight) total += x;
     uint64_t pick = below(total);
@@ -347,7 +358,7 @@ void Monkey::command(const std::string& line) {
 
 void Monkey::tap() {
     engine::World& w = session_.app();
-    auto buttons = visible<engine::Button>(w);
+    auto buttons = visible<engine::Button>(w, rules_);
     engine::Button& b = *buttons[below(buttons.size())];
     std::string name = scenarioName(session_, b.gameObject());
     emit("press " + name);
@@ -362,7 +373,7 @@ void Monkey::tap() {
 
 void Monkey::toggle() {
     engine::World& w = session_.app();
-    auto toggles = visible<engine::Toggle>(w);
+    auto toggles = visible<engine::Toggle>(w, rules_);
     engine::Toggle& t = *toggles[below(toggles.size())];
     const bool on = !t.isOn;
     emit(fmt::format("toggle {} {}", scenarioName(session_, t.gameObject()), on ? "on" : "off"));
@@ -372,7 +383,7 @@ void Monkey::toggle() {
 
 void Monkey::slide() {
     engine::World& w = session_.app();
-    auto sliders = visible<engine::Slider>(w);
+    auto sliders = visible<engine::Slider>(w, rules_);
     engine::Slider& s = *sliders[below(sliders.size())];
     const double v =
         s.minValue + (static_cast<double>(s.maxValue) - s.minValue) * static_cast<double>(below(21)) / 20.0;
@@ -438,6 +449,21 @@ void Monkey::changeNetwork() {
     command(fmt::format("online {}", states[to]));
 }
 
+void Monkey::settleInstallation() {
+    // Half the seeds play a fresh installation; the others a player who has been here before, with the
+    // first levels unlocked, so that every level gets played and won levels unlock new ones.
+    if (below(2) == 0) {
+        installation_ = "a fresh installation";
+        return;
+    }
+    const int unlocked = 2 + static_cast<int>(below(static_cast<uint64_t>(rules_.levelsToPlay - 1)));
+    installation_ = fmt::format("a returning player with levels 1 to {} unlocked", unlocked);
+    for (auto& [key, value] : rules_.returningPlayer) command(fmt::format("pref {} {}", key, value));
+    for (int n = 1; n <= rules_.levels; ++n)
+        command(fmt::format("pref {} {}", fmt::format(fmt::runtime(rules_.levelLockKey), n),
+                            n <= unlocked ? 0 : 1));
+}
+
 void Monkey::launch(int buildIndex) {
     holds_.clear();
     command(fmt::format("start {}", buildIndex));
@@ -476,11 +502,12 @@ void Monkey::runFrames(long long n) {
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++run;
         ++stats_.frames;
+        freshScene_ = false;
         stats_.slowestFrame = std::max(stats_.slowestFrame, took);
-        if (took > kSlowFrame && checking()) {
+        if (took > rules_.slowFrame && checking()) {
             say();
             fail(fmt::format("frame {} took {:.2f} s of real time (more than {} s)", w.clock().frameCount(),
-                             took, kSlowFrame));
+                             took, rules_.slowFrame));
             break;
         }
         afterFrame();
@@ -508,6 +535,7 @@ void Monkey::afterFrame() {
 void Monkey::afterLaunchOrLoad() {
     engine::World& w = session_.app();
     loadsSeen_ = w.scenes().loadCount();
+    freshScene_ = true;
     ++stats_.sceneLoads;
     const auto& scene = w.scenes().active();
     if (scene.name == rules_.gameplayScene) {

@@ -9,9 +9,10 @@
 // frames going by (short, medium, and now and then long enough for a level clock to run out), the
 // network going off and coming back, the showing ad watched, skipped, closed or clicked, and the app
 // killed and launched again. While a full-screen ad is in front, the player can only act on the ad, wait,
-// lose the network or kill the app. Scenes change only through the game's own buttons; when the game
-// asks to quit, the app is launched again, keeping its stored settings. Which event comes next depends on
-// the seed and on what is on screen, so one seed always plays the same stream on the same build.
+// lose the network or kill the app; after a launch or a scene load the next event is frames, since a
+// scene is seen only once its first frame has run. Scenes change only through the game's own buttons; when
+// the game asks to quit, the app is launched again, keeping its stored settings. Which event comes next
+// depends on the seed and on what is on screen, so one seed always plays the same stream on the same build.
 //
 // Every event is written as the scenario-language line that does the same (`press MenuCanvas/...`,
 // `input steer -0.5`, `frames 12`, `ads watch`, `online off`, `restart` and `start 0`), numbered by
@@ -37,6 +38,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/scenario/session.h"
@@ -50,7 +52,13 @@ struct MonkeyOptions {
     long long from = -1;  // -1: print nothing but the summary, check everything
 };
 
-// The game's names the checks rely on.
+// The part of the screen a control must be in to be seen (world x and y of the control's object).
+struct ScreenRect {
+    float halfWidth = 8.f, halfHeight = 4.5f;  // 16:9, as the scenes lay out their interface
+};
+
+// What the monkey knows of the game: the names its checks and its installations rely on, and how the
+// scenes show things to the player.
 struct MonkeyRules {
     std::vector<std::string> singleServices{"SoundsManager", "MobAdsNetwork"};  // behaviour types
     std::string levelLockKey = "LEVEL_{}_LOCKED";  // stored flag per level; 1 locked
@@ -58,13 +66,20 @@ struct MonkeyRules {
     std::string wonFlag = "gamewin";            // shared-state field: the current level was won
     std::string levelField = "i_CurrentLevel";  // shared-state field: the current level
     std::string gameplayScene = "Gameplay";     // where levels are played (for the summary)
+    int levelsToPlay = 8;                       // the levels a player can reach
+    // Stored settings of a player who has played before (besides the level flags).
+    std::vector<std::pair<std::string, int>> returningPlayer{
+        {"first_time_lock_items", 1}, {"FIRSTTIMEOPENING", 0}, {"FIRSTTIME", 0}};
+    ScreenRect screen;
+    // Objects that cover the whole screen while they are active (the loading screens): the player can
+    // reach only the controls on them.
+    std::vector<std::string> screenCovers{"Loading"};
+    double slowFrame = 1.0;  // seconds of real time a frame may take
 };
 
-// The part of the screen a control must be in to be seen (world x and y of the control's object).
-struct ScreenRect {
-    float halfWidth = 8.f, halfHeight = 4.5f;  // 16:9, as the scenes lay out their interface
-};
-inline constexpr ScreenRect kScreen{};
+// Whether the player can see and reach the control: enabled, active in the hierarchy, inside the screen,
+// no canvas above it disabled, nothing above it scaled to nothing in x or y, and not under a cover.
+bool seenByPlayer(const engine::Component& control, const MonkeyRules& rules);
 
 struct MonkeyFailure {
     long long event = 0;
@@ -114,6 +129,7 @@ private:
     void emit(const std::string& line);
     void command(const std::string& line);  // emitted, then run in the session
     void runFrames(long long n);
+    void settleInstallation();  // the stored settings the app is installed with
     void launch(int buildIndex);
     void relaunch();
 
@@ -150,6 +166,8 @@ private:
     std::vector<std::optional<int>> flags_;  // stored level flags as last seen (absent: nullopt), by level
     std::vector<bool> won_;                  // by level: won in this monkey run
     int onlineState_ = 1;                    // 0 carrier, 1 local, 2 off
+    std::string installation_;
+    bool freshScene_ = false;  // a scene was loaded and no frame has run since
 };
 
 // `patrol monkey`: one run on a fresh installation (stored settings in memory). Returns the exit status.
