@@ -67,15 +67,24 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     CLI::App* demo = cli.add_subcommand("demo", "play a built-in session headless and tell what happens");
 
     MonkeyOptions monkeyOptions;
-    CLI::App* monkey = cli.add_subcommand("monkey", "play a seeded random stream of a player's inputs and check the game");
-    monkey->add_option("--seed", monkeyOptions.seed, "the stream's seed (default 1)");
+    CLI::App* monkey =
+        cli.add_subcommand("monkey", "play a seeded random stream of a player's inputs and check the game");
+    const CLI::Validator wholeNumber(
+        [](std::string& s) {
+            return s.find_first_not_of("0123456789") == std::string::npos && !s.empty()
+                       ? std::string()
+                       : "must be a whole number, 0 or more, not " + s;
+        },
+        "N>=0");
+    monkey->add_option("--seed", monkeyOptions.seed, "the stream's seed (default 1)")->check(wholeNumber);
     monkey->add_option("--events", monkeyOptions.events, "how many events to play (default 1000)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(wholeNumber);
     monkey->add_option("--scene", monkeyOptions.scene, "the build index to launch on (default 0)")
-        ->check(CLI::NonNegativeNumber);
-    monkey->add_option("--from", monkeyOptions.from,
-                       "play the events before K silently and unchecked; print and check from K on")
-        ->check(CLI::NonNegativeNumber);
+        ->check(wholeNumber);
+    monkey
+        ->add_option("--from", monkeyOptions.from,
+                     "play the events before K silently and unchecked, then print and check each one")
+        ->check(wholeNumber);
 
     bool clearPrefs = false;
     CLI::App* prefs = cli.add_subcommand("prefs", "list the stored settings of the data directory");

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <functional>
 
 #include "app/scenario/tokenizer.h"
 #include "engine/core/behaviour_base.h"
@@ -18,6 +19,7 @@
 #include "engine/platform/input.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/canvas.h"
+#include "engine/scene/loader.h"
 #include "engine/scene/scene_manager.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -178,34 +180,59 @@ bool Monkey::begin() {
     const engine::Registry& r = session_.registry();
     for (const std::string& type : rules_.singleServices)
         if (!r.find(type)) {
-            fail(fmt::format("this build has no behaviour type {} to count", type));
+            setupError_ = fmt::format("this build has no behaviour type {} to count", type);
             return false;
         }
     const auto& shared = r.sharedState();
     for (const std::string& field : {rules_.wonFlag, rules_.levelField})
         if (!shared.info || !shared.info->field(field)) {
-            fail(fmt::format("this build's shared game state has no field {}", field));
+            setupError_ = fmt::format("this build's shared game state has no field {}", field);
             return false;
         }
+    engine::LoadError error;
+    auto table = engine::readBuildTable(session_.options().contentDir, error);
+    if (!table) {
+        setupError_ = error.text();
+        return false;
+    }
+    if (static_cast<size_t>(options_.scene) >= table->scenes.size()) {
+        setupError_ = fmt::format("{} lists no scene with build index {} (it has 0 to {})", table->file,
+                                  options_.scene, static_cast<int>(table->scenes.size()) - 1);
+        return false;
+    }
     installCrashNote();
-    session_.setSeed(options_.seed);
     std::snprintf(crashNote, sizeof crashNote,
                   "monkey: the process died while launching (seed %u); replay: patrol monkey --seed %u "
                   "--events 1 --from 0\n",
                   options_.seed, options_.seed);
-    settleInstallation();
-    launch(options_.scene);
+    std::vector<std::string> setup = settleInstallation();
+    setup.insert(setup.begin(), fmt::format("seed {}", options_.seed));  // the game's own random numbers
+    std::fprintf(out_, "monkey: seed %u, %lld events, launched on scene %d, %s\n", options_.seed,
+                 options_.events, options_.scene, installation_.c_str());
+    settingUp_ = true;
+    for (const std::string& line : setup) command(line);
+    if (!failure_) launch(options_.scene);
+    settingUp_ = false;
     return !failure_;
 }
 
 bool Monkey::step() {
+    return event([this] { play(); });
+}
+
+bool Monkey::playFrames(long long n) {
+    return event([this, n] { runFrames(n); });
+}
+
+bool Monkey::event(const std::function<void()>& act) {
     if (failure_) return false;
     const long long k = next_;
     std::snprintf(crashNote, sizeof crashNote,
                   "monkey: the process died at event %lld of seed %u; replay: patrol monkey --seed %u "
                   "--events %lld --from %lld\n",
                   k, options_.seed, options_.seed, k + 1, std::max(0LL, k - 20));
-    play();
+    act();
+    afterEvent();
     ++stats_.events;
     ++next_;
     // The records of what was said are not the monkey's business; they would only grow.
@@ -220,8 +247,11 @@ bool Monkey::step() {
 int Monkey::run() {
     const auto began = std::chrono::steady_clock::now();
     const bool began_ = begin();
-    std::fprintf(out_, "monkey: seed %u, %lld events, launched on scene %d, %s\n", options_.seed,
-                 options_.events, options_.scene, installation_.c_str());
+    if (!setupError_.empty()) {
+        std::fprintf(out_, "monkey: cannot play: %s\n", setupError_.c_str());
+        std::fflush(out_);
+        return 2;
+    }
     if (began_)
         while (next_ < options_.events && step()) {
         }
@@ -330,6 +360,9 @@ void Monkey::play() {
             relaunch();
             break;
     }
+}
+
+void Monkey::afterEvent() {
     if (failure_) return;
     // What the event itself did (frames check as they go).
     checkFaults();
@@ -341,8 +374,9 @@ void Monkey::play() {
 }
 
 void Monkey::emit(const std::string& line) {
-    std::string numbered = fmt::format("{}: {}", next_, line);
-    if (options_.from >= 0 && next_ >= options_.from) std::fprintf(out_, "%s\n", numbered.c_str());
+    std::string numbered = settingUp_ ? "setup: " + line : fmt::format("{}: {}", next_, line);
+    if (options_.from >= 0 && (settingUp_ || next_ >= options_.from))
+        std::fprintf(out_, "%s\n", numbered.c_str());
     recent_.push_back(std::move(numbered));
     if (recent_.size() > kRecent) recent_.erase(recent_.begin());
 }
@@ -449,19 +483,21 @@ void Monkey::changeNetwork() {
     command(fmt::format("online {}", states[to]));
 }
 
-void Monkey::settleInstallation() {
+std::vector<std::string> Monkey::settleInstallation() {
     // Half the seeds play a fresh installation; the others a player who has been here before, with the
     // first levels unlocked, so that every level gets played and won levels unlock new ones.
     if (below(2) == 0) {
         installation_ = "a fresh installation";
-        return;
+        return {};
     }
     const int unlocked = 2 + static_cast<int>(below(static_cast<uint64_t>(rules_.levelsToPlay - 1)));
     installation_ = fmt::format("a returning player with levels 1 to {} unlocked", unlocked);
-    for (auto& [key, value] : rules_.returningPlayer) command(fmt::format("pref {} {}", key, value));
+    std::vector<std::string> lines;
+    for (auto& [key, value] : rules_.returningPlayer) lines.push_back(fmt::format("pref {} {}", key, value));
     for (int n = 1; n <= rules_.levels; ++n)
-        command(fmt::format("pref {} {}", fmt::format(fmt::runtime(rules_.levelLockKey), n),
-                            n <= unlocked ? 0 : 1));
+        lines.push_back(fmt::format("pref {} {}", fmt::format(fmt::runtime(rules_.levelLockKey), n),
+                                    n <= unlocked ? 0 : 1));
+    return lines;
 }
 
 void Monkey::launch(int buildIndex) {

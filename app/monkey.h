@@ -36,6 +36,7 @@
 // on. A failure prints its seed, its index, the events that led to it and the command that replays it.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -99,16 +100,19 @@ public:
     // The session must be fresh (no world yet); the monkey owns its runs from now on.
     Monkey(Session& session, MonkeyOptions options, MonkeyRules rules, std::FILE* out);
 
-    // Checks that the build has what the rules name, then launches the app. False with failure() set
-    // when it cannot.
+    // Checks that the build has what the rules name and that the scene exists, then installs the app
+    // and launches it. False when it cannot (setupError()) or when the launch failed a check (failure()).
     bool begin();
     // Plays and checks the next event. False once a failure was found (and for every later call).
     bool step();
+    // Plays n frames as the next event, whatever the seed would have drawn (tests and tools).
+    bool playFrames(long long n);
     // begin(), then step() until the events are done or one fails; prints the summary or the failure.
-    // Returns the exit status (0 or 1).
+    // Returns the exit status: 0 no failure, 1 a failure, 2 no run possible.
     int run();
 
     const std::optional<MonkeyFailure>& failure() const { return failure_; }
+    const std::string& setupError() const { return setupError_; }
     long long nextEvent() const { return next_; }
     const MonkeyStats& stats() const { return stats_; }
     // What the last events were, as their lines (at most the last 16).
@@ -124,12 +128,14 @@ private:
     uint64_t next64();
     uint64_t below(uint64_t n);
 
-    void play();  // the event `next_`
+    bool event(const std::function<void()>& act);  // numbered, checked, counted
+    void play();                                   // the event `next_`, drawn from the stream
+    void afterEvent();
     bool checking() const { return next_ >= options_.from; }
     void emit(const std::string& line);
     void command(const std::string& line);  // emitted, then run in the session
     void runFrames(long long n);
-    void settleInstallation();  // the stored settings the app is installed with
+    std::vector<std::string> settleInstallation();  // the stored settings the app is installed with
     void launch(int buildIndex);
     void relaunch();
 
@@ -167,6 +173,8 @@ private:
     std::vector<bool> won_;                  // by level: won in this monkey run
     int onlineState_ = 1;                    // 0 carrier, 1 local, 2 off
     std::string installation_;
+    bool settingUp_ = false;   // the lines before the first event
+    std::string setupError_;   // the build or the options do not allow a run
     bool freshScene_ = false;  // a scene was loaded and no frame has run since
 };
 
