@@ -188,12 +188,22 @@ std::vector<DemoStep> gameDemoScript() {
                                 w.clock().timeScale(), clock(w));
          }},
         {{},
-         {"state gamewin yes", "call GamePlay ShowLevelCompleteDialog", "run 1"},
+         // The car's trigger with the checkpoint, as the physics step will raise it once the car drives.
+         {"trigger-enter Model_Sedan Collider1", "frames 1"},
          {},
          [](engine::World& w) {
-             return fmt::format("The player reaches the last checkpoint and wins: the level-complete dialog slides "
-                                "in, the completion is reported as {} and level 2 is unlocked: locked levels {}.",
-                                reported(w, "LevelCompleted"), lockedLevels(w));
+             return fmt::format("The player drives into the level's checkpoint: the car stops, the level is won "
+                                "and the cut-scene plays \"{}\" seen through {}.",
+                                w.objects().findAny("Agent With Soldier").get<engine::Animation>().playing(),
+                                activeCutSceneCamera(w));
+         }},
+        {{},
+         {"run 4.6"},
+         {},
+         [](engine::World& w) {
+             return fmt::format("Four seconds later the level-complete dialog has slid in (x = {:g}), the completion "
+                                "is reported as {} and level 2 is unlocked: locked levels {}.",
+                                localX(w, "LevelCompleteDialog"), reported(w, "LevelCompleted"), lockedLevels(w));
          }},
         {{},
          {"press LevelCompleteNextBtn", "run 1"},

@@ -26,13 +26,21 @@
 #include "game/level/time_handler.h"
 #include "game/missions/arrow_handler.h"
 #include "game/missions/camerviewchange.h"
+#include "game/missions/capsule_man_controller1.h"
+#include "game/missions/carhealth.h"
+#include "game/missions/character_collider.h"
+#include "game/missions/charactercontroller.h"
 #include "game/missions/enter.h"
+#include "game/missions/game_win.h"
+#include "game/missions/gameover.h"
+#include "game/missions/gameover_trigger.h"
 #include "game/missions/light.h"
 #include "game/missions/look_player.h"
+#include "game/missions/parkingbar.h"
 #include "game/missions/policeman.h"
 #include "game/missions/policestop.h"
-#include "game/missions/truckstop.h"
 #include "game/missions/tag_scrript.h"
+#include "game/missions/truckstop.h"
 #include "game/services/ads_calling_script.h"
 #include "game/services/analytics_palvex.h"
 #include "game/services/mob_ads_network.h"
@@ -85,6 +93,16 @@ void registerAll(engine::Registry& registry) {
     registry.add<camerviewchange>("camerviewchange");
     registry.add<LookPlayer>("LookPlayer");
     registry.add<enter>("enter");
+    // Mission progress, hazards and movers.
+    registry.add<GameWin>("GameWin");
+    registry.add<characterCollider>("characterCollider");
+    registry.add<parkingbar>("parkingbar");
+    registry.add<carhealth>("carhealth");
+    registry.add<gameover>("gameover");
+    registry.add<gameoverTrigger>("gameoverTrigger");
+    registry.add<CapsuleManController1>("CapsuleManController1");
+    registry.add<CapsuleManController>("CapsuleManController");
+    registry.add<charactercontroller>("charactercontroller");
 }
 
 }  // namespace game

@@ -20,6 +20,12 @@
 // next play). A source routed to a mixer (`mixer`, the object with the AudioMixer, and `mixerGroup`, one
 // of its exposed parameters) is scaled by that parameter's level in decibels: 0 dB as authored, -80 dB
 // silent.
+//
+// Distance. A `spatial` source (a car's engine or siren) fades with its distance to the listener's
+// position (listener.h): full level within minDistance, minDistance / distance beyond it, silent beyond
+// maxDistance. distanceGain() is that factor (1 for a source that is not spatial, or while the listener
+// has no position). Music and interface sounds are not spatial: heard alike wherever they are.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,6 +56,9 @@ public:
     bool ignoreListenerVolume = false;
     GameObject mixer;        // the AudioMixer this source plays through, or none
     std::string mixerGroup;  // the mixer's exposed parameter that sets this source's level
+    bool spatial = false;
+    float minDistance = 5.f;    // metres
+    float maxDistance = 300.f;  // metres
 
     void play();
     void pause();
@@ -63,6 +72,10 @@ public:
     bool isPlaying() const { return state() == AudioState::Playing; }
     float time() const { return time_; }  // seconds into the clip
     float effectiveVolume() const;
+    float distanceGain() const;
+    // Which play() this is: a number no other play() of any source had (0: never played). Engine use: a
+    // new number is a new start of the clip.
+    uint32_t plays() const { return plays_; }
     int oneShotCount() const { return oneShots_; }
     const std::string& lastOneShot() const { return lastOneShot_; }
     // The one-shots fired since the audio system last asked (engine use).
@@ -79,6 +92,7 @@ private:
 
     AudioState state_ = AudioState::Stopped;
     float time_ = 0.f;
+    uint32_t plays_ = 0;
     int oneShots_ = 0;
     std::string lastOneShot_;
     std::vector<std::string> pendingOneShots_;

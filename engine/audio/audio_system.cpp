@@ -26,9 +26,11 @@ void AudioSystem::mix() {
         auto& s = static_cast<AudioSource&>(*store_.component(id));
         const glm::vec3 at = s.transform().position();
         for (std::string& clip : s.takeOneShots())
-            if (s.live()) oneShots_.push_back(OneShot{id, std::move(clip), s.effectiveVolume(), at});
+            if (s.live())
+                oneShots_.push_back(OneShot{id, std::move(clip), s.effectiveVolume(), at, s.pitch, s.distanceGain()});
         if (!s.isPlaying()) continue;
-        voices_.push_back(Voice{id, s.clip, s.clipLength, s.time(), s.effectiveVolume(), s.pitch, s.loop, at});
+        voices_.push_back(Voice{id, s.clip, s.clipLength, s.time(), s.effectiveVolume(), s.pitch, s.loop, at,
+                                s.distanceGain(), s.plays()});
     }
     backend_->submit(voices_, oneShots_);
 }

@@ -12,7 +12,8 @@
 
 namespace engine {
 
-// One source as heard this frame: playing, not held, audible or not.
+// One source as heard this frame: playing, not held, audible or not. What a device mixes is
+// volume × attenuation at the pitch.
 struct Voice {
     SlotId source;
     std::string clip;        // the clip asset's name, as the source names it
@@ -22,14 +23,20 @@ struct Voice {
     float pitch = 1.f;
     bool loop = false;
     glm::vec3 position{0.f};  // world position of the source's object
+    float attenuation = 1.f;  // for its distance to the listener (AudioSource::distanceGain)
+    // Which play() of the source this is: a new number starts the clip over from `time`; the same number
+    // goes on where the device left it (after a pause, the source was simply not heard for a while).
+    uint32_t play = 0;
 };
 
-// A clip fired once over whatever its source plays.
+// A clip fired once over whatever its source plays, at the source's pitch.
 struct OneShot {
     SlotId source;
     std::string clip;
     float volume = 1.f;
     glm::vec3 position{0.f};
+    float pitch = 1.f;
+    float attenuation = 1.f;
 };
 
 class AudioBackend {

@@ -32,6 +32,8 @@ void registerBuiltins(Registry& r) {
     r.add<Rigidbody>("Rigidbody");
     r.add<BoxCollider>("BoxCollider");
     r.add<SphereCollider>("SphereCollider");
+    r.add<CapsuleCollider>("CapsuleCollider");
+    r.add<MeshCollider>("MeshCollider");
     r.add<AudioSource>("AudioSource");
     r.add<AudioMixer>("AudioMixer");
     r.add<Animation>("Animation");

@@ -78,6 +78,7 @@ void GameController::describe(engine::Describe<GameController>& d) {
                 "LevelCompleteDialog", "GameCompleteDialog", "DrvCanvas", "Agent With Soldier",
                 "Ice cream Cycle With Baby", "Milk Animation", "Model_Truck", "Model_Trucks_Flatbed"})
         .findsOnceShown({"carMesh001", "Car_Body"});  // inside the vehicle models that carControl shows
+    describeOffer(d);
 }
 
 

@@ -88,6 +88,21 @@ public:
 
     static void describe(engine::Describe<GameController>& d);
 
+    // ---- the rewarded continuation offer (game_controller_offer.cpp) ----------------------------------
+    // In the last 30 seconds the offer button freezes the game and asks for a rewarded video; watched to
+    // the end it buys two more minutes. While a shooting stage is on (odd GameWin Lap) the officer's rig is
+    // taken off the car while the game is frozen and put back afterwards.
+    void WatchVideo();         // the offer button: freeze, then the permission panel
+    void WatchVideo_yes();     // play the video, or the no-internet panel when offline
+    void WatchVideo_No();      // decline: play resumes
+    void Ok_CheckInternet();   // the no-internet panel's OK: as WatchVideo_No
+    void RewardSuccessfull();  // the ad manager's success action
+    void RewardFailed();       // the ad manager's failure action: the no-internet panel over the frozen game
+    void AdReward();           // the reward panel, then RewardDelay
+    engine::Routine RewardDelay();  // 0.5 s of game time after the panel closes: two minutes more
+    void ok_RewardedPannel();  // closes the reward panel and unfreezes the game
+    static void describeOffer(engine::Describe<GameController>& d);
+
 private:
     void applyLevelStartTable();
     void levelSixSetUp();

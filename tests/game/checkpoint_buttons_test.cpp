@@ -14,25 +14,18 @@
 #include "engine/scene/scene_manager.h"
 #include "game/registry.h"
 #include "game/state/game_manager.h"
+#include "game_world.h"
 
 namespace {
 
-const std::string contentDir =
-    (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content").string();
+using gametest::contentDir;
 
-struct Checkpoint : ::testing::Test {
-    engine::Registry registry;
-    engine::DevLog log;
-    engine::MemoryPrefs prefs;
-    std::unique_ptr<engine::World> world;
-
+struct Checkpoint : ::testing::Test, gametest::GameWorld {
     void SetUp() override {
-        engine::registerBuiltins(registry);
-        game::registerAll(registry);
     }
     void play(int level, int car) {
         world.reset();
-        world = std::make_unique<engine::World>(engine::WorldServices{registry, log, prefs, contentDir});
+        makeWorld();
         prefs.setInt("FIRSTTIME", 0);
         game::GameManager::Instance().i_CurrentLevel = level;
         game::GameManager::Instance().carsno = car;

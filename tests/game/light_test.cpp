@@ -10,24 +10,19 @@
 #include "engine/platform/prefs.h"
 #include "engine/render/light.h"
 #include "game/registry.h"
+#include "game_world.h"
 
 namespace {
 
-struct Lamp : ::testing::Test {
-    engine::Registry registry;
-    engine::DevLog log;
-    engine::MemoryPrefs prefs;
-    std::unique_ptr<engine::World> world;
+struct Lamp : ::testing::Test, gametest::GameWorld {
     engine::Light* lamp = nullptr;
 
     void SetUp() override {
-        engine::registerBuiltins(registry);
-        game::registerAll(registry);
         make();
     }
     void make() {
         world.reset();
-        world = std::make_unique<engine::World>(engine::WorldServices{registry, log, prefs, "."});
+        makeWorld(".");
         engine::GameObject o = world->objects().createObject("StopLight");
         lamp = &world->objects().addComponent<engine::Light>(o);
         lamp->intensity = 0.8f;

@@ -9,20 +9,15 @@
 #include "engine/physics/collider.h"
 #include "engine/platform/prefs.h"
 #include "game/registry.h"
+#include "game_world.h"
 
 namespace {
 
-struct Sight : ::testing::Test {
-    engine::Registry registry;
-    engine::DevLog log;
-    engine::MemoryPrefs prefs;
-    std::unique_ptr<engine::World> world;
+struct Sight : ::testing::Test, gametest::GameWorld {
     game::LookPlayer* look = nullptr;
 
     void SetUp() override {
-        engine::registerBuiltins(registry);
-        game::registerAll(registry);
-        world = std::make_unique<engine::World>(engine::WorldServices{registry, log, prefs, "."});
+        makeWorld(".");
         look = &world->objects().addComponent<game::LookPlayer>(world->objects().createObject("Sentry"));
     }
     engine::GameObject player(const char* name, glm::vec3 at, int layer = 30) {

@@ -14,28 +14,17 @@
 #include "engine/runtime/world.h"
 #include "engine/scene/scene_manager.h"
 #include "game/registry.h"
+#include "game_world.h"
 
 namespace {
 
-const std::string contentDir =
-    (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content").string();
+using gametest::contentDir;
 
-struct Menu : ::testing::Test {
-    engine::Registry registry;
-    engine::DevLog log;
-    engine::MemorySink lines;
-    engine::MemoryPrefs prefs;
-    engine::AppSettings settings;
-    std::unique_ptr<engine::World> world;
-
+struct Menu : ::testing::Test, gametest::GameWorld {
     void SetUp() override {
-        log.addSink(&lines);
-        engine::registerBuiltins(registry);
-        game::registerAll(registry);
         prefs.setInt("FIRSTTIMEOPENING", 0);
         settings = engine::AppSettings::load(contentDir, "", log);
-        world = std::make_unique<engine::World>(
-            engine::WorldServices{registry, log, prefs, contentDir, &settings});
+        makeWorld();
         std::string why;
         ASSERT_TRUE(world->scenes().loadNow(0, why)) << why;
     }

@@ -17,13 +17,13 @@
 #include "engine/platform/prefs.h"
 #include "engine/scene/scene_manager.h"
 #include "game/registry.h"
+#include "game_world.h"
 
 using game::MobAdsNetwork;
 
 namespace {
 
-const std::string contentDir =
-    (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content").string();
+using gametest::contentDir;
 
 // Every log line with the thread that wrote it.
 struct ThreadSink final : engine::LogSink {
@@ -41,24 +41,16 @@ struct ThreadSink final : engine::LogSink {
     }
 };
 
-struct AdsRun : ::testing::Test {
-    engine::Registry registry;
-    engine::DevLog log;
+struct AdsRun : ::testing::Test, gametest::GameWorld {
     ThreadSink sink;
-    engine::MemoryPrefs prefs;
-    engine::AppSettings settings;
-    std::unique_ptr<engine::World> world;
 
     void SetUp() override {
         log.addSink(&sink);
-        engine::registerBuiltins(registry);
-        game::registerAll(registry);
         settings = engine::AppSettings::load(contentDir, "", log);
     }
     void start(int scene) {
         world.reset();
-        world = std::make_unique<engine::World>(
-            engine::WorldServices{registry, log, prefs, contentDir, &settings});
+        makeWorld();
         std::string why;
         ASSERT_TRUE(world->scenes().loadNow(scene, why)) << why;
         world->frame();

@@ -12,24 +12,15 @@
 #include "engine/platform/store_links.h"
 #include "game/level/game_controller.h"
 #include "game/registry.h"
+#include "game_world.h"
 
 namespace {
 
-struct RateUs : ::testing::Test {
-    engine::Registry registry;
-    engine::DevLog log;
-    engine::MemorySink lines;
-    engine::MemoryPrefs prefs;
-    engine::AppSettings settings;
-    std::unique_ptr<engine::World> world;
-
+struct RateUs : ::testing::Test, gametest::GameWorld {
     void SetUp() override {
-        log.addSink(&lines);
-        engine::registerBuiltins(registry);
-        game::registerAll(registry);
     }
     game::GameController& controller() {
-        world = std::make_unique<engine::World>(engine::WorldServices{registry, log, prefs, ".", &settings});
+        makeWorld(".");
         return world->objects().addComponent<game::GameController>(world->objects().createObject("GamePlay"));
     }
 };

@@ -14,24 +14,16 @@
 #include "engine/scene/scene_manager.h"
 #include "game/registry.h"
 #include "game/state/game_manager.h"
+#include "game_world.h"
 
 namespace {
 
 const std::string fixtureDir =
     (std::filesystem::path(__FILE__).parent_path() / "fixture" / "content").string();
 
-struct LevelList : ::testing::Test {
-    engine::Registry registry;
-    engine::DevLog log;
-    engine::MemorySink lines;
-    engine::MemoryPrefs prefs;
-    std::unique_ptr<engine::World> world;
-
+struct LevelList : ::testing::Test, gametest::GameWorld {
     void SetUp() override {
-        log.addSink(&lines);
-        engine::registerBuiltins(registry);
-        game::registerAll(registry);
-        world = std::make_unique<engine::World>(engine::WorldServices{registry, log, prefs, fixtureDir});
+        makeWorld(fixtureDir);
     }
     void open(int scene) {
         std::string why;
