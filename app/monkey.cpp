@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 
 #include "app/scenario/tokenizer.h"
 #include "engine/core/behaviour_base.h"
@@ -71,14 +72,6 @@ void installCrashNote() {
 
 // ---- what the player can see ----------------------------------------------------------------------
 
-template <class T>
-std::vector<T*> visible(engine::World& w, const MonkeyRules& rules) {
-    std::vector<T*> out;
-    for (T* c : w.objects().all<T>())
-        if (seenByPlayer(*c, rules)) out.push_back(c);
-    return out;
-}
-
 std::string pathOf(GameObject o) {
     std::vector<std::string> parts;
     for (GameObject a = o; a; a = a.parent()) parts.push_back(a.name());
@@ -131,24 +124,49 @@ std::string flagText(const std::optional<int>& v) {
 
 // ---- what the player can see ----------------------------------------------------------------------
 
-bool seenByPlayer(const engine::Component& c, const MonkeyRules& rules) {
-    if (!c.enabled) return false;
-    GameObject o = c.gameObject();
+namespace {
+
+// Drawn on screen: active, inside the screen, no canvas above it disabled and nothing above it scaled
+// to nothing in x or y.
+bool shown(GameObject o, const MonkeyRules& rules) {
     if (!o.activeInHierarchy()) return false;
     glm::vec3 p = o.transform().position();
     if (std::abs(p.x) > rules.screen.halfWidth || std::abs(p.y) > rules.screen.halfHeight) return false;
-    bool covered = false;
-    for (const std::string& name : rules.screenCovers)
-        covered = covered || engine::ObjectStore::current().find(name);
     for (GameObject a = o; a; a = a.parent()) {
         glm::vec3 s = a.transform().localScale();
         if (std::abs(s.x) < 1e-4f || std::abs(s.y) < 1e-4f) return false;
         if (auto* canvas = a.tryGet<engine::Canvas>(); canvas && !canvas->enabled) return false;
-        if (covered && std::find(rules.screenCovers.begin(), rules.screenCovers.end(), a.name()) !=
-                           rules.screenCovers.end())
-            covered = false;  // on the cover itself
     }
-    return !covered;
+    return true;
+}
+
+bool under(GameObject o, GameObject ancestor) {
+    for (GameObject a = o; a; a = a.parent())
+        if (a == ancestor) return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<GameObject> coversShown(const MonkeyRules& rules) {
+    std::vector<GameObject> covers;
+    for (const std::string& name : rules.screenCovers)
+        if (GameObject o = engine::ObjectStore::current().find(name); o && shown(o, rules))
+            covers.push_back(o);
+    return covers;
+}
+
+bool seenByPlayer(const engine::Component& c, const MonkeyRules& rules,
+                  const std::vector<GameObject>& covers) {
+    if (!c.enabled || !shown(c.gameObject(), rules)) return false;
+    if (covers.empty()) return true;
+    for (GameObject cover : covers)
+        if (under(c.gameObject(), cover)) return true;
+    return false;
+}
+
+bool seenByPlayer(const engine::Component& c, const MonkeyRules& rules) {
+    return seenByPlayer(c, rules, coversShown(rules));
 }
 
 // ---- the monkey -----------------------------------------------------------------------------------
@@ -160,6 +178,8 @@ Monkey::Monkey(Session& session, MonkeyOptions options, MonkeyRules rules, std::
       out_(out),
       state_(0x9E3779B97F4A7C15ull ^ options.seed) {
     flags_.assign(rules_.levels + 1, std::nullopt);
+    lockKeys_.resize(rules_.levels + 1);
+    for (int n = 1; n <= rules_.levels; ++n) lockKeys_[n] = fmt::format(fmt::runtime(rules_.levelLockKey), n);
     won_.assign(rules_.levels + 1, false);
     stats_.levelsStarted.assign(rules_.levels + 1, 0);
     stats_.levelsWon.assign(rules_.levels + 1, 0);
@@ -298,22 +318,25 @@ void Monkey::play() {
     enum Kind { Tap, Toggle, Slide, Key, Action, Short, Medium, Long, Ad, Network, Relaunch };
     // Weights in tenths; a kind with nothing to act on weighs nothing.
     std::array<uint64_t, 11> weight{};
+    // A finger taps once a frame; with multi-touch on, two fingers may.
+    const bool fingerFree = tapsThisFrame_ < (w.device().multiTouchEnabled ? 2 : 1);
     if (adInFront) {
-        weight[Ad] = 100;
+        weight[Ad] = fingerFree ? 100 : 0;
         weight[Short] = 50;
         weight[Medium] = 20;
         weight[Network] = 10;
         weight[Relaunch] = 1;
     } else {
-        weight[Tap] = visible<engine::Button>(w, rules_).empty() ? 0 : 300;
-        weight[Toggle] = visible<engine::Toggle>(w, rules_).empty() ? 0 : 30;
-        weight[Slide] = visible<engine::Slider>(w, rules_).empty() ? 0 : 30;
+        const Controls& seen = seenNow(w);
+        weight[Tap] = fingerFree && !reachable(seen.buttons).empty() ? 300 : 0;
+        weight[Toggle] = fingerFree && !reachable(seen.toggles).empty() ? 30 : 0;
+        weight[Slide] = fingerFree && !reachable(seen.sliders).empty() ? 30 : 0;
         weight[Key] = 40;
         weight[Action] = 120;
         weight[Short] = 220;
         weight[Medium] = 70;
-        weight[Long] = 6;
-        weight[Ad] = net.bannerShown() ? 5 : 0;
+        weight[Long] = 4;
+        weight[Ad] = fingerFree && net.bannerShown() ? 5 : 0;
         weight[Network] = 15;
         weight[Relaunch] = 2;
     }
@@ -345,7 +368,7 @@ void Monkey::play() {
             runFrames(1 + static_cast<long long>(below(30)));
             break;
         case Medium:
-            runFrames(30 + static_cast<long long>(below(270)));
+            runFrames(30 + static_cast<long long>(below(150)));
             break;
         case Long:
             runFrames(300 + static_cast<long long>(below(4500)));
@@ -373,6 +396,44 @@ void Monkey::afterEvent() {
     }
 }
 
+const Monkey::Controls& Monkey::seenNow(engine::World& w) {
+    if (!seenValid_) {
+        const std::vector<GameObject> covers = coversShown(rules_);
+        auto pick = [&](auto& list, auto kind) {
+            list.clear();
+            for (auto* c : w.objects().all<std::remove_pointer_t<decltype(kind)>>())
+                if (seenByPlayer(*c, rules_, covers)) list.push_back(c);
+        };
+        pick(seen_.buttons, static_cast<engine::Button*>(nullptr));
+        pick(seen_.toggles, static_cast<engine::Toggle*>(nullptr));
+        pick(seen_.sliders, static_cast<engine::Slider*>(nullptr));
+        seenValid_ = true;
+    }
+    if (!sightTaken_) {
+        // Nothing but a tap changes the picture between two frames.
+        sight_.clear();
+        for (auto* c : seen_.buttons) sight_.push_back(c->id());
+        for (auto* c : seen_.toggles) sight_.push_back(c->id());
+        for (auto* c : seen_.sliders) sight_.push_back(c->id());
+        sightTaken_ = true;
+    }
+    return seen_;
+}
+
+template <class T>
+std::vector<T*> Monkey::reachable(const std::vector<T*>& seen) const {
+    std::vector<T*> out;
+    for (T* c : seen)
+        if (std::find(sight_.begin(), sight_.end(), c->id()) != sight_.end()) out.push_back(c);
+    return out;
+}
+
+void Monkey::newPicture() {
+    sightTaken_ = false;
+    seenValid_ = false;
+    tapsThisFrame_ = 0;
+}
+
 void Monkey::emit(const std::string& line) {
     std::string numbered = settingUp_ ? "setup: " + line : fmt::format("{}: {}", next_, line);
     if (options_.from >= 0 && (settingUp_ || next_ >= options_.from))
@@ -392,11 +453,13 @@ void Monkey::command(const std::string& line) {
 
 void Monkey::tap() {
     engine::World& w = session_.app();
-    auto buttons = visible<engine::Button>(w, rules_);
+    auto buttons = reachable(seenNow(w).buttons);
+    seenValid_ = false;  // the tap may change what is shown
     engine::Button& b = *buttons[below(buttons.size())];
     std::string name = scenarioName(session_, b.gameObject());
     emit("press " + name);
     ++stats_.taps;
+    ++tapsThisFrame_;
     std::string path = pathOf(b.gameObject());
     if (std::find(stats_.controlsTapped.begin(), stats_.controlsTapped.end(), path) ==
         stats_.controlsTapped.end())
@@ -407,22 +470,26 @@ void Monkey::tap() {
 
 void Monkey::toggle() {
     engine::World& w = session_.app();
-    auto toggles = visible<engine::Toggle>(w, rules_);
+    auto toggles = reachable(seenNow(w).toggles);
+    seenValid_ = false;
     engine::Toggle& t = *toggles[below(toggles.size())];
     const bool on = !t.isOn;
     emit(fmt::format("toggle {} {}", scenarioName(session_, t.gameObject()), on ? "on" : "off"));
     ++stats_.toggles;
+    ++tapsThisFrame_;
     w.objects().guarded(t, "set", [&] { t.set(on); });
 }
 
 void Monkey::slide() {
     engine::World& w = session_.app();
-    auto sliders = visible<engine::Slider>(w, rules_);
+    auto sliders = reachable(seenNow(w).sliders);
+    seenValid_ = false;
     engine::Slider& s = *sliders[below(sliders.size())];
     const double v =
         s.minValue + (static_cast<double>(s.maxValue) - s.minValue) * static_cast<double>(below(21)) / 20.0;
     emit(fmt::format("slider {} {}", scenarioName(session_, s.gameObject()), v));
     ++stats_.sliders;
+    ++tapsThisFrame_;
     w.objects().guarded(s, "set", [&] { s.set(static_cast<float>(v)); });
 }
 
@@ -466,6 +533,7 @@ void Monkey::holdAction() {
 void Monkey::actOnAd() {
     auto& net = engine::ads::network(session_.app());
     ++stats_.adActions;
+    ++tapsThisFrame_;
     if (net.rewardedShowing()) return command(below(10) < 6 ? "ads watch" : "ads skip");
     if (net.interstitialShowing()) return command(below(20) < 17 ? "ads close" : "ads click interstitial");
     command("ads click banner");
@@ -502,6 +570,7 @@ std::vector<std::string> Monkey::settleInstallation() {
 
 void Monkey::launch(int buildIndex) {
     holds_.clear();
+    newPicture();
     command(fmt::format("start {}", buildIndex));
     if (failure_) return;
     afterLaunchOrLoad();
@@ -539,6 +608,7 @@ void Monkey::runFrames(long long n) {
         ++run;
         ++stats_.frames;
         freshScene_ = false;
+        newPicture();
         stats_.slowestFrame = std::max(stats_.slowestFrame, took);
         if (took > rules_.slowFrame && checking()) {
             say();
@@ -600,15 +670,17 @@ void Monkey::checkFaults() {
 void Monkey::checkServices() {
     if (failure_ || !checking()) return;
     engine::World& w = session_.app();
-    for (const std::string& type : rules_.singleServices) {
-        const engine::TypeInfo* info = session_.registry().find(type);
-        int live = 0;
-        for (engine::SlotId id : w.objects().behaviourOrder())
-            if (engine::Component* c = w.objects().component(id))
-                live += &c->typeInfo() == info && !doomed(w, c->gameObject());
-        if (live != 1)
-            return fail(fmt::format("{} live {} behaviours; there must be exactly one", live, type));
-    }
+    std::vector<const engine::TypeInfo*> types;
+    for (const std::string& type : rules_.singleServices) types.push_back(session_.registry().find(type));
+    std::vector<int> live(types.size(), 0);
+    for (engine::SlotId id : w.objects().behaviourOrder())
+        if (engine::Component* c = w.objects().component(id))
+            for (size_t k = 0; k < types.size(); ++k)
+                if (&c->typeInfo() == types[k] && !doomed(w, c->gameObject())) ++live[k];
+    for (size_t k = 0; k < types.size(); ++k)
+        if (live[k] != 1)
+            return fail(fmt::format("{} live {} behaviours; there must be exactly one", live[k],
+                                    rules_.singleServices[k]));
 }
 
 void Monkey::checkLevelFlags() {
@@ -624,7 +696,7 @@ void Monkey::checkLevelFlags() {
     }
     engine::Prefs& prefs = w.prefs();
     for (int n = 1; n <= rules_.levels; ++n) {
-        std::string key = fmt::format(fmt::runtime(rules_.levelLockKey), n);
+        const std::string& key = lockKeys_[n];
         std::optional<int> now;
         if (prefs.hasKey(key)) now = prefs.getInt(key);
         std::optional<int> was = std::exchange(flags_[n], now);

@@ -1,23 +1,28 @@
 #pragma once
-// `patrol monkey`: a seeded random player. From the first scene (or the one given), it plays a stream of
-// the inputs a player can give and checks the game after every one of them.
+// `patrol monkey`: a seeded random player. From the first scene (or the one given), on a fresh
+// installation or a returning player's (the seed decides), it plays a stream of the inputs a player can
+// give and checks the game after every one of them.
 //
 // The stream. Each event is one of: a tap on an on-screen button, a flip of a toggle or a move of a
-// slider (only controls the player can see: active in the hierarchy, enabled, every canvas above them
-// enabled, not scaled to nothing, and inside the screen, see kScreen below), a key held for a while,
-// an action of the controls layer held at a value for a while (steer, throttle, fire, ... and pause),
-// frames going by (short, medium, and now and then long enough for a level clock to run out), the
-// network going off and coming back, the showing ad watched, skipped, closed or clicked, and the app
-// killed and launched again. While a full-screen ad is in front, the player can only act on the ad, wait,
-// lose the network or kill the app; after a launch or a scene load the next event is frames, since a
-// scene is seen only once its first frame has run. Scenes change only through the game's own buttons; when
-// the game asks to quit, the app is launched again, keeping its stored settings. Which event comes next
-// depends on the seed and on what is on screen, so one seed always plays the same stream on the same build.
+// slider, a key held for a while, an action of the controls layer held at a value for a while (steer,
+// throttle, fire, ... and pause), frames going by (short, medium, and now and then long enough for a
+// level clock to run out), the network going off and coming back, the showing ad watched, skipped,
+// closed or clicked, and the app killed and launched again. Scenes change only through the game's own
+// buttons; when the game asks to quit, the app is launched again, keeping its stored settings.
 //
-// Every event is written as the scenario-language line that does the same (`press MenuCanvas/...`,
+// What a player can do, and so the monkey: a control is tapped only when the player sees it
+// (seenByPlayer below) in the last frame's picture and still does; a finger taps once a frame (two
+// fingers with multi-touch on); while a panel that covers the screen is shown, only its controls are
+// reached; while a full-screen ad is in front, the player can only act on the ad, wait, lose the network
+// or kill the app; after a launch or a scene load the next event is frames, since a scene is seen once
+// its first frame has run. Which event comes next depends on the seed and on what is on screen, so one
+// seed always plays the same stream on the same build.
+//
+// Every event is written as the scenario-language line that does the same (`press BtnPlay`,
 // `input steer -0.5`, `frames 12`, `ads watch`, `online off`, `restart` and `start 0`), numbered by
-// event: "K: line". Pasted after `prefs clear`, `seed S` and `start N` into a scenario file, the lines
-// play the same session (a control whose path names another object first is marked "# ambiguous").
+// event: "K: line"; the installation and the launch come first as "setup: line". In that order in a
+// scenario file, the lines play the same session (a control whose name finds another object first is
+// marked "# ambiguous").
 //
 // The checks, after every event and after every frame of it; the first failure ends the run:
 //   - a fault caught at the engine's callback boundary (an exception out of a behaviour);
@@ -25,15 +30,17 @@
 //   - not exactly one live audio service and one live ad manager (once the app runs);
 //   - a scene load (a launch included) that leaves the time scale other than 1;
 //   - a stored level flag that goes from unlocked (stored, not 1) to locked (1);
-//   - level n + 1 going from locked to unlocked while level n was not won (its outcome flag set while it
-//     was the current level) in this monkey run, relaunches included;
+//   - level n + 1 going from locked to unlocked (stored 1 to anything else, or deleted) while level n
+//     was not won (its outcome flag set while it was the current level) in this monkey run, relaunches
+//     included;
 //   - a scenario command of the monkey's own that could not run (a fault of the monkey).
 // A crash or a sanitizer report ends the process; before it goes, it prints the seed and the event.
 //
 // Replaying. Event K of seed S is the same event in every run of S: `--seed S --events K+1` stops right
 // after it. `--from K` plays events 0 … K-1 exactly as before but silently and unchecked (the record the
 // checks need, the levels won and the stored flags, is still kept), then prints and checks from event K
-// on. A failure prints its seed, its index, the events that led to it and the command that replays it.
+// on; `--from 0` prints the whole session as a scenario. A failure prints its seed, its index, the events
+// that led to it and the command that replays it.
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -43,6 +50,9 @@
 #include <vector>
 
 #include "app/scenario/session.h"
+#include "engine/kits/ui/button.h"
+#include "engine/kits/ui/slider.h"
+#include "engine/kits/ui/toggle.h"
 
 namespace patrol {
 
@@ -72,15 +82,26 @@ struct MonkeyRules {
     std::vector<std::pair<std::string, int>> returningPlayer{
         {"first_time_lock_items", 1}, {"FIRSTTIMEOPENING", 0}, {"FIRSTTIME", 0}};
     ScreenRect screen;
-    // Objects that cover the whole screen while they are active (the loading screens): the player can
-    // reach only the controls on them.
-    std::vector<std::string> screenCovers{"Loading"};
+    // The panels that cover the screen while they are shown (active, inside the screen, not scaled to
+    // nothing): loading screens, dialogs and pop-ups with a background of their own. While any is shown,
+    // the player reaches only the controls on the shown ones.
+    std::vector<std::string> screenCovers{
+        "Loading",         "PausePanel",          "TimeOverDialog",     "GameOverDialog",
+        "LevelOverDialog", "LevelCompleteDialog", "GameCompleteDialog", "PermissionForAd",
+        "CheckInternet",   "youAreRewarded",      "RateUsPopup",        "TutorialPanel",
+        "Settings",        "Quitpanel",           "PolicyPanel",        "ConsentPanel",
+        "PrivacyPanel"};
     double slowFrame = 1.0;  // seconds of real time a frame may take
 };
 
 // Whether the player can see and reach the control: enabled, active in the hierarchy, inside the screen,
-// no canvas above it disabled, nothing above it scaled to nothing in x or y, and not under a cover.
+// no canvas above it disabled, nothing above it scaled to nothing in x or y, and on a cover that is shown
+// when any is.
 bool seenByPlayer(const engine::Component& control, const MonkeyRules& rules);
+// The same against the covers shown now (coversShown()), for many controls at once.
+std::vector<engine::GameObject> coversShown(const MonkeyRules& rules);
+bool seenByPlayer(const engine::Component& control, const MonkeyRules& rules,
+                  const std::vector<engine::GameObject>& covers);
 
 struct MonkeyFailure {
     long long event = 0;
@@ -139,6 +160,17 @@ private:
     void launch(int buildIndex);
     void relaunch();
 
+    // The controls seen now (kept until a tap or a frame may change them), and of these the ones the
+    // player can reach: those in the last frame's picture too.
+    struct Controls {
+        std::vector<engine::Button*> buttons;
+        std::vector<engine::Toggle*> toggles;
+        std::vector<engine::Slider*> sliders;
+    };
+    const Controls& seenNow(engine::World& w);
+    template <class T>
+    std::vector<T*> reachable(const std::vector<T*>& seen) const;
+    void newPicture();  // a frame was drawn
     void tap();
     void toggle();
     void slide();
@@ -170,8 +202,14 @@ private:
     size_t faultsSeen_ = 0;
     uint64_t loadsSeen_ = 0;
     std::vector<std::optional<int>> flags_;  // stored level flags as last seen (absent: nullopt), by level
-    std::vector<bool> won_;                  // by level: won in this monkey run
-    int onlineState_ = 1;                    // 0 carrier, 1 local, 2 off
+    std::vector<bool> won_;
+    std::vector<std::string> lockKeys_;  // by level
+    int onlineState_ = 1;                // 0 carrier, 1 local, 2 off
+    std::vector<engine::SlotId> sight_;  // the controls seen in the last frame's picture
+    bool sightTaken_ = false;
+    Controls seen_;
+    bool seenValid_ = false;
+    int tapsThisFrame_ = 0;
     std::string installation_;
     bool settingUp_ = false;   // the lines before the first event
     std::string setupError_;   // the build or the options do not allow a run

@@ -120,6 +120,33 @@ TEST(Monkey, ASeedFixesTheStream) {
     EXPECT_NE(stream(5), first);
 }
 
+// One hand on the screen: a scene is acted on once its first frame has run, and at most two taps
+// (two fingers) come between two frames.
+TEST(Monkey, PlaysAsAPlayerCould) {
+    MonkeyRun run({.seed = 3, .events = 600, .from = 0});
+    ASSERT_EQ(run.monkey.run(), 0) << run.out.text();
+    std::vector<std::string> lines = streamLines(run.out.text());
+    auto isTap = [](const std::string& l) {
+        return l.starts_with("press ") || l.starts_with("toggle ") || l.starts_with("slider ") ||
+               (l.starts_with("ads ") && l != "ads clear");
+    };
+    int taps = 0, launches = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].starts_with("frames ")) taps = 0;
+        if (isTap(lines[i])) {
+            EXPECT_LE(++taps, 2) << "line " << i << ": " << lines[i];
+        }
+        if (lines[i].starts_with("start ")) {
+            ++launches;
+            if (i + 1 < lines.size()) {
+                EXPECT_TRUE(lines[i + 1].starts_with("frames ")) << lines[i + 1];
+            }
+        }
+    }
+    EXPECT_GT(launches, 1);
+    EXPECT_GT(run.monkey.stats().taps, 100);
+}
+
 TEST(Monkey, ItsLinesReplayAsAScenario) {
     // A returning player (seed 6) who gets into the levels, relaunches and all.
     MonkeyRun run({.seed = 6, .events = 600, .from = 0});
@@ -267,7 +294,8 @@ TEST(MonkeyDeathTest, ADyingProcessNamesTheEvent) {
         "monkey: the process died at event 3 of seed 2; replay: patrol monkey --seed 2 --events 4 --from 0");
 }
 
-// What the player can reach, on the main menu of a returning player (no privacy notice).
+// What the player can reach, on the main menu of a returning player who has not answered the consent
+// question yet.
 TEST(Monkey, SeesOnlyWhatThePlayerSees) {
     Output out;
     auto s = newSession(out.file());
@@ -278,6 +306,13 @@ TEST(Monkey, SeesOnlyWhatThePlayerSees) {
     auto seen = [&](const char* name) {
         return patrol::seenByPlayer(s->resolve(name).get<engine::Button>(), rules);
     };
+    // The consent panel covers the menu.
+    EXPECT_TRUE(seen("ConsentAcceptBtn"));
+    EXPECT_FALSE(seen("LeftArrow"));
+    s->command("press ConsentAcceptBtn");
+    s->command("frames 1");
+    EXPECT_FALSE(seen("ConsentAcceptBtn"));  // the panel is hidden
+
     EXPECT_FALSE(seen("BtnPlay"));          // still off screen, flying in
     EXPECT_TRUE(seen("LeftArrow"));         // on screen from the start
     EXPECT_FALSE(seen("QuitYes"));          // the quit dialog is scaled to nothing
