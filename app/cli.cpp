@@ -6,6 +6,7 @@
 
 #include "app/check.h"
 #include "app/demo.h"
+#include "app/monkey.h"
 #include "app/scenario/runner.h"
 #include "engine/platform/data_dir.h"
 #include "engine/platform/prefs.h"
@@ -65,6 +66,26 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
 
     CLI::App* demo = cli.add_subcommand("demo", "play a built-in session headless and tell what happens");
 
+    MonkeyOptions monkeyOptions;
+    CLI::App* monkey =
+        cli.add_subcommand("monkey", "play a seeded random stream of a player's inputs and check the game");
+    const CLI::Validator wholeNumber(
+        [](std::string& s) {
+            return s.find_first_not_of("0123456789") == std::string::npos && !s.empty()
+                       ? std::string()
+                       : "must be a whole number, 0 or more, not " + s;
+        },
+        "N>=0");
+    monkey->add_option("--seed", monkeyOptions.seed, "the stream's seed (default 1)")->check(wholeNumber);
+    monkey->add_option("--events", monkeyOptions.events, "how many events to play (default 1000)")
+        ->check(wholeNumber);
+    monkey->add_option("--scene", monkeyOptions.scene, "the build index to launch on (default 0)")
+        ->check(wholeNumber);
+    monkey
+        ->add_option("--from", monkeyOptions.from,
+                     "play the events before K silently and unchecked, then print and check each one")
+        ->check(wholeNumber);
+
     bool clearPrefs = false;
     CLI::App* prefs = cli.add_subcommand("prefs", "list the stored settings of the data directory");
     prefs->add_flag("--clear", clearPrefs, "delete every stored setting first");
@@ -75,9 +96,10 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         {check, fmt::format("usage: {} check {}", prog, globals)},
         {demo, fmt::format("usage: {} demo {}", prog, globals)},
         {prefs, fmt::format("usage: {} prefs [--clear] {}", prog, globals)},
+        {monkey, fmt::format("usage: {} monkey [--seed S] [--events N] [--scene N] [--from K] {}", prog, globals)},
     };
     const std::string mainUsage =
-        fmt::format("usage: {} {} scenario|check|demo|prefs ... (--help for more)", prog, globals);
+        fmt::format("usage: {} {} scenario|check|demo|prefs|monkey ... (--help for more)", prog, globals);
 
     try {
         cli.parse(argc, argv);
@@ -148,6 +170,10 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         ScenarioOptions options{resolveContentDir(contentDir), "", false, echo,
                                 (std::filesystem::path(dir) / "analytics.jsonl").string(), dir};
         return runDemo(setup.demo ? setup.demo() : demoScript(), registry, options, setup.kits, stdout);
+    }
+    if (monkey->parsed()) {
+        ScenarioOptions options{resolveContentDir(contentDir), "", false, echo};
+        return runMonkey(registry, options, setup.kits, monkeyOptions, stdout);
     }
     if (prefs->parsed()) {
         std::string dir = dataDir.empty() ? engine::defaultDataDir() : dataDir;
