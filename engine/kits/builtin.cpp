@@ -17,6 +17,7 @@
 #include "engine/kits/ui/text_mesh.h"
 #include "engine/kits/ui/toggle.h"
 #include "engine/kits/vehicle/vehicle.h"
+#include "engine/kits/vehicle/wheel_collider.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/animation.h"
@@ -49,6 +50,7 @@ void registerBuiltins(Registry& r) {
     r.add<Slider>("Slider");
     // Kits the game was written against.
     r.add<VehicleController>("VehicleController");
+    r.add<WheelCollider>("WheelCollider");
     r.add<FollowCamera>("FollowCamera");
     r.add<VehicleCameraConfig>("VehicleCameraConfig");
     r.add<DamageHandler>("DamageHandler");
