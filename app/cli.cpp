@@ -67,14 +67,25 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     CLI::App* prefs = cli.add_subcommand("prefs", "list the stored settings of the data directory");
     prefs->add_flag("--clear", clearPrefs, "delete every stored setting first");
 
-    const Usage usages[] = {
+    std::vector<std::pair<CLI::App*, std::function<int(const CommandContext&)>>> extra;
+    for (const AppCommand& c : setup.commands) {
+        CLI::App* sub = cli.add_subcommand(c.name, c.description);
+        extra.emplace_back(sub, c.declare(*sub));
+    }
+
+    std::vector<Usage> usages = {
         {scenario, fmt::format("usage: {} scenario FILE... [--content DIR] [--prefs PATH] [--trace]", prog)},
         {check, fmt::format("usage: {} check [--content DIR]", prog)},
         {demo, fmt::format("usage: {} demo [--content DIR]", prog)},
         {prefs, fmt::format("usage: {} prefs [--clear]", prog)},
     };
+    std::string commandNames = "scenario|check|demo|prefs";
+    for (size_t i = 0; i < extra.size(); ++i) {
+        usages.push_back({extra[i].first, fmt::format("usage: {} {}", prog, setup.commands[i].usage)});
+        commandNames += "|" + setup.commands[i].name;
+    }
     const std::string mainUsage = fmt::format(
-        "usage: {} [--data-dir DIR] [--log] [--log-file FILE] scenario|check|demo|prefs ... (--help for more)", prog);
+        "usage: {} [--data-dir DIR] [--log] [--log-file FILE] {} ... (--help for more)", prog, commandNames);
 
     try {
         cli.parse(argc, argv);
@@ -147,6 +158,8 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         }
         return store->persistent() ? 0 : 1;
     }
+    for (auto& [sub, run] : extra)
+        if (sub->parsed()) return run(CommandContext{registry, echo, dataDir.empty() ? engine::defaultDataDir() : dataDir, setup.kits});
     std::cerr << mainUsage << "\n";
     return 2;
 }

@@ -1,0 +1,338 @@
+#include "engine/render/gl/gl_shaders.h"
+
+#include <stdexcept>
+
+namespace engine::gl {
+
+namespace {
+
+// The world: instanced meshes lit by one directional light with a shadow map, ambient light from the
+// sky, up to eight point lights, a procedural pattern in the object's own metres, and distance fog.
+constexpr std::string_view kMeshVert = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+layout(location = 6) in vec4 aColor;
+layout(location = 7) in vec4 aPattern;
+
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec3 vPatternPosition;
+out vec3 vObjectNormal;
+flat out vec4 vPattern;
+out vec4 vShadow;
+
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    mat3 m = mat3(model);
+    vec3 scale2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+    vWorld = world.xyz;
+    vNormal = m * (aNormal / max(scale2, vec3(1e-8)));
+    vPatternPosition = aPosition * sqrt(scale2);
+    vObjectNormal = aNormal;
+    vColor = aColor;
+    vPattern = aPattern;
+    vShadow = uLightViewProjection * world;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+constexpr std::string_view kMeshFrag = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec3 vPatternPosition;
+in vec3 vObjectNormal;
+flat in vec4 vPattern;
+in vec4 vShadow;
+
+uniform vec3 uLightDirection;  // towards the light
+uniform vec3 uLightColor;      // times its intensity
+uniform vec3 uAmbient;
+uniform vec3 uCameraPosition;
+uniform vec4 uFog;  // start, end, on, unused
+uniform vec3 uFogColor;
+uniform int uPointCount;
+uniform vec4 uPointPosition[8];  // xyz, range
+uniform vec4 uPointColor[8];     // rgb times intensity
+uniform highp sampler2DShadow uShadowMap;
+uniform float uShadowOn;
+
+layout(location = 0) out vec4 fragColor;
+
+float hash(vec3 p) {
+    p = fract(p * 0.3183099 + vec3(0.71, 0.113, 0.419));
+    p *= 17.0;
+    return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
+}
+
+float valueNoise(vec3 p) {
+    vec3 i = floor(p);
+    vec3 f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(mix(hash(i), hash(i + vec3(1, 0, 0)), f.x), mix(hash(i + vec3(0, 1, 0)), hash(i + vec3(1, 1, 0)), f.x), f.y),
+               mix(mix(hash(i + vec3(0, 0, 1)), hash(i + vec3(1, 0, 1)), f.x), mix(hash(i + vec3(0, 1, 1)), hash(i + vec3(1, 1, 1)), f.x), f.y),
+               f.z);
+}
+
+// 1 where the colour shows, the tint where the pattern darkens it.
+float pattern() {
+    int kind = int(vPattern.x + 0.5);
+    if (kind == 0) return 1.0;
+    vec3 p = vPatternPosition * vPattern.y;
+    vec3 n = abs(vObjectNormal);
+    bool top = n.y > max(n.x, n.z);
+    if (kind == 1) {
+        vec2 uv = top ? p.xz : (n.x > n.z ? p.zy : p.xy);
+        vec2 c = floor(uv);
+        return mod(c.x + c.y, 2.0) < 0.5 ? 1.0 : vPattern.z;
+    }
+    if (kind == 2) {
+        float v = top ? p.z : p.y;
+        return fract(v) < 0.5 ? 1.0 : vPattern.z;
+    }
+    float noise = valueNoise(p) * 0.65 + valueNoise(p * 3.1) * 0.35;
+    return mix(vPattern.z, 1.0, noise);
+}
+
+float shadow(vec3 n) {
+    if (uShadowOn < 0.5) return 1.0;
+    vec3 s = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
+    float bias = 0.0008 + 0.0025 * (1.0 - max(dot(n, uLightDirection), 0.0));
+    vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
+    float lit = 0.0;
+    lit += texture(uShadowMap, vec3(s.xy + vec2(-0.5, -0.5) * texel, s.z - bias));
+    lit += texture(uShadowMap, vec3(s.xy + vec2(0.5, -0.5) * texel, s.z - bias));
+    lit += texture(uShadowMap, vec3(s.xy + vec2(-0.5, 0.5) * texel, s.z - bias));
+    lit += texture(uShadowMap, vec3(s.xy + vec2(0.5, 0.5) * texel, s.z - bias));
+    return lit * 0.25;
+}
+
+void main() {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 albedo = vColor.rgb * pattern();
+    float direct = max(dot(n, uLightDirection), 0.0);
+    vec3 light = uAmbient * (0.75 + 0.35 * n.y) + uLightColor * direct * shadow(n);
+    for (int i = 0; i < 8; ++i) {
+        if (i >= uPointCount) break;
+        vec3 d = uPointPosition[i].xyz - vWorld;
+        float dist = length(d);
+        float fade = clamp(1.0 - dist / uPointPosition[i].w, 0.0, 1.0);
+        light += uPointColor[i].rgb * fade * fade * (0.35 + 0.65 * max(dot(n, d / max(dist, 1e-4)), 0.0));
+    }
+    vec3 color = albedo * light;
+    float fog = 0.0;
+    if (uFog.z > 0.5) fog = clamp((length(vWorld - uCameraPosition) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    // A soft shoulder instead of a hard clip where sun and sky add up past white.
+    color = 1.0 - exp(-color * 1.5);
+    fragColor = vec4(mix(color, uFogColor, fog), 1.0);
+}
+)";
+
+constexpr std::string_view kShadowVert = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+
+uniform mat4 uLightViewProjection;
+
+void main() {
+    gl_Position = uLightViewProjection * (mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0));
+}
+)";
+
+constexpr std::string_view kShadowFrag = R"(
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+// The sky behind the world: drawn last at the far plane, only where nothing else was drawn.
+constexpr std::string_view kSkyVert = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+constexpr std::string_view kSkyFrag = R"(
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uSky;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec4 a = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 color = dir.y > 0.0 ? mix(uHorizon, uSky, smoothstep(0.0, 0.45, dir.y)) : mix(uHorizon, uGround, smoothstep(0.0, 0.2, -dir.y));
+    fragColor = vec4(color, 1.0);
+}
+)";
+
+// The interface: one quad per shape or text, in pixels; shapes and icons drawn from distance
+// functions so that they stay sharp at every size.
+constexpr std::string_view kUiVert = R"(
+uniform vec4 uRect;  // left, top, right, bottom in pixels
+uniform vec2 uScreen;
+out vec2 vLocal;  // pixels from the centre, +y up
+out vec2 vUv;     // 0 … 1 from the top left
+void main() {
+    vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
+    vec2 pixel = mix(uRect.xy, uRect.zw, corner);
+    vUv = corner;
+    vLocal = (pixel - (uRect.xy + uRect.zw) * 0.5) * vec2(1.0, -1.0);
+    gl_Position = vec4(pixel.x / uScreen.x * 2.0 - 1.0, 1.0 - pixel.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+constexpr std::string_view kUiFrag = R"(
+in vec2 vLocal;
+in vec2 vUv;
+uniform int uMode;   // 0 shape, 1 text
+uniform int uShape;  // UiShape
+uniform vec4 uColor;
+uniform vec2 uHalf;  // half size in pixels
+uniform float uRadius;
+uniform float uFill;
+uniform sampler2D uTexture;
+layout(location = 0) out vec4 fragColor;
+
+float box(vec2 p, vec2 b) {
+    vec2 d = abs(p) - b;
+    return length(max(d, 0.0)) + min(max(d.x, d.y), 0.0);
+}
+float segment(vec2 p, vec2 a, vec2 b, float w) {
+    vec2 pa = p - a, ba = b - a;
+    return length(pa - ba * clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0)) - w;
+}
+float triangle(vec2 p, vec2 p0, vec2 p1, vec2 p2) {
+    vec2 e0 = p1 - p0, e1 = p2 - p1, e2 = p0 - p2;
+    vec2 v0 = p - p0, v1 = p - p1, v2 = p - p2;
+    vec2 pq0 = v0 - e0 * clamp(dot(v0, e0) / dot(e0, e0), 0.0, 1.0);
+    vec2 pq1 = v1 - e1 * clamp(dot(v1, e1) / dot(e1, e1), 0.0, 1.0);
+    vec2 pq2 = v2 - e2 * clamp(dot(v2, e2) / dot(e2, e2), 0.0, 1.0);
+    float s = sign(e0.x * e2.y - e0.y * e2.x);
+    vec2 d = min(min(vec2(dot(pq0, pq0), s * (v0.x * e0.y - v0.y * e0.x)), vec2(dot(pq1, pq1), s * (v1.x * e1.y - v1.y * e1.x))),
+                 vec2(dot(pq2, pq2), s * (v2.x * e2.y - v2.y * e2.x)));
+    return -sqrt(d.x) * sign(d.y);
+}
+float ring(vec2 p, float r, float w) { return abs(length(p) - r) - w; }
+float star(vec2 p, float r, float inner) {
+    float a = atan(p.x, p.y);
+    float seg = 6.2831853 / 5.0;
+    float k = mod(a + seg * 0.5, seg) - seg * 0.5;
+    vec2 q = length(p) * vec2(cos(k), abs(sin(k)));
+    vec2 tip = vec2(r, 0.0);
+    vec2 valley = inner * vec2(cos(seg * 0.5), sin(seg * 0.5));
+    vec2 e = valley - tip;
+    vec2 w = q - tip;
+    float h = clamp(dot(w, e) / dot(e, e), 0.0, 1.0);
+    float d = length(w - e * h);
+    return (w.x * e.y - w.y * e.x) > 0.0 ? -d : d;
+}
+
+// Icons in a space where the shorter side runs from -1 to 1.
+float icon(int s, vec2 q) {
+    if (s == 3) return min(box(q - vec2(-0.3, 0.0), vec2(0.14, 0.55)), box(q - vec2(0.3, 0.0), vec2(0.14, 0.55)));
+    if (s == 4) return triangle(q, vec2(-0.4, -0.55), vec2(0.6, 0.0), vec2(-0.4, 0.55));
+    if (s == 5) return min(triangle(q, vec2(-0.7, 0.0), vec2(-0.1, -0.55), vec2(-0.1, 0.55)), box(q - vec2(0.25, 0.0), vec2(0.38, 0.15)));
+    if (s == 6) {
+        float arc = max(ring(q, 0.48, 0.11), -(q.x > 0.0 && q.y > 0.0 ? 1.0 : -1.0));
+        return min(arc, triangle(q, vec2(0.22, 0.1), vec2(0.78, 0.1), vec2(0.5, -0.3)));
+    }
+    if (s == 7) return min(triangle(q, vec2(-0.7, 0.02), vec2(0.7, 0.02), vec2(0.0, 0.65)), box(q - vec2(0.0, -0.3), vec2(0.45, 0.33)));
+    if (s == 8) {
+        float a = atan(q.y, q.x);
+        float teeth = 0.45 + 0.16 * clamp(cos(a * 8.0) * 3.0, 0.0, 1.0);
+        return max(length(q) - teeth, -(length(q) - 0.18));
+    }
+    if (s == 9) {
+        float shackle = max(ring(q - vec2(0.0, 0.15), 0.3, 0.09), -(q.y - 0.05));
+        return min(box(q - vec2(0.0, -0.25), vec2(0.48, 0.36)) - 0.04, shackle);
+    }
+    if (s == 10) return star(q, 0.75, 0.34);
+    if (s == 11) return min(segment(q, vec2(-0.5, -0.5), vec2(0.5, 0.5), 0.13), segment(q, vec2(-0.5, 0.5), vec2(0.5, -0.5), 0.13));
+    if (s == 12) return min(segment(q, vec2(-0.55, 0.0), vec2(-0.15, -0.4), 0.12), segment(q, vec2(-0.15, -0.4), vec2(0.6, 0.45), 0.12));
+    if (s == 13) {
+        float speaker = min(box(q - vec2(-0.5, 0.0), vec2(0.14, 0.2)), triangle(q, vec2(-0.45, 0.0), vec2(0.0, 0.5), vec2(0.0, -0.5)));
+        float waves = max(min(ring(q - vec2(0.05, 0.0), 0.3, 0.06), ring(q - vec2(0.05, 0.0), 0.55, 0.06)), -(q.x - 0.15));
+        return min(speaker, max(waves, abs(q.y) - 0.5));
+    }
+    if (s == 14) {
+        float head = length(q - vec2(-0.22, -0.42)) - 0.22;
+        float stem = box(q - vec2(-0.02, 0.08), vec2(0.06, 0.5));
+        return min(min(head, stem), segment(q, vec2(-0.02, 0.56), vec2(0.42, 0.24), 0.07));
+    }
+    if (s == 15) {
+        float rim = ring(q, 0.58, 0.11);
+        float hub = length(q) - 0.14;
+        float spokes = min(segment(q, vec2(0.0), vec2(0.0, -0.55), 0.07), segment(q, vec2(-0.5, 0.15), vec2(0.5, 0.15), 0.07));
+        return min(min(rim, hub), spokes);
+    }
+    if (s == 16) return min(triangle(q, vec2(0.0, 0.7), vec2(-0.55, 0.05), vec2(0.55, 0.05)), box(q - vec2(0.0, -0.3), vec2(0.16, 0.38)));
+    return box(q, vec2(0.5));
+}
+
+void main() {
+    if (vUv.x > uFill) discard;
+    if (uMode == 1) {
+        vec4 t = texture(uTexture, vUv);
+        fragColor = vec4(uColor.rgb * t.rgb, uColor.a * t.a);
+        return;
+    }
+    float d;  // pixels, negative inside
+    if (uShape == 0) d = box(vLocal, uHalf);
+    else if (uShape == 1) d = box(vLocal, uHalf - vec2(uRadius)) - uRadius;
+    else if (uShape == 2) d = length(vLocal) - min(uHalf.x, uHalf.y);
+    else {
+        float unit = min(uHalf.x, uHalf.y);
+        d = icon(uShape, vLocal / unit) * unit;
+    }
+    float alpha = clamp(0.5 - d, 0.0, 1.0);
+    if (alpha <= 0.0) discard;
+    // Pictures get a soft top light so flat panels read as buttons.
+    float shade = uShape <= 2 ? mix(0.88, 1.06, vUv.y < 0.5 ? 1.0 - vUv.y * 0.4 : 0.8 - (vUv.y - 0.5) * 0.3) : 1.0;
+    fragColor = vec4(uColor.rgb * shade, uColor.a * alpha);
+}
+)";
+
+const std::vector<ShaderText> kShaders = {
+    {"mesh.vert", Stage::Vertex, kMeshVert},     {"mesh.frag", Stage::Fragment, kMeshFrag},
+    {"shadow.vert", Stage::Vertex, kShadowVert}, {"shadow.frag", Stage::Fragment, kShadowFrag},
+    {"sky.vert", Stage::Vertex, kSkyVert},       {"sky.frag", Stage::Fragment, kSkyFrag},
+    {"ui.vert", Stage::Vertex, kUiVert},         {"ui.frag", Stage::Fragment, kUiFrag},
+};
+
+}  // namespace
+
+const std::vector<ShaderText>& shaderTexts() { return kShaders; }
+
+std::string shaderSource(const ShaderText& shader, Dialect dialect) {
+    std::string head = dialect == Dialect::Glsl330
+                           ? "#version 330 core\n"
+                           : "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n";
+    return head + std::string(shader.body);
+}
+
+const ShaderText& shaderNamed(std::string_view name) {
+    for (auto& s : kShaders)
+        if (s.name == name) return s;
+    throw std::out_of_range("no shader named " + std::string(name));
+}
+
+}  // namespace engine::gl
