@@ -49,6 +49,7 @@ public:
     engine::sdl::SdlWindow& window() { return *window_; }
     engine::gl::GlRenderBackend& gl() { return *gl_; }
     bool quit() const { return quit_; }
+    Session& session() { return *session_; }
 
 private:
     GameWindow() = default;
