@@ -205,8 +205,9 @@ bool MeshLibrary::parseModel(std::string_view text, Mesh& out, std::string& erro
             return false;
         }
         for (auto& [key, value] : p.items())
-            if (key != "shape" && key != "position" && key != "rotation" && key != "scale" && key != "material") {
-                error = where(key) + ": unknown key (shape, position, rotation, scale, material)";
+            if (key != "shape" && key != "position" && key != "rotation" && key != "scale" && key != "material" &&
+                key != "color") {
+                error = where(key) + ": unknown key (shape, position, rotation, scale, material, color)";
                 return false;
             }
         MeshPart part;
@@ -224,6 +225,14 @@ bool MeshLibrary::parseModel(std::string_view text, Mesh& out, std::string& erro
             if (!p["material"].is_number_integer() || p["material"].get<int>() < 0)
                 return error = where("material") + ": expected a slot number (0, 1, ...)", false;
             part.material = p["material"].get<int>();
+        }
+        if (p.contains("color")) {
+            const auto& c = p["color"];
+            bool ok = c.is_array() && c.size() == 4;
+            for (size_t k = 0; ok && k < 4; ++k) ok = c[k].is_number() && c[k].get<float>() >= 0.f && c[k].get<float>() <= 1.f;
+            if (!ok) return error = where("color") + ": expected [r, g, b, a] in 0 … 1", false;
+            part.ownColor = true;
+            part.color = glm::vec4(c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c[3].get<float>());
         }
         part.local = glm::translate(glm::mat4(1.f), pos) * glm::mat4_cast(quatFromEuler(rot)) * glm::scale(glm::mat4(1.f), scale);
         out.parts.push_back(part);

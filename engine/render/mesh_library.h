@@ -11,7 +11,8 @@
 //   { "parts": [ { "shape": "box", "position": [x, y, z], "rotation": [x, y, z], "scale": [x, y, z],
 //                  "material": 0 }, ... ] }
 // every key but "shape" optional (rotation in Euler degrees as transforms take them; material is the
-// renderer's slot the part is painted with, default 0). A model is read once; a bad file or an unknown
+// renderer's slot the part is painted with, default 0; or "color": [r, g, b, a], a colour of the
+// model's own that no slot changes — tyres, windows, lamps). A model is read once; a bad file or an unknown
 // name writes one error line naming the file and the place and is drawn as a box, never a crash.
 #include <glm/glm.hpp>
 
@@ -50,6 +51,8 @@ struct MeshPart {
     Primitive shape = Primitive::Box;
     glm::mat4 local{1.f};  // part space → model space
     int material = 0;      // the renderer's slot
+    bool ownColor = false;  // painted with `color`, whatever the slots hold
+    glm::vec4 color{1.f};
 };
 
 struct Mesh {

@@ -49,12 +49,15 @@ TEST(MeshModels, AModelPlacesPartsWithTheirSlotsAndRefusesWhatItCannotRead) {
     std::string error;
     ASSERT_TRUE(MeshLibrary::parseModel(R"({ "parts": [
         { "shape": "box", "position": [0, 0.5, 0], "scale": [2, 1, 4] },
-        { "shape": "cylinder", "position": [1, 0, 1.5], "rotation": [0, 0, 90], "scale": [0.6, 0.3, 0.6], "material": 2 } ] })",
+        { "shape": "cylinder", "position": [1, 0, 1.5], "rotation": [0, 0, 90], "scale": [0.6, 0.3, 0.6], "material": 2 },
+        { "shape": "cylinder", "color": [0.1, 0.1, 0.1, 1] } ] })",
                                         m, error))
         << error;
-    ASSERT_EQ(m.parts.size(), 2u);
+    ASSERT_EQ(m.parts.size(), 3u);
     EXPECT_EQ(m.parts[1].shape, Primitive::Cylinder);
     EXPECT_EQ(m.parts[1].material, 2);
+    EXPECT_FALSE(m.parts[1].ownColor);
+    EXPECT_TRUE(m.parts[2].ownColor) << "a tyre keeps its black whatever the slots say";
     EXPECT_NEAR(m.parts[0].local[3].y, 0.5f, 1e-6f);
     EXPECT_GT(m.radius, 2.f);  // the 4 m long body is inside the bounds
 
@@ -67,6 +70,7 @@ TEST(MeshModels, AModelPlacesPartsWithTheirSlotsAndRefusesWhatItCannotRead) {
         {R"({ "parts": [ { "shape": "box", "colour": [1, 0, 0, 1] } ] })", "/parts/0/colour: unknown key"},
         {R"({ "parts": [ { "shape": "box", "position": [0, 1] } ] })", "/parts/0/position: expected [x, y, z]"},
         {R"({ "parts": [] })", "/parts: expected a list"},
+        {R"({ "parts": [ { "shape": "box", "color": [1, 0, 0] } ] })", "/parts/0/color: expected [r, g, b, a]"},
         {R"({ "parts": [ )", "not JSON"},
     };
     for (auto& c : cases) {

@@ -77,31 +77,30 @@ bool GlRenderBackend::init(std::string& error) {
     if (!link(mesh_.id, "mesh.vert", "mesh.frag", error) || !link(shadow_.id, "shadow.vert", "shadow.frag", error) ||
         !link(sky_.id, "sky.vert", "sky.frag", error) || !link(ui_.id, "ui.vert", "ui.frag", error))
         return false;
-    for (int p = 0; p < kPrimitiveCount; ++p) {
-        const Geometry& g = primitiveGeometry(static_cast<Primitive>(p));
-        PrimitiveBuffers& b = primitives_[p];
-        glGenVertexArrays(1, &b.vao);
-        glBindVertexArray(b.vao);
-        glGenBuffers(1, &b.vertices);
-        glBindBuffer(GL_ARRAY_BUFFER, b.vertices);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vertices.size() * sizeof(Vertex)), g.vertices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
-        glGenBuffers(1, &b.indices);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.indices.size() * sizeof(uint32_t)), g.indices.data(), GL_STATIC_DRAW);
-        b.indexCount = static_cast<GLsizei>(g.indices.size());
-        glGenBuffers(1, &b.instances);
-        glBindBuffer(GL_ARRAY_BUFFER, b.instances);
-        for (int i = 0; i < 6; ++i) {
-            GLuint loc = static_cast<GLuint>(2 + i);
-            glEnableVertexAttribArray(loc);
-            glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(sizeof(float) * 4 * i));
-            glVertexAttribDivisor(loc, 1);
+    auto stream = [](Stream& st, bool full) {
+        glGenVertexArrays(1, &st.vao);
+        glBindVertexArray(st.vao);
+        glGenBuffers(1, &st.vertices);
+        glGenBuffers(1, &st.indices);
+        glBindBuffer(GL_ARRAY_BUFFER, st.vertices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, st.indices);
+        if (!full) {
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+            return;
         }
-    }
+        auto at = [](size_t offset) { return reinterpret_cast<void*>(offset); };
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), at(offsetof(WorldVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), at(offsetof(WorldVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(WorldVertex), at(offsetof(WorldVertex, color)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), at(offsetof(WorldVertex, pattern)));
+    };
+    stream(world_, true);
+    stream(shadowStream_, false);
     glBindVertexArray(0);
     glGenVertexArrays(1, &emptyVao_);
 
@@ -115,11 +114,10 @@ bool GlRenderBackend::init(std::string& error) {
 }
 
 GlRenderBackend::~GlRenderBackend() {
-    for (auto& b : primitives_) {
-        glDeleteBuffers(1, &b.vertices);
-        glDeleteBuffers(1, &b.indices);
-        glDeleteBuffers(1, &b.instances);
-        glDeleteVertexArrays(1, &b.vao);
+    for (Stream* st : {&world_, &shadowStream_}) {
+        glDeleteBuffers(1, &st->vertices);
+        glDeleteBuffers(1, &st->indices);
+        glDeleteVertexArrays(1, &st->vao);
     }
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteFramebuffers(1, &shadowFbo_);
@@ -134,42 +132,90 @@ float GlRenderBackend::textWidth(std::string_view text, std::string_view font, f
 }
 
 void GlRenderBackend::collect(const RenderFrame& frame, const CameraView& view, bool shadowCasters) {
-    for (auto& b : batches_) b.clear();
+    placed_.clear();
+    vertices_.clear();
+    shadowVertices_.clear();
+    indices_.clear();
+    const glm::vec3 eye = view.position;
     for (const MeshDraw& m : frame.meshes) {
         if (shadowCasters && !m.castShadows) continue;
         if (!meshVisible(view, m)) continue;
-        for (const MeshPart& part : m.mesh->parts) {
-            Instance in;
-            const glm::mat4 model = m.model * part.local;
-            std::memcpy(in.model, glm::value_ptr(model), sizeof in.model);
-            const Color c = m.slotColor(part.material);
-            in.color[0] = c.x, in.color[1] = c.y, in.color[2] = c.z, in.color[3] = c.w;
-            in.pattern[0] = static_cast<float>(m.texture);
-            in.pattern[1] = m.textureScale;
-            in.pattern[2] = m.textureTint;
-            in.pattern[3] = 0.f;
-            batches_[static_cast<size_t>(part.shape)].push_back(in);
+        const glm::vec3 d = m.center - eye;
+        for (const MeshPart& part : m.mesh->parts) placed_.push_back(Placed{&m, &part, glm::dot(d, d)});
+    }
+    // Nearest first: what is hidden behind a near wall then fails the depth test before it is shaded,
+    // which on a software rasteriser is most of a street's cost.
+    if (!shadowCasters)
+        std::sort(placed_.begin(), placed_.end(), [](const Placed& a, const Placed& b) { return a.distance2 < b.distance2; });
+
+    for (const Placed& pl : placed_) {
+        const MeshDraw& m = *pl.mesh;
+        const MeshPart& part = *pl.part;
+        const Geometry& g = primitiveGeometry(part.shape);
+        const glm::mat4 model = m.model * part.local;
+        const glm::mat3 m3(model);
+        const glm::vec3 scale2(glm::dot(m3[0], m3[0]), glm::dot(m3[1], m3[1]), glm::dot(m3[2], m3[2]));
+        const uint32_t base = static_cast<uint32_t>(shadowCasters ? shadowVertices_.size() / 3 : vertices_.size());
+        const bool twoSided = part.shape == Primitive::Plane;  // seen from above and below
+        if (shadowCasters) {
+            for (const Vertex& v : g.vertices) {
+                glm::vec3 p = glm::vec3(model * glm::vec4(v.position, 1.f));
+                shadowVertices_.insert(shadowVertices_.end(), {p.x, p.y, p.z});
+            }
+        } else {
+            const Color c = part.ownColor ? part.color : m.slotColor(part.material);
+            auto byte = [](float f) { return static_cast<uint8_t>(std::clamp(f, 0.f, 1.f) * 255.f + 0.5f); };
+            const glm::vec3 metres = glm::sqrt(scale2) * m.textureScale;
+            const float kind = static_cast<float>(m.texture);
+            for (const Vertex& v : g.vertices) {
+                WorldVertex w;
+                glm::vec3 p = glm::vec3(model * glm::vec4(v.position, 1.f));
+                glm::vec3 n = glm::normalize(m3 * (v.normal / glm::max(scale2, glm::vec3(1e-12f))));
+                std::memcpy(w.position, &p, sizeof w.position);
+                std::memcpy(w.normal, &n, sizeof w.normal);
+                w.color[0] = byte(c.x), w.color[1] = byte(c.y), w.color[2] = byte(c.z), w.color[3] = byte(m.textureTint);
+                // The pattern in the part's own metres, on the plane its face looks along.
+                glm::vec3 q = v.position * metres, an = glm::abs(v.normal);
+                bool top = an.y > std::max(an.x, an.z);
+                glm::vec2 uv = top ? glm::vec2(q.x, q.z) : (an.x > an.z ? glm::vec2(q.z, q.y) : glm::vec2(q.x, q.y));
+                w.pattern[0] = uv.x, w.pattern[1] = uv.y, w.pattern[2] = top ? q.z : q.y, w.pattern[3] = kind;
+                vertices_.push_back(w);
+            }
         }
+        for (uint32_t i : g.indices) indices_.push_back(base + i);
+        if (twoSided && !shadowCasters) {
+            // The underside: the same corners facing the other way.
+            const uint32_t under = static_cast<uint32_t>(vertices_.size());
+            for (size_t k = 0; k < g.vertices.size(); ++k) {
+                WorldVertex w = vertices_[base + k];
+                for (float& f : w.normal) f = -f;
+                vertices_.push_back(w);
+            }
+            for (size_t k = 0; k + 2 < g.indices.size(); k += 3)
+                indices_.insert(indices_.end(), {under + g.indices[k], under + g.indices[k + 2], under + g.indices[k + 1]});
+        }
+        (shadowCasters ? stats_.shadowInstances : stats_.instances) += 1;
     }
 }
 
-void GlRenderBackend::drawBatches(bool forShadow) {
-    for (int p = 0; p < kPrimitiveCount; ++p) {
-        auto& batch = batches_[p];
-        if (batch.empty()) continue;
-        PrimitiveBuffers& b = primitives_[p];
-        glBindVertexArray(b.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, b.instances);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(Instance)), batch.data(), GL_STREAM_DRAW);
-        // Planes are seen from both sides; closed shapes only from outside.
-        if (static_cast<Primitive>(p) == Primitive::Plane || forShadow)
-            glDisable(GL_CULL_FACE);
-        else
-            glEnable(GL_CULL_FACE);
-        glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(batch.size()));
-        ++stats_.drawCalls;
-        (forShadow ? stats_.shadowInstances : stats_.instances) += static_cast<int>(batch.size());
-    }
+void GlRenderBackend::drawCollected(bool forShadow) {
+    if (indices_.empty()) return;
+    Stream& st = forShadow ? shadowStream_ : world_;
+    glBindVertexArray(st.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, st.vertices);
+    if (forShadow)
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowVertices_.size() * sizeof(float)), shadowVertices_.data(), GL_STREAM_DRAW);
+    else
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(WorldVertex)), vertices_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)), indices_.data(), GL_STREAM_DRAW);
+    // Shadows come from both sides of a surface; the view draws only the faces turned to it.
+    if (forShadow)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+    stats_.vertices += static_cast<int>(forShadow ? shadowVertices_.size() / 3 : vertices_.size());
     glBindVertexArray(0);
 }
 
@@ -225,7 +271,7 @@ void GlRenderBackend::drawShadowMap(const RenderFrame& frame, const LightDraw& s
     glPolygonOffset(1.5f, 2.f);
     glUseProgram(shadow_.id);
     glUniformMatrix4fv(shadow_.uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightVp));
-    drawBatches(true);
+    drawCollected(true);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -271,7 +317,7 @@ void GlRenderBackend::drawWorld(const RenderFrame& frame, const CameraView& view
     glUniform1i(mesh_.uniform("uPointCount"), static_cast<GLint>(points.size()));
     glUniform4fv(mesh_.uniform("uPointPosition"), 8, glm::value_ptr(pos[0]));
     glUniform4fv(mesh_.uniform("uPointColor"), 8, glm::value_ptr(col[0]));
-    drawBatches(false);
+    drawCollected(false);
 }
 
 void GlRenderBackend::drawSky(const RenderFrame& frame, const CameraView& view) {

@@ -5,9 +5,10 @@
 //
 // A frame, in order: the shadow map of the sun (the first live directional light with shadows) around
 // the first camera that draws the default layer; then every camera in draw order — its viewport
-// cleared as its clear flags say, its meshes drawn instanced (one draw call per primitive shape and
-// camera, after culling by layer and view), the sky where nothing was drawn — and the interface after
-// the interface camera (or over everything when the scene has none).
+// cleared as its clear flags say, its meshes culled by layer and view, placed in world space on the
+// CPU nearest first and drawn in one call (a software rasteriser pays per draw and per instance far more
+// than per vertex), the sky where nothing was drawn — and the interface after the interface camera (or
+// over everything when the scene has none).
 #include <glm/glm.hpp>
 
 #include <array>
@@ -30,6 +31,7 @@ public:
         int drawCalls = 0;
         int instances = 0;  // mesh parts drawn, over every camera
         int shadowInstances = 0;
+        int vertices = 0;
     };
 
     // Compiles the shaders and makes the buffers in the current context; null with `error` filled
@@ -51,32 +53,40 @@ private:
         GLuint id = 0;
         GLint uniform(const char* name) const { return glGetUniformLocation(id, name); }
     };
-    struct Instance {
-        float model[16];
-        float color[4];
-        float pattern[4];
+    struct WorldVertex {
+        float position[3];
+        float normal[3];
+        uint8_t color[4];  // rgb, pattern tint
+        float pattern[4];  // u, v, stripe, kind
     };
-    struct PrimitiveBuffers {
-        GLuint vao = 0, vertices = 0, indices = 0, instances = 0;
-        GLsizei indexCount = 0;
+    struct Stream {
+        GLuint vao = 0, vertices = 0, indices = 0;
+    };
+    struct Placed {
+        const MeshDraw* mesh;
+        const MeshPart* part;
+        float distance2;
     };
 
     explicit GlRenderBackend(std::function<glm::ivec2()> drawableSize);
     bool init(std::string& error);
     void drawShadowMap(const RenderFrame& frame, const LightDraw& sun, const CameraView& view, glm::mat4& lightViewProjection);
     void collect(const RenderFrame& frame, const CameraView& view, bool shadowCasters);
-    void drawBatches(bool forShadow);
+    void drawCollected(bool forShadow);
     void drawWorld(const RenderFrame& frame, const CameraView& view, const LightDraw* sun, const glm::mat4& lightVp, bool shadows);
     void drawSky(const RenderFrame& frame, const CameraView& view);
     void drawInterface(const RenderFrame& frame);
 
     std::function<glm::ivec2()> size_;
     Program mesh_, shadow_, sky_, ui_;
-    std::array<PrimitiveBuffers, kPrimitiveCount> primitives_{};
-    std::array<std::vector<Instance>, kPrimitiveCount> batches_;
+    Stream world_, shadowStream_;
+    std::vector<Placed> placed_;
+    std::vector<WorldVertex> vertices_;
+    std::vector<float> shadowVertices_;
+    std::vector<uint32_t> indices_;
     GLuint emptyVao_ = 0;
     GLuint shadowFbo_ = 0, shadowTexture_ = 0;
-    int shadowSize_ = 2048, shadowAllocated_ = 0;
+    int shadowSize_ = 1024, shadowAllocated_ = 0;
     TextCache text_;
     Stats stats_;
     uint64_t frame_ = 0;

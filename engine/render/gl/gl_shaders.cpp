@@ -6,17 +6,13 @@ namespace engine::gl {
 
 namespace {
 
-// The world: instanced meshes lit by one directional light with a shadow map, ambient light from the
+// The world: meshes (placed in world space by the backend) lit by one directional light with a shadow map, ambient light from the
 // sky, up to eight point lights, a procedural pattern in the object's own metres, and distance fog.
 constexpr std::string_view kMeshVert = R"(
-layout(location = 0) in vec3 aPosition;
+layout(location = 0) in vec3 aPosition;  // world space: the backend places every part itself
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aModel0;
-layout(location = 3) in vec4 aModel1;
-layout(location = 4) in vec4 aModel2;
-layout(location = 5) in vec4 aModel3;
-layout(location = 6) in vec4 aColor;
-layout(location = 7) in vec4 aPattern;
+layout(location = 2) in vec4 aColor;     // rgb, and the pattern's tint in alpha
+layout(location = 3) in vec4 aPattern;   // u, v, stripe coordinate (metres times the repeat), kind
 
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
@@ -24,24 +20,18 @@ uniform mat4 uLightViewProjection;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
-out vec3 vPatternPosition;
-out vec3 vObjectNormal;
-flat out vec4 vPattern;
+out vec3 vPattern;
+flat out int vKind;
 out vec4 vShadow;
 
 void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    vec4 world = model * vec4(aPosition, 1.0);
-    mat3 m = mat3(model);
-    vec3 scale2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-    vWorld = world.xyz;
-    vNormal = m * (aNormal / max(scale2, vec3(1e-8)));
-    vPatternPosition = aPosition * sqrt(scale2);
-    vObjectNormal = aNormal;
+    vWorld = aPosition;
+    vNormal = aNormal;
     vColor = aColor;
-    vPattern = aPattern;
-    vShadow = uLightViewProjection * world;
-    gl_Position = uViewProjection * world;
+    vPattern = aPattern.xyz;
+    vKind = int(aPattern.w + 0.5);
+    vShadow = uLightViewProjection * vec4(aPosition, 1.0);
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
 
@@ -49,9 +39,8 @@ constexpr std::string_view kMeshFrag = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
-in vec3 vPatternPosition;
-in vec3 vObjectNormal;
-flat in vec4 vPattern;
+in vec3 vPattern;
+flat in int vKind;
 in vec4 vShadow;
 
 uniform vec3 uLightDirection;  // towards the light
@@ -68,39 +57,30 @@ uniform float uShadowOn;
 
 layout(location = 0) out vec4 fragColor;
 
-float hash(vec3 p) {
-    p = fract(p * 0.3183099 + vec3(0.71, 0.113, 0.419));
-    p *= 17.0;
-    return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
+float hash(vec2 p) {
+    vec3 q = fract(vec3(p.xyx) * 0.1031);
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
 }
 
-float valueNoise(vec3 p) {
-    vec3 i = floor(p);
-    vec3 f = fract(p);
+float valueNoise(vec2 p) {
+    vec2 i = floor(p);
+    vec2 f = fract(p);
     f = f * f * (3.0 - 2.0 * f);
-    return mix(mix(mix(hash(i), hash(i + vec3(1, 0, 0)), f.x), mix(hash(i + vec3(0, 1, 0)), hash(i + vec3(1, 1, 0)), f.x), f.y),
-               mix(mix(hash(i + vec3(0, 0, 1)), hash(i + vec3(1, 0, 1)), f.x), mix(hash(i + vec3(0, 1, 1)), hash(i + vec3(1, 1, 1)), f.x), f.y),
-               f.z);
+    return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
 }
 
 // 1 where the colour shows, the tint where the pattern darkens it.
 float pattern() {
-    int kind = int(vPattern.x + 0.5);
-    if (kind == 0) return 1.0;
-    vec3 p = vPatternPosition * vPattern.y;
-    vec3 n = abs(vObjectNormal);
-    bool top = n.y > max(n.x, n.z);
-    if (kind == 1) {
-        vec2 uv = top ? p.xz : (n.x > n.z ? p.zy : p.xy);
-        vec2 c = floor(uv);
-        return mod(c.x + c.y, 2.0) < 0.5 ? 1.0 : vPattern.z;
+    if (vKind == 0) return 1.0;
+    float tint = vColor.a;
+    if (vKind == 1) {
+        vec2 c = floor(vPattern.xy);
+        return mod(c.x + c.y, 2.0) < 0.5 ? 1.0 : tint;
     }
-    if (kind == 2) {
-        float v = top ? p.z : p.y;
-        return fract(v) < 0.5 ? 1.0 : vPattern.z;
-    }
-    float noise = valueNoise(p) * 0.65 + valueNoise(p * 3.1) * 0.35;
-    return mix(vPattern.z, 1.0, noise);
+    if (vKind == 2) return fract(vPattern.z) < 0.5 ? 1.0 : tint;
+    float noise = valueNoise(vPattern.xy) * 0.65 + valueNoise(vPattern.xy * 3.7) * 0.35;
+    return mix(tint, 1.0, noise);
 }
 
 float shadow(vec3 n) {
@@ -108,13 +88,8 @@ float shadow(vec3 n) {
     vec3 s = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
     float bias = 0.0008 + 0.0025 * (1.0 - max(dot(n, uLightDirection), 0.0));
-    vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
-    float lit = 0.0;
-    lit += texture(uShadowMap, vec3(s.xy + vec2(-0.5, -0.5) * texel, s.z - bias));
-    lit += texture(uShadowMap, vec3(s.xy + vec2(0.5, -0.5) * texel, s.z - bias));
-    lit += texture(uShadowMap, vec3(s.xy + vec2(-0.5, 0.5) * texel, s.z - bias));
-    lit += texture(uShadowMap, vec3(s.xy + vec2(0.5, 0.5) * texel, s.z - bias));
-    return lit * 0.25;
+    // One tap: the linear filter of a depth-compare texture blends the four nearest comparisons.
+    return texture(uShadowMap, vec3(s.xy, s.z - bias));
 }
 
 void main() {
@@ -140,17 +115,9 @@ void main() {
 )";
 
 constexpr std::string_view kShadowVert = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 2) in vec4 aModel0;
-layout(location = 3) in vec4 aModel1;
-layout(location = 4) in vec4 aModel2;
-layout(location = 5) in vec4 aModel3;
-
+layout(location = 0) in vec3 aPosition;  // world space
 uniform mat4 uLightViewProjection;
-
-void main() {
-    gl_Position = uLightViewProjection * (mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0));
-}
+void main() { gl_Position = uLightViewProjection * vec4(aPosition, 1.0); }
 )";
 
 constexpr std::string_view kShadowFrag = R"(
@@ -160,25 +127,27 @@ void main() { fragColor = vec4(1.0); }
 
 // The sky behind the world: drawn last at the far plane, only where nothing else was drawn.
 constexpr std::string_view kSkyVert = R"(
-out vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+out vec4 vNear;
+out vec4 vFar;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
+    // Homogeneous points interpolate exactly across the screen; the division waits for the pixel.
+    vNear = uInverseViewProjection * vec4(p, -1.0, 1.0);
+    vFar = uInverseViewProjection * vec4(p, 1.0, 1.0);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 constexpr std::string_view kSkyFrag = R"(
-in vec2 vNdc;
-uniform mat4 uInverseViewProjection;
+in vec4 vNear;
+in vec4 vFar;
 uniform vec3 uSky;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    vec4 a = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 dir = normalize(vFar.xyz / vFar.w - vNear.xyz / vNear.w);
     vec3 color = dir.y > 0.0 ? mix(uHorizon, uSky, smoothstep(0.0, 0.45, dir.y)) : mix(uHorizon, uGround, smoothstep(0.0, 0.2, -dir.y));
     fragColor = vec4(color, 1.0);
 }
