@@ -8,6 +8,9 @@
 // drew) or Nothing. It draws the objects whose layer is in `cullingMask` (bit n for layer n; -1 every
 // layer) and that lie between the near and far planes.
 //
+// A camera with a `screenRect` draws into the on-screen rectangle of that interface element instead of
+// `rect` (a minimap in its frame on any screen), and not at all while the element is not drawn.
+//
 // The interface: screen-space canvases are drawn by the interface camera, the live camera of highest
 // depth whose culling mask holds the UI layer (5) but not the default layer (0). A scene with no such
 // camera at all, live or not, has its canvases drawn over every camera.
@@ -42,6 +45,7 @@ public:
     Color rect{0.f, 0.f, 1.f, 1.f};  // viewport: x, y, width, height in 0 … 1
     bool orthographic = false;
     float orthographicSize = 5.f;  // half the view's height in world units
+    GameObject screenRect;         // an interface element whose rectangle is the viewport; empty: `rect`
 
     bool drawsLayer(int layer) const { return layer >= 0 && layer < 32 && (cullingMask >> layer) & 1; }
     bool isInterfaceCamera() const { return drawsLayer(kUiLayer) && !drawsLayer(kDefaultLayer); }
@@ -56,7 +60,8 @@ public:
             .field("cullingMask", &Camera::cullingMask)
             .field("rect", &Camera::rect)
             .field("orthographic", &Camera::orthographic)
-            .field("orthographicSize", &Camera::orthographicSize);
+            .field("orthographicSize", &Camera::orthographicSize)
+            .ref("screenRect", &Camera::screenRect);
     }
 };
 

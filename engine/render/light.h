@@ -25,14 +25,14 @@ class Light : public Component {
 public:
     float intensity = 1.f;
     Color color{1.f};
-    LightType type = LightType::Directional;
+    LightType lightType = LightType::Directional;  // ("type" in a scene file names the component)
     float range = 10.f;
     bool shadows = true;
 
     static void describe(Describe<Light>& d) {
         d.field("intensity", &Light::intensity)
             .field("color", &Light::color)
-            .field("type", &Light::type)
+            .field("lightType", &Light::lightType)
             .field("range", &Light::range)
             .field("shadows", &Light::shadows);
     }

@@ -38,6 +38,12 @@ struct CameraView {
     int cullingMask = -1;
     float nearPlane = 0.3f, farPlane = 1000.f;
     bool drawsInterface = false;  // the interface is drawn after this camera's world
+    SlotId screenRect;            // the interface element whose rectangle the viewport follows
+    bool orthographic = false;
+    float orthographicSize = 5.f, fieldOfView = 60.f;
+
+    // A new viewport: the projection follows its shape.
+    void setViewport(Viewport v);
 
     bool drawsLayer(int layer) const { return layer >= 0 && layer < 32 && (cullingMask >> layer) & 1; }
 };

@@ -125,6 +125,16 @@ std::vector<Canvas*> RenderWorld::canvases() const {
     return out;
 }
 
+void CameraView::setViewport(Viewport vp) {
+    viewport = vp;
+    const float aspect = vp.height > 0 ? static_cast<float>(vp.width) / static_cast<float>(vp.height) : 1.f;
+    if (orthographic)
+        projection = glm::ortho(-orthographicSize * aspect, orthographicSize * aspect, -orthographicSize, orthographicSize,
+                                nearPlane, farPlane);
+    else
+        projection = glm::perspective(glm::radians(fieldOfView), aspect, nearPlane, farPlane);
+}
+
 bool RenderWorld::interfaceShown(bool* overlay) const {
     bool sceneHasInterfaceCamera = false, live = false;
     for (SlotId id : joinedCameras_)
@@ -160,7 +170,7 @@ void RenderWorld::build(RenderFrame& frame, int width, int height) {
         glm::mat4 m = l->transform().localToWorld();
         LightDraw d;
         d.light = id;
-        d.type = l->type;
+        d.type = l->lightType;
         d.position = glm::vec3(m[3]);
         d.direction = glm::normalize(glm::vec3(m[2]));
         d.color = l->color;
@@ -198,15 +208,13 @@ void RenderWorld::build(RenderFrame& frame, int width, int height) {
         float x1 = fx(c->rect.x + c->rect.z), y1 = fx(c->rect.y + c->rect.w);
         v.viewport = Viewport{static_cast<int>(x0 * width + 0.5f), static_cast<int>(y0 * height + 0.5f),
                               static_cast<int>((x1 - x0) * width + 0.5f), static_cast<int>((y1 - y0) * height + 0.5f)};
-        const float aspect = v.viewport.height > 0 ? static_cast<float>(v.viewport.width) / v.viewport.height : 1.f;
         v.nearPlane = std::max(c->nearClipPlane, 0.01f);
         v.farPlane = std::max(c->farClipPlane, v.nearPlane + 0.01f);
-        if (c->orthographic)
-            v.projection = glm::ortho(-c->orthographicSize * aspect, c->orthographicSize * aspect, -c->orthographicSize,
-                                      c->orthographicSize, v.nearPlane, v.farPlane);
-        else
-            v.projection = glm::perspective(glm::radians(std::clamp(c->fieldOfView, 1.f, 179.f)), aspect, v.nearPlane,
-                                            v.farPlane);
+        v.orthographic = c->orthographic;
+        v.orthographicSize = c->orthographicSize;
+        v.fieldOfView = std::clamp(c->fieldOfView, 1.f, 179.f);
+        v.screenRect = c->screenRect.id();
+        v.setViewport(v.viewport);
         v.clear = c->clearFlags;
         v.background = c->backgroundColor;
         v.cullingMask = c->cullingMask;

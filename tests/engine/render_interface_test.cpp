@@ -127,6 +127,17 @@ TEST_F(InterfaceTest, LabelsDrawOverThePicturesBeforeThemAndHigherCanvasesOnTop)
     EXPECT_EQ(label.text, "PLAY");
     EXPECT_NEAR(label.fontPixels, 0.45f * l.unit, 1e-3f);
 
+    // White pictures are painted for their role; a colour of the author's own is drawn as given.
+    auto colourOf = [&](std::string_view name) {
+        for (auto& d : l.draws)
+            if (store().data(d.object)->name == name && d.kind == UiDraw::Kind::Shape) return d.color;
+        return Color(-1.f);
+    };
+    EXPECT_GT(colourOf("PlayBtn").z, colourOf("PlayBtn").x) << "a button is blue";
+    EXPECT_LT(colourOf("PausePanelBg").z, 0.5f) << "a panel is dark";
+    EXPECT_EQ(colourOf("PauseBtn"), Color(1.f)) << "an icon is white";
+    EXPECT_EQ(colourOf("Backdrop"), Color(0.1f, 0.2f, 0.4f, 1.f));
+
     // A hidden renderer hides its element; a disabled canvas hides everything on it.
     named("PauseBtn").get<MeshRenderer>().enabled = false;
     named("PauseDialog").get<Canvas>().enabled = false;

@@ -1,6 +1,7 @@
 #pragma once
 // Image: an on-screen picture, filled from 0 (nothing shown) to 1 (whole) — progress bars and timers.
-// The fill shows the picture from its left edge; the picture is a shape as for Sprite.
+// The fill shows the picture from its left edge; the picture is a shape as for Sprite (a white one is
+// painted a bar's green).
 #include <algorithm>
 #include <cmath>
 

@@ -53,6 +53,8 @@ glm::vec2 anchorDirection(UiAnchor a) {
     return {0, 0};
 }
 
+Color paint(Color color, UiShape shape, const Component* control, bool isImage);
+
 struct Walker {
     const TextMeasure& measure;
     float unit;             // pixels per canvas unit at this canvas
@@ -140,8 +142,11 @@ struct Walker {
                 drew = picture = true;
             };
             if (sprite && sprite->enabled && visibleSize)
-                shape(*sprite, sprite->shape, sprite->color, 1.f, sprite->cornerRadius, sprite->sortingOrder);
-            if (image && image->enabled && visibleSize) shape(*image, image->shape, image->color, image->fillAmount(), image->cornerRadius, 0);
+                shape(*sprite, sprite->shape, paint(sprite->color, sprite->shape, control, false), 1.f, sprite->cornerRadius,
+                      sprite->sortingOrder);
+            if (image && image->enabled && visibleSize)
+                shape(*image, image->shape, paint(image->color, image->shape, nullptr, true), image->fillAmount(),
+                      image->cornerRadius, 0);
             if (text && text->enabled && !text->text.empty() && scale.y > 0.f) {
                 UiDraw u;
                 u.kind = UiDraw::Kind::Text;
@@ -176,6 +181,24 @@ struct Walker {
         for (GameObject child : d.children) element(child, box, scale, false);
     }
 };
+
+// What a white picture looks like: the paint its colour tints.
+Color rolePaint(UiShape shape, const Component* control, bool isImage) {
+    const bool isIcon = shape != UiShape::Rect && shape != UiShape::Rounded && shape != UiShape::Circle;
+    if (isIcon) return Color(1.f);
+    if (isImage) return Color(0.36f, 0.78f, 0.32f, 1.f);
+    if (auto* t = dynamic_cast<const Toggle*>(control); t && !t->isOn) return Color(0.46f, 0.49f, 0.54f, 1.f);
+    if (control) return Color(0.16f, 0.46f, 0.86f, 1.f);
+    return Color(0.09f, 0.15f, 0.27f, 0.88f);
+}
+
+// A white picture (the default) takes its role's paint, keeping its own alpha; any other colour is
+// drawn as the author gave it.
+Color paint(Color color, UiShape shape, const Component* control, bool isImage) {
+    if (color.x < 0.999f || color.y < 0.999f || color.z < 0.999f) return color;
+    Color p = rolePaint(shape, control, isImage);
+    return Color(p.x, p.y, p.z, p.w * color.w);
+}
 
 bool isRootCanvas(const Canvas& c) {
     for (GameObject p = c.gameObject().parent(); !p.empty() && p.alive(); p = p.parent())

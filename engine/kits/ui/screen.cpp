@@ -25,6 +25,19 @@ void Screen::present() {
     const glm::ivec2 size = backend_.drawableSize();
     world_.build(frame_, size.x, size.y);
     InterfaceLayout ui = layoutInterface(world_.canvases(), glm::vec2(size), measure(), firstWorldView(frame_));
+    // Cameras that draw into an interface element: its rectangle (pixels, top-left origin) becomes the
+    // viewport (bottom-left origin); hidden with the element.
+    std::erase_if(frame_.cameras, [&](CameraView& v) {
+        if (v.screenRect.empty()) return false;
+        if (!frame_.interfaceShown) return true;
+        for (const UiElement& e : ui.elements)
+            if (e.object.id() == v.screenRect && e.max.x > e.min.x && e.max.y > e.min.y) {
+                v.setViewport(Viewport{static_cast<int>(e.min.x), size.y - static_cast<int>(e.max.y),
+                                       static_cast<int>(e.max.x - e.min.x), static_cast<int>(e.max.y - e.min.y)});
+                return false;
+            }
+        return true;
+    });
     frame_.interface = std::move(ui.draws);
     backend_.draw(frame_);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Sprite: a flat picture drawn at its object; higher sorting order draws on top. Pictures are drawn in
 // code: a shape (Rect, Rounded with corners of `cornerRadius` canvas units, Circle) or an icon (Pause,
-// Play, Back, Replay, Home, Gear, Lock, Star, Cross, Check, Sound, Music, Wheel, Arrow) in its colour.
+// Play, Back, Replay, Home, Gear, Lock, Star, Cross, Check, Sound, Music, Wheel, Arrow). A white sprite
+// (the default) is painted for its role: a panel deep blue, a shape on a button, toggle or slider bright
+// blue (a toggle that is off grey), an icon white; any other colour is drawn as given.
 #include "engine/core/component.h"
 #include "engine/core/describe.h"
 #include "engine/kits/ui/ui_shape.h"

@@ -372,10 +372,13 @@ void GlRenderBackend::drawInterface(const RenderFrame& frame) {
             continue;
         }
         const int px = static_cast<int>(std::lround(u.fontPixels));
-        const TextTexture* t = text_.get(u.text, u.font, px, frame_);
+        const float pad = 0.15f * u.fontPixels;
+        // A line wider than its element breaks into lines that fit (an element sized to its text never does).
+        const float room = u.max.x - u.min.x - 2.f * pad;
+        const int wrap = room > px && text_.width(u.text, u.font, px) > room + 1.f ? static_cast<int>(room) : 0;
+        const TextTexture* t = text_.get(u.text, u.font, px, frame_, wrap);
         if (!t) continue;
         const float w = static_cast<float>(t->width), h = static_cast<float>(t->height);
-        const float pad = 0.15f * u.fontPixels;
         float x = u.align == TextAlign::Left    ? u.min.x + pad
                   : u.align == TextAlign::Right ? u.max.x - pad - w
                                                 : std::round((u.min.x + u.max.x - w) * 0.5f);

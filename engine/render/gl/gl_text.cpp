@@ -39,6 +39,7 @@ _TTF_Font* TextCache::font(std::string_view name, int pixels) {
         if (!dir.empty()) {
             f = TTF_OpenFont((dir + "/" + std::string(name) + ".ttf").c_str(), pixels);
             if (!f) f = TTF_OpenFont((dir + "/DejaVuSans.ttf").c_str(), pixels);
+            if (f) TTF_SetFontWrappedAlign(f, TTF_WRAPPED_ALIGN_CENTER);
         }
     }
     fonts_[key] = f;
@@ -53,16 +54,18 @@ float TextCache::width(std::string_view text, std::string_view fontName, int pix
     return static_cast<float>(w);
 }
 
-const TextTexture* TextCache::get(std::string_view text, std::string_view fontName, int pixels, uint64_t frame) {
+const TextTexture* TextCache::get(std::string_view text, std::string_view fontName, int pixels, uint64_t frame, int wrap) {
     if (text.empty() || pixels <= 0) return nullptr;
-    Key key{std::string(fontName), pixels, std::string(text)};
+    Key key{std::string(fontName), pixels, std::max(wrap, 0), std::string(text)};
     if (auto it = texts_.find(key); it != texts_.end()) {
         it->second.lastUsed = frame;
         return &it->second;
     }
     TTF_Font* f = font(fontName, pixels);
     if (!f) return nullptr;
-    SDL_Surface* s = TTF_RenderUTF8_Blended(f, std::get<2>(key).c_str(), SDL_Color{255, 255, 255, 255});
+    const char* line = std::get<3>(key).c_str();
+    SDL_Surface* s = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, line, SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap))
+                              : TTF_RenderUTF8_Blended(f, line, SDL_Color{255, 255, 255, 255});
     if (!s) return nullptr;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(s);

@@ -29,8 +29,9 @@ public:
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    // Null for an empty line or when no font can be opened.
-    const TextTexture* get(std::string_view text, std::string_view font, int pixels, uint64_t frame);
+    // Null for an empty line or when no font can be opened. With `wrap` > 0 the text breaks into lines
+    // at most that many pixels wide.
+    const TextTexture* get(std::string_view text, std::string_view font, int pixels, uint64_t frame, int wrap = 0);
     float width(std::string_view text, std::string_view font, int pixels);
     // Drops textures unused since `frame - keep`.
     void collect(uint64_t frame, uint64_t keep = 30);
@@ -39,7 +40,7 @@ public:
 private:
     _TTF_Font* font(std::string_view name, int pixels);
 
-    using Key = std::tuple<std::string, int, std::string>;
+    using Key = std::tuple<std::string, int, int, std::string>;
     std::map<std::pair<std::string, int>, _TTF_Font*> fonts_;
     std::map<Key, TextTexture, std::less<>> texts_;
     bool ttfReady_ = false;
