@@ -66,7 +66,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, std::string& 
 SdlWindow::~SdlWindow() {
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // The video subsystem stays up for the next window of the process: bringing it down and up again
+    // has been seen to come back on the display-less driver.
 }
 
 glm::ivec2 SdlWindow::drawableSize() const {
