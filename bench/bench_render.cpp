@@ -5,7 +5,7 @@
 //
 //   LP_NUM_THREADS=2 xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/bench_render
 //
-// To see where the time goes: --no-shadows, --no-noise (a plain ground), --boxes N, --small (320 × 180:
+// To see where the time goes: --frames N (timed frames), --no-shadows, --no-noise (a plain ground), --boxes N, --small (320 × 180:
 // what does not grow with the pixels), --split (every second: building and submitting the frame,
 // waiting for the rasteriser, swapping).
 #include <algorithm>
@@ -129,7 +129,10 @@ int main(int argc, char** argv) {
     Screen screen(store, "", *gl);
     std::vector<double> ms;
     using Clock = std::chrono::steady_clock;
-    for (int frame = 0; frame < 720; ++frame) {
+    int frames = 720;
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--frames") frames = 120 + std::stoi(args[i + 1]);
+    for (int frame = 0; frame < frames; ++frame) {
         const auto start = Clock::now();
         window->poll();
         eye.transform().setLocalPosition({0, 3, -150 + 0.1f * static_cast<float>(frame)});

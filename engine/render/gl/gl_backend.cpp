@@ -101,11 +101,56 @@ bool GlRenderBackend::init(std::string& error) {
     };
     stream(world_, true);
     stream(shadowStream_, false);
+    glGenVertexArrays(1, &ui_stream_.vao);
+    glBindVertexArray(ui_stream_.vao);
+    glGenBuffers(1, &ui_stream_.vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, ui_stream_.vertices);
+    {
+        const GLint sizes[] = {2, 2, 2, 4, 4, 2};
+        size_t offset = 0;
+        for (GLuint i = 0; i < 6; ++i) {
+            glEnableVertexAttribArray(i);
+            glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offset));
+            offset += sizeof(float) * static_cast<size_t>(sizes[i]);
+        }
+    }
     glBindVertexArray(0);
     glGenVertexArrays(1, &emptyVao_);
 
     glGenFramebuffers(1, &shadowFbo_);
     glGenTextures(1, &shadowTexture_);
+
+    // Value noise on a 64 × 64 grid of random values, smoothly interpolated by the texture filter at
+    // 4 texels a cell, repeating: the grass and sand pattern.
+    {
+        const int cells = 64, scale = 4, size = cells * scale;
+        std::vector<uint8_t> grid(cells * cells);
+        uint32_t seed = 12345;
+        for (auto& g : grid) {
+            seed = seed * 1664525u + 1013904223u;
+            g = static_cast<uint8_t>(seed >> 24);
+        }
+        std::vector<uint8_t> texels(static_cast<size_t>(size) * size);
+        auto smooth = [](float t) { return t * t * (3.f - 2.f * t); };
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                int cx = x / scale, cy = y / scale;
+                float fx = smooth(static_cast<float>(x % scale) / scale), fy = smooth(static_cast<float>(y % scale) / scale);
+                auto at = [&](int i, int j) { return static_cast<float>(grid[((j + cells) % cells) * cells + (i + cells) % cells]); };
+                float top = at(cx, cy) + (at(cx + 1, cy) - at(cx, cy)) * fx;
+                float bottom = at(cx, cy + 1) + (at(cx + 1, cy + 1) - at(cx, cy + 1)) * fx;
+                texels[static_cast<size_t>(y) * size + x] = static_cast<uint8_t>(top + (bottom - top) * fy);
+            }
+        glGenTextures(1, &noiseTexture_);
+        glBindTexture(GL_TEXTURE_2D, noiseTexture_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, texels.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
     if (glGetError() != GL_NO_ERROR) {
         error = "the GL context refused the backend's buffers";
         return false;
@@ -114,7 +159,7 @@ bool GlRenderBackend::init(std::string& error) {
 }
 
 GlRenderBackend::~GlRenderBackend() {
-    for (Stream* st : {&world_, &shadowStream_}) {
+    for (Stream* st : {&world_, &shadowStream_, &ui_stream_}) {
         glDeleteBuffers(1, &st->vertices);
         glDeleteBuffers(1, &st->indices);
         glDeleteVertexArrays(1, &st->vao);
@@ -122,6 +167,7 @@ GlRenderBackend::~GlRenderBackend() {
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteFramebuffers(1, &shadowFbo_);
     glDeleteTextures(1, &shadowTexture_);
+    glDeleteTextures(1, &noiseTexture_);
     for (GLuint p : {mesh_.id, shadow_.id, sky_.id, ui_.id})
         if (p) glDeleteProgram(p);
 }
@@ -299,7 +345,7 @@ void GlRenderBackend::drawWorld(const RenderFrame& frame, const CameraView& view
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     glUniform1i(mesh_.uniform("uShadowMap"), 0);
 
-    // The eight point lights that reach nearest the camera.
+    // The four point lights that reach nearest the camera.
     std::vector<const LightDraw*> points;
     for (const LightDraw& l : frame.lights)
         if (l.type == LightType::Point && l.intensity > 0.f && l.range > 0.f &&
@@ -308,15 +354,19 @@ void GlRenderBackend::drawWorld(const RenderFrame& frame, const CameraView& view
     std::sort(points.begin(), points.end(), [&](const LightDraw* a, const LightDraw* b) {
         return glm::length(a->position - view.position) - a->range < glm::length(b->position - view.position) - b->range;
     });
-    if (points.size() > 8) points.resize(8);
-    std::array<glm::vec4, 8> pos{}, col{};
+    if (points.size() > 4) points.resize(4);
+    std::array<glm::vec4, 4> pos{}, col{};
     for (size_t i = 0; i < points.size(); ++i) {
         pos[i] = glm::vec4(points[i]->position, points[i]->range);
         col[i] = glm::vec4(rgb(points[i]->color) * points[i]->intensity, 1.f);
     }
     glUniform1i(mesh_.uniform("uPointCount"), static_cast<GLint>(points.size()));
-    glUniform4fv(mesh_.uniform("uPointPosition"), 8, glm::value_ptr(pos[0]));
-    glUniform4fv(mesh_.uniform("uPointColor"), 8, glm::value_ptr(col[0]));
+    glUniform4fv(mesh_.uniform("uPointPosition"), 4, glm::value_ptr(pos[0]));
+    glUniform4fv(mesh_.uniform("uPointColor"), 4, glm::value_ptr(col[0]));
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, noiseTexture_);
+    glUniform1i(mesh_.uniform("uNoise"), 1);
+    glActiveTexture(GL_TEXTURE0);
     drawCollected(false);
 }
 
@@ -340,6 +390,32 @@ void GlRenderBackend::drawSky(const RenderFrame& frame, const CameraView& view) 
     glDepthFunc(GL_LESS);
 }
 
+void GlRenderBackend::quad(glm::vec2 lo, glm::vec2 hi, const Color& c, glm::vec4 shape, float kind, float mode) {
+    const glm::vec2 mid = (lo + hi) * 0.5f;
+    auto corner = [&](float u, float v) {
+        UiVertex w;
+        glm::vec2 p(lo.x + (hi.x - lo.x) * u, lo.y + (hi.y - lo.y) * v);
+        w.pixel[0] = p.x, w.pixel[1] = p.y;
+        w.local[0] = p.x - mid.x, w.local[1] = mid.y - p.y;
+        w.uv[0] = u, w.uv[1] = v;
+        w.color[0] = c.x, w.color[1] = c.y, w.color[2] = c.z, w.color[3] = c.w;
+        w.shape[0] = shape.x, w.shape[1] = shape.y, w.shape[2] = shape.z, w.shape[3] = shape.w;
+        w.kind[0] = kind, w.kind[1] = mode;
+        return w;
+    };
+    const UiVertex a = corner(0, 0), b = corner(1, 0), d = corner(0, 1), e = corner(1, 1);
+    uiVertices_.insert(uiVertices_.end(), {a, b, d, d, b, e});
+}
+
+void GlRenderBackend::flushInterface() {
+    if (uiVertices_.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, ui_stream_.vertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(UiVertex)), uiVertices_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVertices_.size()));
+    ++stats_.drawCalls;
+    uiVertices_.clear();
+}
+
 void GlRenderBackend::drawInterface(const RenderFrame& frame) {
     if (frame.interface.empty()) return;
     const glm::ivec2 screen(frame.width, frame.height);
@@ -350,25 +426,15 @@ void GlRenderBackend::drawInterface(const RenderFrame& frame) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(ui_.id);
-    glBindVertexArray(emptyVao_);
+    glBindVertexArray(ui_stream_.vao);
     glUniform2f(ui_.uniform("uScreen"), static_cast<float>(screen.x), static_cast<float>(screen.y));
     glUniform1i(ui_.uniform("uTexture"), 0);
     glActiveTexture(GL_TEXTURE0);
-    const GLint rect = ui_.uniform("uRect"), mode = ui_.uniform("uMode"), shape = ui_.uniform("uShape"),
-                color = ui_.uniform("uColor"), half = ui_.uniform("uHalf"), radius = ui_.uniform("uRadius"),
-                fill = ui_.uniform("uFill");
+    // Shapes in a row go out in one draw; each text line needs its own texture, so it ends the row.
     for (const UiDraw& u : frame.interface) {
         if (u.kind == UiDraw::Kind::Shape) {
             if (u.max.x - u.min.x < 0.5f || u.max.y - u.min.y < 0.5f || u.color.w <= 0.f) continue;
-            glUniform1i(mode, 0);
-            glUniform1i(shape, static_cast<GLint>(u.shape));
-            glUniform4f(rect, u.min.x, u.min.y, u.max.x, u.max.y);
-            glUniform4f(color, u.color.x, u.color.y, u.color.z, u.color.w);
-            glUniform2f(half, (u.max.x - u.min.x) * 0.5f, (u.max.y - u.min.y) * 0.5f);
-            glUniform1f(radius, u.radius);
-            glUniform1f(fill, u.fill);
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-            ++stats_.drawCalls;
+            quad(u.min, u.max, u.color, glm::vec4((u.max - u.min) * 0.5f, u.radius, u.fill), static_cast<float>(u.shape), 0.f);
             continue;
         }
         const int px = static_cast<int>(std::lround(u.fontPixels));
@@ -378,28 +444,24 @@ void GlRenderBackend::drawInterface(const RenderFrame& frame) {
         const int wrap = room > px && text_.width(u.text, u.font, px) > room + 1.f ? static_cast<int>(room) : 0;
         const TextTexture* t = text_.get(u.text, u.font, px, frame_, wrap);
         if (!t) continue;
+        flushInterface();
         const float w = static_cast<float>(t->width), h = static_cast<float>(t->height);
         float x = u.align == TextAlign::Left    ? u.min.x + pad
                   : u.align == TextAlign::Right ? u.max.x - pad - w
                                                 : std::round((u.min.x + u.max.x - w) * 0.5f);
         float y = std::round((u.min.y + u.max.y - h) * 0.5f);
         glBindTexture(GL_TEXTURE_2D, t->texture);
-        glUniform1i(mode, 1);
-        glUniform1f(fill, 1.f);
         // Light text gets a soft dark shadow so it reads over the world as over a panel.
         const float luminance = 0.3f * u.color.x + 0.59f * u.color.y + 0.11f * u.color.z;
+        const glm::vec4 plain(w * 0.5f, h * 0.5f, 0.f, 1.f);
         if (luminance > 0.5f) {
             const float o = std::max(1.f, std::round(u.fontPixels / 18.f));
-            glUniform4f(rect, x + o, y + o, x + o + w, y + o + h);
-            glUniform4f(color, 0.f, 0.f, 0.f, 0.45f * u.color.w);
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-            ++stats_.drawCalls;
+            quad({x + o, y + o}, {x + o + w, y + o + h}, Color(0.f, 0.f, 0.f, 0.45f * u.color.w), plain, 0.f, 1.f);
         }
-        glUniform4f(rect, x, y, x + w, y + h);
-        glUniform4f(color, u.color.x, u.color.y, u.color.z, u.color.w);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        ++stats_.drawCalls;
+        quad({x, y}, {x + w, y + h}, u.color, plain, 0.f, 1.f);
+        flushInterface();
     }
+    flushInterface();
     glDisable(GL_BLEND);
     glBindVertexArray(0);
 }

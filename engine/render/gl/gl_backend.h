@@ -59,6 +59,9 @@ private:
         uint8_t color[4];  // rgb, pattern tint
         float pattern[4];  // u, v, stripe, kind
     };
+    struct UiVertex {
+        float pixel[2], local[2], uv[2], color[4], shape[4], kind[2];
+    };
     struct Stream {
         GLuint vao = 0, vertices = 0, indices = 0;
     };
@@ -76,16 +79,19 @@ private:
     void drawWorld(const RenderFrame& frame, const CameraView& view, const LightDraw* sun, const glm::mat4& lightVp, bool shadows);
     void drawSky(const RenderFrame& frame, const CameraView& view);
     void drawInterface(const RenderFrame& frame);
+    void quad(glm::vec2 lo, glm::vec2 hi, const Color& c, glm::vec4 shape, float kind, float mode);
+    void flushInterface();
 
     std::function<glm::ivec2()> size_;
     Program mesh_, shadow_, sky_, ui_;
-    Stream world_, shadowStream_;
+    Stream world_, shadowStream_, ui_stream_;
+    std::vector<UiVertex> uiVertices_;
     std::vector<Placed> placed_;
     std::vector<WorldVertex> vertices_;
     std::vector<float> shadowVertices_;
     std::vector<uint32_t> indices_;
     GLuint emptyVao_ = 0;
-    GLuint shadowFbo_ = 0, shadowTexture_ = 0;
+    GLuint shadowFbo_ = 0, shadowTexture_ = 0, noiseTexture_ = 0;
     int shadowSize_ = 1024, shadowAllocated_ = 0;
     TextCache text_;
     Stats stats_;

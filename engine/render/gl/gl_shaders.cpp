@@ -50,25 +50,14 @@ uniform vec3 uCameraPosition;
 uniform vec4 uFog;  // start, end, on, unused
 uniform vec3 uFogColor;
 uniform int uPointCount;
-uniform vec4 uPointPosition[8];  // xyz, range
-uniform vec4 uPointColor[8];     // rgb times intensity
+uniform vec4 uPointPosition[4];  // xyz, range
+uniform vec4 uPointColor[4];     // rgb times intensity
 uniform highp sampler2DShadow uShadowMap;
 uniform float uShadowOn;
 
 layout(location = 0) out vec4 fragColor;
 
-float hash(vec2 p) {
-    vec3 q = fract(vec3(p.xyx) * 0.1031);
-    q += dot(q, q.yzx + 33.33);
-    return fract((q.x + q.y) * q.z);
-}
-
-float valueNoise(vec2 p) {
-    vec2 i = floor(p);
-    vec2 f = fract(p);
-    f = f * f * (3.0 - 2.0 * f);
-    return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
-}
+uniform sampler2D uNoise;  // value noise made in code at start, repeating every 64 units
 
 // 1 where the colour shows, the tint where the pattern darkens it.
 float pattern() {
@@ -79,7 +68,7 @@ float pattern() {
         return mod(c.x + c.y, 2.0) < 0.5 ? 1.0 : tint;
     }
     if (vKind == 2) return fract(vPattern.z) < 0.5 ? 1.0 : tint;
-    float noise = valueNoise(vPattern.xy) * 0.65 + valueNoise(vPattern.xy * 3.7) * 0.35;
+    float noise = texture(uNoise, vPattern.xy * (1.0 / 64.0)).r * 0.65 + texture(uNoise, vPattern.xy * (3.7 / 64.0)).r * 0.35;
     return mix(tint, 1.0, noise);
 }
 
@@ -97,8 +86,9 @@ void main() {
     if (!gl_FrontFacing) n = -n;
     vec3 albedo = vColor.rgb * pattern();
     float direct = max(dot(n, uLightDirection), 0.0);
-    vec3 light = uAmbient * (0.75 + 0.35 * n.y) + uLightColor * direct * shadow(n);
-    for (int i = 0; i < 8; ++i) {
+    vec3 light = uAmbient * (0.75 + 0.35 * n.y);
+    if (direct > 0.0) light += uLightColor * direct * shadow(n);  // faces turned away need no shadow lookup
+    for (int i = 0; i < 4; ++i) {
         if (i >= uPointCount) break;
         vec3 d = uPointPosition[i].xyz - vWorld;
         float dist = length(d);
@@ -109,7 +99,8 @@ void main() {
     float fog = 0.0;
     if (uFog.z > 0.5) fog = clamp((length(vWorld - uCameraPosition) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
     // A soft shoulder instead of a hard clip where sun and sky add up past white.
-    color = 1.0 - exp(-color * 1.5);
+    float bright = max(max(color.r, color.g), color.b);
+    color *= bright > 0.8 ? (0.8 + 0.2 * (1.0 - exp(-(bright - 0.8) * 3.0))) / bright : 1.0;
     fragColor = vec4(mix(color, uFogColor, fog), 1.0);
 }
 )";
@@ -120,9 +111,9 @@ uniform mat4 uLightViewProjection;
 void main() { gl_Position = uLightViewProjection * vec4(aPosition, 1.0); }
 )";
 
+// Depth only: with no output the rasteriser skips shading altogether.
 constexpr std::string_view kShadowFrag = R"(
-layout(location = 0) out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
+void main() {}
 )";
 
 // The sky behind the world: drawn last at the far plane, only where nothing else was drawn.
@@ -156,28 +147,34 @@ void main() {
 // The interface: one quad per shape or text, in pixels; shapes and icons drawn from distance
 // functions so that they stay sharp at every size.
 constexpr std::string_view kUiVert = R"(
-uniform vec4 uRect;  // left, top, right, bottom in pixels
+layout(location = 0) in vec2 aPixel;   // top-left origin
+layout(location = 1) in vec2 aLocal;   // pixels from the quad's centre, +y up
+layout(location = 2) in vec2 aUv;      // 0 … 1 from the top left
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aShape;   // half width, half height, corner radius, fill
+layout(location = 5) in vec2 aKind;    // shape, mode (0 shape, 1 text)
 uniform vec2 uScreen;
-out vec2 vLocal;  // pixels from the centre, +y up
-out vec2 vUv;     // 0 … 1 from the top left
+out vec2 vLocal;
+out vec2 vUv;
+out vec4 vColor;
+flat out vec4 vShape;
+flat out ivec2 vKind;
 void main() {
-    vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
-    vec2 pixel = mix(uRect.xy, uRect.zw, corner);
-    vUv = corner;
-    vLocal = (pixel - (uRect.xy + uRect.zw) * 0.5) * vec2(1.0, -1.0);
-    gl_Position = vec4(pixel.x / uScreen.x * 2.0 - 1.0, 1.0 - pixel.y / uScreen.y * 2.0, 0.0, 1.0);
+    vLocal = aLocal;
+    vUv = aUv;
+    vColor = aColor;
+    vShape = aShape;
+    vKind = ivec2(aKind + 0.5);
+    gl_Position = vec4(aPixel.x / uScreen.x * 2.0 - 1.0, 1.0 - aPixel.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
 
 constexpr std::string_view kUiFrag = R"(
 in vec2 vLocal;
 in vec2 vUv;
-uniform int uMode;   // 0 shape, 1 text
-uniform int uShape;  // UiShape
-uniform vec4 uColor;
-uniform vec2 uHalf;  // half size in pixels
-uniform float uRadius;
-uniform float uFill;
+in vec4 vColor;
+flat in vec4 vShape;  // half size in pixels, corner radius, fill
+flat in ivec2 vKind;  // UiShape, mode (0 shape, 1 text)
 uniform sampler2D uTexture;
 layout(location = 0) out vec4 fragColor;
 
@@ -258,25 +255,28 @@ float icon(int s, vec2 q) {
 }
 
 void main() {
-    if (vUv.x > uFill) discard;
-    if (uMode == 1) {
+    vec2 halfSize = vShape.xy;
+    float radius = vShape.z;
+    int shape = vKind.x;
+    if (vUv.x > vShape.w) discard;
+    if (vKind.y == 1) {
         vec4 t = texture(uTexture, vUv);
-        fragColor = vec4(uColor.rgb * t.rgb, uColor.a * t.a);
+        fragColor = vec4(vColor.rgb * t.rgb, vColor.a * t.a);
         return;
     }
     float d;  // pixels, negative inside
-    if (uShape == 0) d = box(vLocal, uHalf);
-    else if (uShape == 1) d = box(vLocal, uHalf - vec2(uRadius)) - uRadius;
-    else if (uShape == 2) d = length(vLocal) - min(uHalf.x, uHalf.y);
+    if (shape == 0) d = box(vLocal, halfSize);
+    else if (shape == 1) d = box(vLocal, halfSize - vec2(radius)) - radius;
+    else if (shape == 2) d = length(vLocal) - min(halfSize.x, halfSize.y);
     else {
-        float unit = min(uHalf.x, uHalf.y);
-        d = icon(uShape, vLocal / unit) * unit;
+        float unit = min(halfSize.x, halfSize.y);
+        d = icon(shape, vLocal / unit) * unit;
     }
     float alpha = clamp(0.5 - d, 0.0, 1.0);
     if (alpha <= 0.0) discard;
     // Pictures get a soft top light so flat panels read as buttons.
-    float shade = uShape <= 2 ? mix(0.88, 1.06, vUv.y < 0.5 ? 1.0 - vUv.y * 0.4 : 0.8 - (vUv.y - 0.5) * 0.3) : 1.0;
-    fragColor = vec4(uColor.rgb * shade, uColor.a * alpha);
+    float shade = shape <= 2 ? mix(0.88, 1.06, vUv.y < 0.5 ? 1.0 - vUv.y * 0.4 : 0.8 - (vUv.y - 0.5) * 0.3) : 1.0;
+    fragColor = vec4(vColor.rgb * shade, vColor.a * alpha);
 }
 )";
 
