@@ -38,30 +38,32 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     cli.require_subcommand(1);
     cli.fallthrough();
 
-    std::string dataDir;
+    // The global options belong to the program, so they are accepted before the subcommand; fallthrough()
+    // hands those written after it back here, so either place works.
+    std::string dataDir, contentDir;
     bool logToStderr = false;
-    cli.add_option("--data-dir", dataDir,
-                   "directory of the stored settings (default: $XDG_DATA_HOME/patrol)");
+    cli.add_option("--content", contentDir, "content folder (default: ./content)");
+    cli.add_option(
+        "--data-dir", dataDir,
+        "data directory: prefs.db (patrol prefs), settings.json and analytics.jsonl (patrol demo); "
+        "default $XDG_DATA_HOME/patrol");
     cli.add_flag("--log", logToStderr, "write the development log to standard error");
     std::string logFile;
     cli.add_option("--log-file", logFile, "append the development log to this file");
 
     std::vector<std::string> files;
-    std::string contentDir, prefsPath;
+    std::string prefsPath;
     bool trace = false;
     CLI::App* scenario = cli.add_subcommand("scenario", "play scenario files and check what happens");
     scenario->add_option("FILE", files, "scenario files, each played in a fresh run")->required();
-    scenario->add_option("--content", contentDir, "content folder (default: ./content)");
     scenario->add_option("--prefs", prefsPath, "a settings file to use instead of empty in-memory settings");
     scenario->add_flag("--trace", trace,
                        "print every development-log line and analytics event as it happens");
 
     CLI::App* check =
         cli.add_subcommand("check", "hold every scene of the content against the code's contracts");
-    check->add_option("--content", contentDir, "content folder (default: ./content)");
 
     CLI::App* demo = cli.add_subcommand("demo", "play a built-in session headless and tell what happens");
-    demo->add_option("--content", contentDir, "content folder (default: ./content)");
 
     bool clearPrefs = false;
     CLI::App* prefs = cli.add_subcommand("prefs", "list the stored settings of the data directory");
@@ -73,19 +75,19 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         extra.emplace_back(sub, c.declare(*sub));
     }
 
+    const std::string globals = "[--content DIR] [--data-dir DIR] [--log] [--log-file FILE]";
     std::vector<Usage> usages = {
-        {scenario, fmt::format("usage: {} scenario FILE... [--content DIR] [--prefs PATH] [--trace]", prog)},
-        {check, fmt::format("usage: {} check [--content DIR]", prog)},
-        {demo, fmt::format("usage: {} demo [--content DIR]", prog)},
-        {prefs, fmt::format("usage: {} prefs [--clear]", prog)},
+        {scenario, fmt::format("usage: {} scenario FILE... [--prefs PATH] [--trace] {}", prog, globals)},
+        {check, fmt::format("usage: {} check {}", prog, globals)},
+        {demo, fmt::format("usage: {} demo {}", prog, globals)},
+        {prefs, fmt::format("usage: {} prefs [--clear] {}", prog, globals)},
     };
     std::string commandNames = "scenario|check|demo|prefs";
     for (size_t i = 0; i < extra.size(); ++i) {
-        usages.push_back({extra[i].first, fmt::format("usage: {} {}", prog, setup.commands[i].usage)});
+        usages.push_back({extra[i].first, fmt::format("usage: {} {} {}", prog, setup.commands[i].usage, globals)});
         commandNames += "|" + setup.commands[i].name;
     }
-    const std::string mainUsage = fmt::format(
-        "usage: {} [--data-dir DIR] [--log] [--log-file FILE] {} ... (--help for more)", prog, commandNames);
+    const std::string mainUsage = fmt::format("usage: {} {} {} ... (--help for more)", prog, globals, commandNames);
 
     try {
         cli.parse(argc, argv);
@@ -105,7 +107,7 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         // A misspelt subcommand reads better than "a subcommand is required".
         if (!inCommand && !cli.remaining().empty()) what = fmt::format("unknown command \"{}\"", cli.remaining().front());
         std::cerr << prog << ": " << what << "\n" << usage << "\n";
-        return e.get_exit_code() ? e.get_exit_code() : 2;
+        return 2;  // wrong arguments, whatever the parser's own code for them
     }
 
     // Where the development log goes besides the in-memory record: standard error, a file, or both.
@@ -159,7 +161,9 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         return store->persistent() ? 0 : 1;
     }
     for (auto& [sub, run] : extra)
-        if (sub->parsed()) return run(CommandContext{registry, echo, dataDir.empty() ? engine::defaultDataDir() : dataDir, setup.kits});
+        if (sub->parsed())
+            return run(CommandContext{registry, echo, dataDir.empty() ? engine::defaultDataDir() : dataDir, setup.kits,
+                                      resolveContentDir(contentDir)});
     std::cerr << mainUsage << "\n";
     return 2;
 }

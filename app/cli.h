@@ -1,6 +1,11 @@
 #pragma once
-// The `patrol` command line: scenario, check, demo and prefs, with the global options --data-dir and
-// --log. The same code runs every executable built on the engine; each names its types.
+// The `patrol` command line: scenario, check, demo and prefs, with the global options --content,
+// --data-dir, --log and --log-file, accepted before or after the subcommand. The same code runs every
+// executable built on the engine; each names its types.
+//
+// Exit status: 0 success; 1 the command ran and found a failure (a scenario expectation, error or
+// fault; a content break; a demo step that could not run or a fault; settings that could not be opened
+// for `prefs`); 2 wrong arguments or a log file that cannot be opened.
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +26,7 @@ struct CommandContext {
     engine::LogSink* echo;  // --log / --log-file, or null
     std::string dataDir;    // --data-dir, or the default one
     const std::vector<KitInstaller>& kits;
+    std::string contentDir;  // --content, resolved
 };
 
 // A subcommand a program adds (the game's `play` and `shot`): `declare` adds its options to the

@@ -9,6 +9,7 @@
 
 #include "engine/runtime/world.h"
 #include "engine/platform/prefs.h"
+#include "engine/scene/json_reader.h"
 #include "engine/scene/loader.h"
 
 using namespace engine;
@@ -116,5 +117,45 @@ void BM_ParseScene5000Objects(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ParseScene5000Objects)->Unit(benchmark::kMillisecond);
+
+// The JSON document alone, from text already in memory: the first step of the read-and-validate half.
+void BM_ReadJson5000Objects(benchmark::State& state) {
+    Fixture f;
+    std::ifstream in(f.file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (auto _ : state) {
+        json::Document doc;
+        json::SyntaxError error;
+        if (!doc.parse(text, error)) {
+            state.SkipWithError(error.message.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(doc.root().size());
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(text.size()));
+}
+BENCHMARK(BM_ReadJson5000Objects)->Unit(benchmark::kMillisecond);
+
+// The create-in-a-world half alone: objects, components, fields, references, then the awake pass.
+void BM_InstantiateScene5000Objects(benchmark::State& state) {
+    Fixture f;
+    LoadError error;
+    auto def = parseSceneFile(f.file, f.registry, f.dir.string(), error);
+    if (!def) {
+        state.SkipWithError(error.text().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<World>(WorldServices{f.registry, f.log, f.prefs, f.dir.string()});
+        state.ResumeTiming();
+        instantiate(world->objects(), *def);
+        world->objects().flushAwake();
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InstantiateScene5000Objects)->Unit(benchmark::kMillisecond);
 
 }  // namespace

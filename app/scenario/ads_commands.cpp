@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/scenario/matching.h"
 #include "engine/kits/ads/mobile_ads.h"
 
 namespace patrol {
@@ -25,24 +26,7 @@ std::string quotedLine(const std::string& s) {
 }  // namespace
 
 bool adLineMatches(std::string_view pattern, std::string_view line) {
-    // Greedy glob with backtracking to the last star.
-    size_t p = 0, l = 0, star = std::string_view::npos, mark = 0;
-    while (l < line.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            mark = l;
-        } else if (p < pattern.size() && pattern[p] == line[l]) {
-            ++p;
-            ++l;
-        } else if (star != std::string_view::npos) {
-            p = star + 1;
-            l = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
+    return globMatches(pattern, line);
 }
 
 void installAdsCommands(Session& session) {
@@ -125,11 +109,12 @@ void installAdsCommands(Session& session) {
 
     session.define("expect count ad", "expect count ad \"TEXT\" N", [state](Session& ses, Command& c) {
         std::string want = c.word("TEXT");
-        int n = c.integer("N");
+        NumberMatch n = c.numberMatch("N");
         c.done();
         int have = 0;
         for (auto& line : state->calls) have += adLineMatches(want, line);
-        ses.expect(have == n, fmt::format("{} SDK calls {}", n, quotedLine(want)), fmt::format("{}", have));
+        ses.expect(n.holds(have), fmt::format("{} SDK calls {}", n.text(), quotedLine(want)),
+                   fmt::format("{}", have));
     });
 
     session.define("print ads", "print ads", [state](Session& ses, Command& c) {

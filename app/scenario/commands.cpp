@@ -7,6 +7,7 @@
 #include "engine/kits/rig/rig.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/platform/device.h"
 #include "engine/platform/input.h"
 #include "engine/platform/random.h"
 #include "engine/scene/scene_manager.h"
@@ -100,6 +101,15 @@ void expectValue(Session& s, const engine::FieldInfo& f, const Value& actual, co
         s.expect(word == "none" ? o.empty() : (o.alive() && o.name() == word), word, got);
         return;
     }
+    if (NumberMatch::isBound(word) && (actual.kind == ValueKind::Int || actual.kind == ValueKind::Float)) {
+        auto m = NumberMatch::parse(word);
+        if (!m)
+            throw CommandError(
+                fmt::format("\"{}\" is no bound (>V, <V, >=V, <=V) or range from low to high (A..B)", word));
+        double have = actual.kind == ValueKind::Int ? static_cast<double>(actual.asInt()) : actual.asFloat();
+        s.expect(m->holds(have), m->text(), engine::toString(actual));
+        return;
+    }
     Value expected = s.parseValue(actual.kind, names, word);
     std::string shown = actual.kind == ValueKind::String ? quoted(word) : engine::toString(expected, names);
     std::string got =
@@ -107,23 +117,25 @@ void expectValue(Session& s, const engine::FieldInfo& f, const Value& actual, co
     s.expect(engine::valuesEqual(expected, actual), shown, got);
 }
 
-// X Y Z where any may be "*".
-std::array<std::optional<double>, 3> axes(Command& cmd) {
-    std::array<std::optional<double>, 3> out;
+// X Y Z where any may be "*" (skipped), a number, a bound or a range.
+using Axes = std::array<std::optional<NumberMatch>, 3>;
+
+Axes axes(Command& cmd) {
+    Axes out;
     const char* names[] = {"X", "Y", "Z"};
     for (int i = 0; i < 3; ++i) {
         if (cmd.peek() == "*") {
             cmd.word(names[i]);
             continue;
         }
-        out[i] = cmd.number(names[i]);
+        out[i] = cmd.numberMatch(names[i]);
     }
     return out;
 }
 
-std::string showAxes(const std::array<std::optional<double>, 3>& a) {
+std::string showAxes(const Axes& a) {
     std::string s;
-    for (int i = 0; i < 3; ++i) s += (i ? " " : "") + (a[i] ? num(*a[i]) : std::string("*"));
+    for (int i = 0; i < 3; ++i) s += (i ? " " : "") + (a[i] ? a[i]->text() : std::string("*"));
     return s;
 }
 
@@ -131,10 +143,10 @@ std::string showVec(glm::vec3 v) {
     return fmt::format("{} {} {}", num(v.x), num(v.y), num(v.z));
 }
 
-void expectVector(Session& s, const std::array<std::optional<double>, 3>& want, glm::vec3 got) {
+void expectVector(Session& s, const Axes& want, glm::vec3 got) {
     bool ok = true;
     for (int i = 0; i < 3; ++i)
-        if (want[i]) ok = ok && std::abs(*want[i] - got[i]) <= 0.001 + 1e-9;
+        if (want[i]) ok = ok && want[i]->holds(got[i]);
     s.expect(ok, showAxes(want), showVec(got));
 }
 
@@ -356,6 +368,35 @@ void Session::installCore() {
             throw CommandError(fmt::format("unknown key \"{}\" (one of: {})", key, names));
         }
     });
+    define("input", "input ACTION VALUE", [](Session& s, Command& c) {
+        std::string name = c.word("ACTION");
+        auto action = engine::Input::actionByName(name);
+        if (!action) {
+            std::string names;
+            for (auto n : engine::Input::actionNames()) names += (names.empty() ? "" : ", ") + std::string(n);
+            throw CommandError(fmt::format("unknown action \"{}\" (one of: {})", name, names));
+        }
+        const bool axis = engine::Input::isAxis(*action);
+        std::string word = c.word("VALUE");
+        c.done();
+        std::optional<double> v;
+        if (!axis)
+            if (auto b = engine::parseBool(word)) v = *b ? 1.0 : 0.0;
+        if (!v) {
+            Command again({Word{word}}, 0, c.usage());
+            v = again.number("VALUE");
+        }
+        if (!s.ensureWorld().input().setAction(*action, static_cast<float>(*v)))
+            c.usageError(axis ? fmt::format("{} is an axis from -1 to 1, not {}", name, word)
+                              : fmt::format("{} is a button: 0 or 1, not {}", name, word));
+    });
+    define("mark", "mark NAME", [](Session& s, Command& c) {
+        std::string name = c.word("NAME");
+        c.done();
+        GameObject o = s.resolve(name);
+        engine::Transform t = o.transform();
+        s.marks()[name] = Session::Mark{o, t.localPosition(), t.position()};
+    });
     define("log clear", "log clear", [](Session& s, Command& c) {
         c.done();
         s.clearLog();
@@ -480,10 +521,18 @@ void Session::installCore() {
         engine::Transform t = o.transform();
         glm::quat actual = world ? t.rotation() : t.localRotation();
         glm::vec3 euler = engine::eulerFromQuat(actual);
-        glm::vec3 target;
-        for (int i = 0; i < 3; ++i) target[i] = want[i] ? static_cast<float>(*want[i]) : euler[i];
+        // Exact angles compare as a rotation; a bound or range holds the angle as shown, in [0, 360).
+        glm::vec3 target = euler;
+        bool boundsHold = true;
+        for (int i = 0; i < 3; ++i) {
+            if (!want[i]) continue;
+            if (want[i]->op() == NumberMatch::Op::Near)
+                target[i] = static_cast<float>(want[i]->value());
+            else
+                boundsHold = boundsHold && want[i]->holds(euler[i]);
+        }
         float angle = engine::angleBetween(engine::quatFromEuler(target), actual);
-        s.expect(angle <= 0.01f, showAxes(want), showVec(euler));
+        s.expect(boundsHold && angle <= 0.01f, showAxes(want), showVec(euler));
     });
     define("expect parent", "expect parent NAME PARENT", [](Session& s, Command& c) {
         GameObject o = s.resolve(c.word("NAME"));
@@ -516,16 +565,16 @@ void Session::installCore() {
             s.expect(!e, "absent", got);
             return;
         }
-        double want = c.number("VALUE");
+        NumberMatch want = c.numberMatch("VALUE");
         c.done();
         double have = !e ? NAN : e->isFloat() ? std::get<float>(e->value) : std::get<int>(e->value);
-        s.expect(e && std::abs(have - want) <= 0.001 + 1e-9, num(want), got);
+        s.expect(e && want.holds(have), want.text(), got);
     });
     define("expect timescale", "expect timescale VALUE", [](Session& s, Command& c) {
-        double want = c.number("VALUE");
+        NumberMatch want = c.numberMatch("VALUE");
         c.done();
         float have = s.ensureWorld().clock().timeScale();
-        s.expect(std::abs(have - want) <= 0.001 + 1e-9, num(want), num(have));
+        s.expect(want.holds(have), want.text(), num(have));
     });
     define("expect scene", "expect scene NAME", [](Session& s, Command& c) {
         std::string want = c.word("NAME");
@@ -549,11 +598,11 @@ void Session::installCore() {
     });
     define("expect count log", "expect count log \"TEXT\" N", [](Session& s, Command& c) {
         std::string want = c.word("TEXT");
-        int n = c.integer("N");
+        NumberMatch n = c.numberMatch("N");
         c.done();
         int have = 0;
         for (auto& l : s.logRecord().lines()) have += l.text == want;
-        s.expect(have == n, fmt::format("{} lines {}", n, quoted(want)), fmt::format("{}", have));
+        s.expect(n.holds(have), fmt::format("{} lines {}", n.text(), quoted(want)), fmt::format("{}", have));
     });
     define("expect event", "expect event \"NAME\" \"KEY\" \"VALUE\"", [](Session& s, Command& c) {
         std::string name = c.word("NAME"), key = c.word("KEY"), value = c.word("VALUE");
@@ -579,11 +628,11 @@ void Session::installCore() {
     });
     define("expect count event", "expect count event \"NAME\" N", [](Session& s, Command& c) {
         std::string name = c.word("NAME");
-        int n = c.integer("N");
+        NumberMatch n = c.numberMatch("N");
         c.done();
         int have = 0;
         for (auto& e : s.analytics().delivered()) have += e.name == name;
-        s.expect(have == n, fmt::format("{} events {}", n, name), fmt::format("{}", have));
+        s.expect(n.holds(have), fmt::format("{} events {}", n.text(), name), fmt::format("{}", have));
     });
     define("expect url", "expect url \"URL\"", [](Session& s, Command& c) {
         std::string want = c.word("URL");
@@ -592,16 +641,67 @@ void Session::installCore() {
         std::string seen;
         bool found = false;
         for (auto& u : urls) {
-            found = found || u == want;
+            found = found || globMatches(want, u);
             seen += (seen.empty() ? "" : ", ") + quoted(u);
         }
         s.expect(found, quoted(want), seen.empty() ? "no link opened" : seen);
     });
     define("expect vibrations", "expect vibrations N", [](Session& s, Command& c) {
-        int n = c.integer("N");
+        NumberMatch n = c.numberMatch("N");
         c.done();
         int have = s.ensureWorld().device().vibrations();
-        s.expect(have == n, fmt::format("{}", n), fmt::format("{}", have));
+        s.expect(n.holds(have), n.text(), fmt::format("{}", have));
+    });
+    define("expect quit", "expect quit yes|no", [](Session& s, Command& c) {
+        bool want = c.boolean("the answer");
+        c.done();
+        bool have = s.ensureWorld().device().quitRequested();
+        s.expect(have == want, yesNo(want), yesNo(have));
+    });
+    define("expect sleep", "expect sleep never|system", [](Session& s, Command& c) {
+        size_t want = c.choice("the setting", {"never", "system"});
+        c.done();
+        int have = s.ensureWorld().device().sleepTimeout;
+        std::string got = have == engine::Device::NeverSleep      ? "never"
+                          : have == engine::Device::SystemSetting ? "system"
+                                                                  : fmt::format("{} s", have);
+        s.expect(have == (want == 0 ? engine::Device::NeverSleep : engine::Device::SystemSetting),
+                 want == 0 ? "never" : "system", got);
+    });
+    define("expect has", "expect has NAME KIND yes|no", [](Session& s, Command& c) {
+        std::string name = c.word("NAME");
+        std::string kind = c.word("KIND");
+        bool want = c.boolean("the answer");
+        c.done();
+        bool have = s.componentOf(s.resolve(name), kind) != nullptr;
+        s.expect(have == want, fmt::format("{} {}", kind, want ? "present" : "absent"),
+                 have ? "present" : "absent");
+    });
+    define("expect moved", "expect moved NAME DX DY DZ [world]", [](Session& s, Command& c) {
+        std::string name = c.word("NAME");
+        auto want = axes(c);
+        bool world = worldFlag(c);
+        s.app();
+        auto it = s.marks().find(name);
+        if (it == s.marks().end())
+            throw CommandError(fmt::format("\"{}\" was not marked: use mark {} first", name, name));
+        const Session::Mark& m = it->second;
+        if (!m.object.alive())
+            throw CommandError(fmt::format("the object marked as \"{}\" was destroyed", name));
+        engine::Transform t = m.object.transform();
+        expectVector(s, want, world ? t.position() - m.world : t.localPosition() - m.local);
+    });
+    define("expect fault", "expect fault \"TEXT\"", [](Session& s, Command& c) {
+        std::string want = c.word("TEXT");
+        c.done();
+        bool found = false;
+        std::string seen;
+        for (auto& l : s.logRecord().lines()) {
+            if (!l.fault) continue;
+            found = found || l.text == want;
+            seen += (seen.empty() ? "" : "; ") + quoted(l.text);
+        }
+        s.expect(found, "fault " + quoted(want), seen.empty() ? "no fault" : seen);
     });
 
     // Commands of kits that come later answer "not available yet" until the kit installs them.

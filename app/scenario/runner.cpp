@@ -22,6 +22,7 @@ Tally runScenarioFiles(const std::vector<std::string>& files, const engine::Regi
         total.passed += session.tally().passed;
         total.failed += session.tally().failed;
         total.errors += session.tally().errors;
+        total.faults += session.tally().faults;
     }
     std::fprintf(out, "%d passed, %d failed\n", total.passed, total.failures());
     std::fflush(out);

@@ -12,7 +12,8 @@ namespace patrol {
 std::vector<KitInstaller> defaultKits();
 
 // Plays every file, each in a session of its own, printing to `out`, and ends with the one line
-// "N passed, M failed" (M counts failed expectations and commands that could not run).
+// "N passed, M failed" (M counts failed expectations, commands that could not run and faults the files
+// did not expect).
 Tally runScenarioFiles(const std::vector<std::string>& files, const engine::Registry& registry,
                        const ScenarioOptions& options, const std::vector<KitInstaller>& kits, std::FILE* out);
 

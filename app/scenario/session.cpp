@@ -65,6 +65,16 @@ double Command::number(std::string_view what) {
     return *d;
 }
 
+NumberMatch Command::numberMatch(std::string_view what) {
+    std::string w = word(what);
+    auto m = NumberMatch::parse(w);
+    if (!m)
+        usageError(fmt::format(
+            "{} must be a number, a bound (>V, <V, >=V, <=V) or a range from low to high (A..B), not \"{}\"",
+            what, w));
+    return *m;
+}
+
 bool Command::boolean(std::string_view what) {
     std::string w = word(what);
     auto b = engine::parseBool(w);
@@ -106,8 +116,14 @@ void Command::done() const {
 // ---- Session ------------------------------------------------------------------------------------
 
 Session::Session(const engine::Registry& registry, ScenarioOptions options, std::FILE* out)
-    : registry_(registry), options_(std::move(options)), out_(out) {
+    : registry_(registry),
+      options_(std::move(options)),
+      out_(out),
+      faultSink_([this](const engine::LogLine& l) {
+          if (l.fault) faults_.push_back(l.text);
+      }) {
     log_.addSink(&logRecord_);
+    log_.addSink(&faultSink_);
     if (options_.echo) log_.addSink(options_.echo);
     if (options_.trace) {
         traceSink_ = std::make_unique<engine::CallbackSink>([this](const engine::LogLine& l) {
@@ -160,11 +176,24 @@ bool Session::runFile(const std::string& path) {
         std::fprintf(out_, "ERROR %s: cannot open the file\n", path.c_str());
         return false;
     }
-    std::string text;
-    int n = 0;
-    while (std::getline(in, text)) runLine(path, ++n, text);
+    std::vector<std::string> lines;
+    for (std::string text; std::getline(in, text);) lines.push_back(std::move(text));
+    runLines(path, lines);
+    // The run's end belongs to the last line.
     endRun();
+    reportFaults();
     return true;
+}
+
+void Session::runLines(std::string_view file, const std::vector<std::string>& lines) {
+    expectedFaults_.clear();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string why;
+        auto words = tokenize(lines[i], why);
+        if (words && words->size() == 3 && (*words)[0].text == "expect" && (*words)[1].text == "fault")
+            expectedFaults_.emplace_back(static_cast<int>(i + 1), (*words)[2].text);
+    }
+    for (size_t i = 0; i < lines.size(); ++i) runLine(file, static_cast<int>(i + 1), lines[i]);
 }
 
 void Session::runLine(std::string_view file, int line, std::string_view text) {
@@ -186,7 +215,22 @@ void Session::runLine(std::string_view file, int line, std::string_view text) {
         // An engine call refused (a stale object, a bad argument): the command did not run.
         error(e.what());
     }
+    reportFaults();
     std::fflush(out_);
+}
+
+void Session::reportFaults() {
+    for (; faultsReported_ < faults_.size(); ++faultsReported_) {
+        const std::string& fault = faults_[faultsReported_];
+        bool expected = false;
+        for (auto& [at, text] : expectedFaults_) expected = expected || (at > line_ && text == fault);
+        if (expected) continue;
+        ++tally_.faults;
+        if (line_ > 0)
+            std::fprintf(out_, "FAULT %s:%d: %s\n", file_.c_str(), line_, fault.c_str());
+        else
+            std::fprintf(out_, "FAULT %s: %s\n", file_.c_str(), fault.c_str());
+    }
 }
 
 void Session::command(std::string_view text) {
@@ -195,6 +239,8 @@ void Session::command(std::string_view text) {
     if (!words) throw CommandError(why);
     if (words->empty()) return;
     dispatch(std::move(*words));
+    // No file, no FAULT lines: the caller reads faults() (the demo does).
+    faultsReported_ = faults_.size();
 }
 
 void Session::dispatch(std::vector<Word> words) {
@@ -264,6 +310,7 @@ void Session::startApp(int buildIndex) {
 void Session::endRun() {
     world_.reset();
     started_ = false;
+    marks_.clear();
 }
 
 void Session::setReachability(engine::Reachability r) {

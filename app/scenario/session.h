@@ -11,6 +11,12 @@
 // "expect count log"), the longest match winning. Each handler reads its words through Command, and
 // reports a command that cannot run by throwing CommandError; define() replaces a handler, which is
 // how a kit brings commands that answer "not available yet" until then.
+//
+// Faults: a fault the engine catches at a callback boundary while a command runs (a line of the log
+// marked as a fault) is reported after the command as "FAULT file:line: <the fault's log line>" and
+// counted as a failure, unless the file expects it: runFile() and runLines() read the whole file
+// before playing it, and a fault is expected when an `expect fault "TEXT"` with TEXT equal to its log
+// line comes later in the file than the command during which it happened.
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -21,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/scenario/matching.h"
 #include "app/scenario/tokenizer.h"
 #include "engine/core/registry.h"
 #include "engine/runtime/world.h"
@@ -51,7 +58,8 @@ struct Tally {
     int passed = 0;
     int failed = 0;  // failed expectations
     int errors = 0;  // commands that could not run (also failures)
-    int failures() const { return failed + errors; }
+    int faults = 0;  // faults caught at a callback boundary that the file did not expect (also failures)
+    int failures() const { return failed + errors + faults; }
 };
 
 class Session;
@@ -71,6 +79,8 @@ public:
     std::string word(std::string_view what);
     int integer(std::string_view what);
     double number(std::string_view what);
+    // A number, bound or range for an expectation to compare with (see matching.h).
+    NumberMatch numberMatch(std::string_view what);
     bool boolean(std::string_view what);
     // One of the given words; returns its position in the list.
     size_t choice(std::string_view what, std::initializer_list<std::string_view> options);
@@ -101,7 +111,11 @@ public:
     // Plays a whole file (a header line, every command echoed, errors and failures). False when the file
     // cannot be read, which is counted as an error.
     bool runFile(const std::string& path);
-    // Plays one line: echoed as "<line>: <text>" unless it is blank or a comment.
+    // Plays the lines of a file in order, numbered from 1, knowing which faults the file expects. The run
+    // goes on after the last line (runFile ends it).
+    void runLines(std::string_view file, const std::vector<std::string>& lines);
+    // Plays one line: echoed as "<line>: <text>" unless it is blank or a comment; then the faults it
+    // caused, each expected only by the `expect fault` lines runLines() found after this line.
     void runLine(std::string_view file, int line, std::string_view text);
     // Runs a command without echo; throws CommandError. Used by the demo and by tests.
     void command(std::string_view text);
@@ -141,6 +155,8 @@ public:
     engine::DevLog& log() { return log_; }
     const engine::MemorySink& logRecord() const { return logRecord_; }
     void clearLog() { logRecord_.clear(); }
+    // Every fault logged in this session (never cleared), as its log line.
+    const std::vector<std::string>& faults() const { return faults_; }
     engine::Analytics& analytics() { return analytics_; }
     std::FILE* out() const { return out_; }
     const ScenarioOptions& options() const { return options_; }
@@ -153,6 +169,13 @@ public:
     void setFrameRate(int fps);
     int frameRate() const { return fps_; }
 
+    // `mark NAME`: the object and where it was, for `expect moved`. Forgotten when the run ends.
+    struct Mark {
+        engine::GameObject object;
+        glm::vec3 local{0.f}, world{0.f};
+    };
+    std::map<std::string, Mark, std::less<>>& marks() { return marks_; }
+
 private:
     struct Entry {
         std::string usage;
@@ -162,6 +185,7 @@ private:
     void installUi();  // press, toggle, slider, expect sound: the on-screen controls and audio
     void dispatch(std::vector<Word> words);
     void error(const std::string& message);
+    void reportFaults();  // the faults logged since the last call, FAULT lines for the unexpected ones
 
     const engine::Registry& registry_;
     ScenarioOptions options_;
@@ -173,6 +197,11 @@ private:
     engine::DevLog log_;
     engine::MemorySink logRecord_;
     std::unique_ptr<engine::CallbackSink> traceSink_;
+    engine::CallbackSink faultSink_;
+    std::vector<std::string> faults_;
+    size_t faultsReported_ = 0;                                // faults_ before this index were looked at
+    std::vector<std::pair<int, std::string>> expectedFaults_;  // line and TEXT of each `expect fault`
+    std::map<std::string, Mark, std::less<>> marks_;
     std::unique_ptr<engine::Prefs> prefs_;
     engine::Analytics analytics_;
     engine::AppSettings settings_;

@@ -18,7 +18,6 @@ namespace patrol {
 namespace {
 
 struct Common {
-    std::string contentDir;
     int scene = 0, level = 0;
     uint32_t seed = 1;
 
@@ -26,11 +25,10 @@ struct Common {
         c.add_option("--scene", scene, "build index of the scene to start on (0 main menu, 1 selection, 2 gameplay)");
         c.add_option("--level", level, "the level the gameplay scene sets up (1 to 8)");
         c.add_option("--seed", seed, "seed of the game's random numbers");
-        c.add_option("--content", contentDir, "content folder (default: ./content)");
     }
     WindowRunOptions options(const CommandContext& ctx) const {
         WindowRunOptions o;
-        o.contentDir = resolveContentDir(contentDir);
+        o.contentDir = ctx.contentDir;
         o.dataDir = ctx.dataDir;
         o.scene = scene;
         o.level = level;

@@ -1,5 +1,7 @@
 #include "engine/audio/audio_source.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/audio/listener.h"
@@ -20,15 +22,30 @@ void AudioSource::describe(Describe<AudioSource>& d) {
         .field("ignoreListenerVolume", &AudioSource::ignoreListenerVolume)
         .field("mixer", &AudioSource::mixer)
         .field("mixerGroup", &AudioSource::mixerGroup)
+        .field("spatial", &AudioSource::spatial)
+        .field("minDistance", &AudioSource::minDistance)
+        .field("maxDistance", &AudioSource::maxDistance)
         .prop("state", &AudioSource::state)
         .prop("isPlaying", &AudioSource::isPlaying)
         .prop("time", &AudioSource::time)
-        .prop("effectiveVolume", &AudioSource::effectiveVolume);
+        .prop("effectiveVolume", &AudioSource::effectiveVolume)
+        .prop("distanceGain", &AudioSource::distanceGain);
 }
+
+namespace {
+// Play numbers are unique in the process, across worlds: a sound device that outlives a world (a
+// scenario's restart) never takes a new world's play for an old one.
+uint32_t nextPlay() {
+    static std::atomic<uint32_t> last{0};
+    uint32_t n = ++last;
+    return n ? n : ++last;  // 0 means "never played"
+}
+}  // namespace
 
 void AudioSource::play() {
     state_ = AudioState::Playing;
     time_ = 0.f;
+    plays_ = nextPlay();
 }
 
 void AudioSource::pause() {
@@ -54,6 +71,7 @@ const AudioListener* listener() {
 void AudioSource::playOneShot(std::string_view oneShotClip) {
     ++oneShots_;
     lastOneShot_ = std::string(oneShotClip);
+    pendingOneShots_.push_back(lastOneShot_);
 }
 
 bool AudioSource::held() const {
@@ -77,6 +95,16 @@ float AudioSource::effectiveVolume() const {
         if (auto* m = mixer.tryGet<AudioMixer>())
             if (auto dB = m->getFloat(mixerGroup)) group = *dB <= -80.f ? 0.f : std::pow(10.f, *dB / 20.f);
     return volume * master * group;
+}
+
+float AudioSource::distanceGain() const {
+    const AudioListener* l = listener();
+    if (!spatial || !l || !l->position) return 1.f;
+    const float d = glm::distance(transform().position(), *l->position);
+    const float near = std::max(minDistance, 0.01f);
+    if (d <= near) return 1.f;
+    if (d > maxDistance) return 0.f;
+    return near / d;
 }
 
 void AudioSource::awake() {

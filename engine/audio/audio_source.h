@@ -1,6 +1,7 @@
 #pragma once
-// AudioSource: plays one clip from its object. Nothing is sent to a sound device yet; the source keeps
-// exactly the state a player would hear, so tests and the scenario runner can read it.
+// AudioSource: plays one clip from its object. The source keeps exactly the state a player would hear,
+// so tests and the scenario runner can read it; the audio system hands it to the sound device each frame
+// (audio_system.h).
 //
 // States. play() starts the clip from its beginning (Playing), pause() holds it where it is (Paused),
 // unPause() goes on from there, stop() ends it and rewinds (Stopped). playOnAwake calls play() when the
@@ -19,8 +20,16 @@
 // next play). A source routed to a mixer (`mixer`, the object with the AudioMixer, and `mixerGroup`, one
 // of its exposed parameters) is scaled by that parameter's level in decibels: 0 dB as authored, -80 dB
 // silent.
+//
+// Distance. A `spatial` source (a car's engine or siren) fades with its distance to the listener's
+// position (listener.h): full level within minDistance, minDistance / distance beyond it, silent beyond
+// maxDistance. distanceGain() is that factor (1 for a source that is not spatial, or while the listener
+// has no position). Music and interface sounds are not spatial: heard alike wherever they are.
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/describe.h"
@@ -47,6 +56,9 @@ public:
     bool ignoreListenerVolume = false;
     GameObject mixer;        // the AudioMixer this source plays through, or none
     std::string mixerGroup;  // the mixer's exposed parameter that sets this source's level
+    bool spatial = false;
+    float minDistance = 5.f;    // metres
+    float maxDistance = 300.f;  // metres
 
     void play();
     void pause();
@@ -60,8 +72,14 @@ public:
     bool isPlaying() const { return state() == AudioState::Playing; }
     float time() const { return time_; }  // seconds into the clip
     float effectiveVolume() const;
+    float distanceGain() const;
+    // Which play() this is: a number no other play() of any source had (0: never played). Engine use: a
+    // new number is a new start of the clip.
+    uint32_t plays() const { return plays_; }
     int oneShotCount() const { return oneShots_; }
     const std::string& lastOneShot() const { return lastOneShot_; }
+    // The one-shots fired since the audio system last asked (engine use).
+    std::vector<std::string> takeOneShots() { return std::exchange(pendingOneShots_, {}); }
 
     void awake() override;
     bool ticks() const override { return true; }
@@ -74,8 +92,10 @@ private:
 
     AudioState state_ = AudioState::Stopped;
     float time_ = 0.f;
+    uint32_t plays_ = 0;
     int oneShots_ = 0;
     std::string lastOneShot_;
+    std::vector<std::string> pendingOneShots_;
 };
 
 }  // namespace engine

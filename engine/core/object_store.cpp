@@ -79,8 +79,16 @@ GameObject ObjectStore::createObject(std::string name, GameObject parent) {
     ++liveObjects_;
     indexAdd(byName_, slot.data->name, o);
     // New objects are untagged; the default tag is not indexed (see findAllWithTag).
-    roots_.push_back(o);
-    if (!parent.empty()) setParent(o, parent);
+    ObjectData* p = parent.empty() ? nullptr : data(parent.id());
+    if (!p) {
+        if (!parent.empty()) throw MissingObject("object was destroyed");
+        roots_.push_back(o);
+        return o;
+    }
+    // Straight under its parent: a new object has no children and no components to wake.
+    slot.data->parent = parent;
+    slot.data->activeInHierarchy = p->activeInHierarchy;
+    p->children.push_back(o);
     return o;
 }
 
@@ -114,36 +122,38 @@ void ObjectStore::destroy(GameObject object) {
 void ObjectStore::destroy(Component& component) { destroyComponentQueue_.push_back(component.id()); }
 
 void ObjectStore::destroySceneObjects() {
+    // In bulk: the roots list and the name and tag indexes are compacted once at the end instead of
+    // searched per object, which would cost time quadratic in the scene's size. Until then a dead entry
+    // may sit in an index; lookups skip it.
     std::vector<GameObject> doomed;
     for (GameObject r : roots_)
         if (!data(r.id())->persistent) doomed.push_back(r);
+    bulk_ = true;
     for (GameObject r : doomed)
         if (data(r.id())) destroyNow(r);
-}
-
-ObjectData* ObjectStore::data(SlotId id) {
-    if (id.index >= objects_.size()) return nullptr;
-    auto& s = objects_[id.index];
-    return (s.generation == id.generation && s.data) ? s.data.get() : nullptr;
-}
-
-const ObjectData* ObjectStore::data(SlotId id) const { return const_cast<ObjectStore*>(this)->data(id); }
-
-Component* ObjectStore::component(SlotId id) const {
-    if (id.index >= components_.size()) return nullptr;
-    auto& s = components_[id.index];
-    return s.generation == id.generation ? s.ptr : nullptr;
+    bulk_ = false;
+    auto dead = [&](GameObject o) { return data(o.id()) == nullptr; };
+    std::erase_if(roots_, dead);
+    for (NameIndex* idx : {&byName_, &byTag_})
+        for (auto it = idx->begin(); it != idx->end();) {
+            std::erase_if(it->second, dead);
+            it = it->second.empty() ? idx->erase(it) : std::next(it);
+        }
 }
 
 void ObjectStore::indexAdd(NameIndex& idx, const std::string& key, GameObject o) {
     auto& list = idx[key];
     // Keep creation order: a renamed object may be older than the ones already listed.
     uint64_t order = data(o.id())->order;
-    if (list.empty() || data(list.back().id())->order < order) {
+    const ObjectData* last = list.empty() ? nullptr : data(list.back().id());  // null: dead, left by a bulk unload
+    if (!last || last->order < order) {
         list.push_back(o);  // the usual case, a new object: no search (loading repeats names by the thousand)
         return;
     }
-    auto it = std::find_if(list.begin(), list.end(), [&](GameObject x) { return data(x.id())->order > order; });
+    auto it = std::find_if(list.begin(), list.end(), [&](GameObject x) {
+        const ObjectData* xd = data(x.id());
+        return xd && xd->order > order;
+    });
     list.insert(it, o);
 }
 
@@ -158,14 +168,25 @@ GameObject ObjectStore::firstActive(const NameIndex& idx, std::string_view key) 
     auto it = idx.find(key);
     if (it == idx.end()) return {};
     for (GameObject o : it->second)
-        if (data(o.id())->activeInHierarchy) return o;
+        if (const ObjectData* d = data(o.id()); d && d->activeInHierarchy) return o;
     return {};
 }
 
-GameObject ObjectStore::miss(std::string text) const {
-    auto [it, added] = missIndex_.try_emplace(text, static_cast<uint32_t>(misses_.size()));
-    if (added) misses_.push_back(std::move(text));
-    return GameObject(SlotId{it->second, 0});
+GameObject ObjectStore::miss(char kind, std::string_view key) const {
+    if (kind == lastMissKind_ && key == lastMiss_) return GameObject(SlotId{lastMissNote_, 0});
+    MissIndex& index = kind == 't' ? missedTags_ : missedNames_;
+    uint32_t note;
+    if (auto it = index.find(key); it != index.end()) {
+        note = it->second;
+    } else {
+        note = static_cast<uint32_t>(misses_.size());
+        misses_.push_back(fmt::format("no active object {} \"{}\"", kind == 't' ? "tagged" : "named", key));
+        index.emplace(std::string(key), note);
+    }
+    lastMiss_.assign(key);
+    lastMissKind_ = kind;
+    lastMissNote_ = note;
+    return GameObject(SlotId{note, 0});
 }
 
 std::string_view ObjectStore::missNote(SlotId id) const {
@@ -174,12 +195,15 @@ std::string_view ObjectStore::missNote(SlotId id) const {
 
 GameObject ObjectStore::find(std::string_view name) const {
     GameObject o = firstActive(byName_, name);
-    return o.empty() ? miss(fmt::format("no active object named \"{}\"", name)) : o;
+    return o.empty() ? miss('n', name) : o;
 }
 
 GameObject ObjectStore::findAny(std::string_view name) const {
     auto it = byName_.find(name);
-    return it == byName_.end() ? GameObject{} : it->second.front();
+    if (it != byName_.end())
+        for (GameObject o : it->second)
+            if (data(o.id())) return o;
+    return {};
 }
 
 GameObject ObjectStore::findWithTag(std::string_view tag) const {
@@ -190,7 +214,7 @@ GameObject ObjectStore::findWithTag(std::string_view tag) const {
     } else {
         o = firstActive(byTag_, tag);
     }
-    return o.empty() ? miss(fmt::format("no active object tagged \"{}\"", tag)) : o;
+    return o.empty() ? miss('t', tag) : o;
 }
 
 std::vector<GameObject> ObjectStore::findAllWithTag(std::string_view tag) const {
@@ -211,7 +235,7 @@ std::vector<GameObject> ObjectStore::findAllWithTag(std::string_view tag) const 
     auto it = byTag_.find(tag);
     if (it == byTag_.end()) return out;
     for (GameObject o : it->second)
-        if (data(o.id())->activeInHierarchy) out.push_back(o);
+        if (const ObjectData* d = data(o.id()); d && d->activeInHierarchy) out.push_back(o);
     return out;
 }
 
@@ -283,10 +307,9 @@ void ObjectStore::markPersistent(GameObject object) {
     data(root.id())->persistent = true;
 }
 
-void ObjectStore::poseChanged(ObjectData& d) {
+void ObjectStore::invalidatePose(ObjectData& d) {
     // A world matrix that is already out of date has out-of-date children too (they were marked with
     // it) and a version newer than any reader saw, so the walk stops there.
-    if (!d.worldValid) return;
     d.worldValid = false;
     ++d.poseVersion;
     for (GameObject c : d.children)
@@ -367,22 +390,28 @@ void ObjectStore::releaseComponent(Component& c) {
     slot.ptr = nullptr;
     slot.generation = 0;
     freeComponents_.push_back(c.id_.index);
+    compactPending_ = true;
 }
 
-void ObjectStore::destroyNow(GameObject o) {
+void ObjectStore::destroyNow(GameObject o, bool detach) {
     ObjectData* d = data(o.id());
     if (!d) return;
-    for (GameObject c : std::vector<GameObject>(d->children)) destroyNow(c);
+    // Children go with their parent, which is not asked to let go of them one by one.
+    for (GameObject c : std::vector<GameObject>(d->children)) destroyNow(c, false);
     d = data(o.id());
     if (!d) return;  // a hook destroyed it at once
     for (size_t i = 0; i < d->components.size(); ++i)
         if (component(d->components[i]->id_)) releaseComponent(*d->components[i]);
-    if (d->parent.empty())
-        std::erase(roots_, o);
-    else if (ObjectData* p = data(d->parent.id()))
-        std::erase(p->children, o);
-    indexRemove(byName_, d->name, o);
-    if (d->tag != kUntagged) indexRemove(byTag_, d->tag, o);
+    if (detach && !bulk_) {
+        if (d->parent.empty())
+            std::erase(roots_, o);
+        else if (ObjectData* p = data(d->parent.id()))
+            std::erase(p->children, o);
+    }
+    if (!bulk_) {
+        indexRemove(byName_, d->name, o);
+        if (d->tag != kUntagged) indexRemove(byTag_, d->tag, o);
+    }
     auto& slot = objects_[o.id().index];
     auto doomed = std::move(slot.data);  // components die after their slots are cleared
     slot.generation = 0;
@@ -407,6 +436,8 @@ void ObjectStore::flushDestroys() {
         destroyQueue_.clear();
         for (GameObject o : objs) destroyNow(o);
     }
+    if (!compactPending_) return;
+    compactPending_ = false;
     auto dead = [&](SlotId id) { return component(id) == nullptr; };
     std::erase_if(behaviourOrder_, dead);
     std::erase_if(tickers_, dead);
@@ -460,7 +491,7 @@ std::vector<Component*> ObjectStore::collect(const std::function<bool(const Comp
 
 void ObjectStore::reportFault(const Component& c, std::string_view callback, std::string_view what) {
     const ObjectData* d = data(c.owner_.id());
-    log().error(fmt::format("{}: {}.{}: {}", d ? d->name : std::string("(destroyed)"), c.typeInfo().name, callback, what));
+    log().fault(fmt::format("{}: {}.{}: {}", d ? d->name : std::string("(destroyed)"), c.typeInfo().name, callback, what));
 }
 
 bool ObjectStore::callOperation(Component& b, std::string_view op, const Value* arg, std::string_view callback) {

@@ -97,9 +97,17 @@ public:
     void flushDestroys();
     bool hasQueuedDestroys() const { return !destroyQueue_.empty() || !destroyComponentQueue_.empty(); }
 
-    ObjectData* data(SlotId id);
-    const ObjectData* data(SlotId id) const;
-    Component* component(SlotId id) const;
+    ObjectData* data(SlotId id) {
+        if (id.index >= objects_.size()) return nullptr;
+        auto& s = objects_[id.index];
+        return (s.generation == id.generation && s.data) ? s.data.get() : nullptr;
+    }
+    const ObjectData* data(SlotId id) const { return const_cast<ObjectStore*>(this)->data(id); }
+    Component* component(SlotId id) const {
+        if (id.index >= components_.size()) return nullptr;
+        auto& s = components_[id.index];
+        return s.generation == id.generation ? s.ptr : nullptr;
+    }
 
     // First active object with exactly this name, in creation order, through the name index. A miss
     // returns an empty handle that remembers what was asked, so using it faults with
@@ -121,7 +129,9 @@ public:
     void setParent(GameObject object, GameObject parent);  // local pose unchanged
     void markPersistent(GameObject object);
     // The object's local pose changed: its world matrix and those of its children are out of date.
-    void poseChanged(ObjectData& d);
+    void poseChanged(ObjectData& d) {
+        if (d.worldValid) invalidatePose(d);
+    }
     const glm::mat4& worldMatrix(const ObjectData& d) const;
     // Engine use: a component's enabled flag was written.
     void enabledChanged(Component& c);
@@ -204,16 +214,17 @@ private:
         bool watchersValid = false;
     };
 
+    void invalidatePose(ObjectData& d);
     void indexAdd(NameIndex& idx, const std::string& key, GameObject o);
     void indexRemove(NameIndex& idx, const std::string& key, GameObject o);
     void refreshActive(GameObject o, bool parentActive, std::vector<GameObject>& woke);
     void awakeComponent(Component& c);
     void setLive(Component& c, bool live);
-    void destroyNow(GameObject o);
+    void destroyNow(GameObject o, bool detach = true);
     void releaseComponent(Component& c);
     void destroyComponentNow(Component& c);
     GameObject firstActive(const NameIndex& idx, std::string_view key) const;
-    GameObject miss(std::string text) const;
+    GameObject miss(char kind, std::string_view key) const;
     KindList& kindOf(const Component& c) const;
     const std::vector<ComponentObserver*>& watchersOf(const Component& c) const;
     std::vector<Component*> collect(const std::function<bool(const Component&)>& isA) const;
@@ -235,10 +246,18 @@ private:
     mutable std::unordered_map<const TypeInfo*, KindList> kinds_;
     std::vector<Watch> watches_;
     mutable std::vector<std::string> misses_{""};  // index 0: a plain empty handle
-    mutable std::unordered_map<std::string, uint32_t> missIndex_;
+    // Name (or tag) of a miss → its note. Looked up before anything is formatted, so a lookup that
+    // keeps missing allocates nothing after the first time.
+    using MissIndex = std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>>;
+    mutable MissIndex missedNames_, missedTags_;
+    mutable std::string lastMiss_;  // the latest miss, checked first: code that misses tends to miss again
+    mutable char lastMissKind_ = 0;
+    mutable uint32_t lastMissNote_ = 0;
     uint64_t nextOrder_ = 0;
     uint64_t nextComponentOrder_ = 0;
     size_t liveObjects_ = 0;
+    bool bulk_ = false;            // destroySceneObjects is running
+    bool compactPending_ = false;  // a component was released since the lists were last compacted
     const Component* running_ = nullptr;
     std::unordered_map<std::type_index, std::shared_ptr<void>> runLocals_;
     std::unordered_map<std::type_index, void*> modules_;

@@ -4,6 +4,8 @@
 #include "engine/audio/mixer.h"
 #include "engine/core/registry.h"
 #include "engine/runtime/world.h"  // reference checks of Describe::ref
+#include "engine/kits/minimap/minimap_marker.h"
+#include "engine/kits/path/waypoint_mover.h"
 #include "engine/kits/rig/rig.h"
 #include "engine/kits/ui/button.h"
 #include "engine/kits/ui/image.h"
@@ -32,6 +34,8 @@ void registerBuiltins(Registry& r) {
     r.add<Rigidbody>("Rigidbody");
     r.add<BoxCollider>("BoxCollider");
     r.add<SphereCollider>("SphereCollider");
+    r.add<CapsuleCollider>("CapsuleCollider");
+    r.add<MeshCollider>("MeshCollider");
     r.add<AudioSource>("AudioSource");
     r.add<AudioMixer>("AudioMixer");
     r.add<Animation>("Animation");
@@ -51,6 +55,8 @@ void registerBuiltins(Registry& r) {
     r.add<DamageHandler>("DamageHandler");
     r.add<Crosshair>("Crosshair");
     r.add<PainOverlay>("PainOverlay");
+    r.add<WaypointMover>("WaypointMover");
+    r.add<MinimapMarker>("MinimapMarker");
 }
 
 }  // namespace engine

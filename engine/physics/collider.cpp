@@ -4,10 +4,53 @@
 #include <cmath>
 
 #include "engine/core/object_store.h"
+#include "engine/physics/backend.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 
 namespace engine {
+
+namespace {
+
+bool positiveFinite(float v) {
+    return std::isfinite(v) && v > 0.f;
+}
+
+// Triangles of the primitive meshes, in the object's space.
+void primitive(std::string_view name, std::vector<glm::vec3>& v, std::vector<uint32_t>& idx) {
+    auto quad = [&](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d) {
+        auto base = static_cast<uint32_t>(v.size());
+        v.insert(v.end(), {a, b, c, d});
+        idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    };
+    auto tri = [&](glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+        auto base = static_cast<uint32_t>(v.size());
+        v.insert(v.end(), {a, b, c});
+        idx.insert(idx.end(), {base, base + 1, base + 2});
+    };
+    const float h = 0.5f;
+    if (name == "cube") {
+        quad({-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h});
+        quad({-h, -h, h}, {-h, h, h}, {h, h, h}, {h, -h, h});
+        quad({-h, -h, -h}, {-h, h, -h}, {-h, h, h}, {-h, -h, h});
+        quad({h, -h, -h}, {h, -h, h}, {h, h, h}, {h, h, -h});
+        quad({-h, -h, -h}, {-h, -h, h}, {h, -h, h}, {h, -h, -h});
+        quad({-h, h, -h}, {h, h, -h}, {h, h, h}, {-h, h, h});
+    } else if (name == "plane") {
+        quad({-5.f, 0.f, -5.f}, {-5.f, 0.f, 5.f}, {5.f, 0.f, 5.f}, {5.f, 0.f, -5.f});
+    } else if (name == "quad") {
+        quad({-h, -h, 0.f}, {-h, h, 0.f}, {h, h, 0.f}, {h, -h, 0.f});
+    } else if (name == "ramp") {
+        // Bottom face, the back wall at +z, the slope, and the two side triangles.
+        quad({-h, -h, -h}, {-h, -h, h}, {h, -h, h}, {h, -h, -h});
+        quad({-h, -h, h}, {-h, h, h}, {h, h, h}, {h, -h, h});
+        quad({-h, -h, -h}, {h, -h, -h}, {h, h, h}, {-h, h, h});
+        tri({-h, -h, -h}, {-h, h, h}, {-h, -h, h});
+        tri({h, -h, -h}, {h, -h, h}, {h, h, h});
+    }
+}
+
+}  // namespace
 
 Rigidbody* Collider::attachedRigidbody() const {
     for (GameObject o = gameObject(); !o.empty(); o = o.parent())
@@ -15,63 +58,41 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
-glm::vec3 Collider::worldScale() const {
-    // The length of each basis vector of the object's matrix: the world scale whatever the rotation.
-    glm::mat4 m = transform().localToWorld();
-    return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
+bool BoxCollider::makeShape(Shape& out, glm::vec3 scale) const {
+    out.type = ShapeType::Box;
+    out.halfExtents = glm::abs(scale * size) * 0.5f;
+    return positiveFinite(size.x) && positiveFinite(size.y) && positiveFinite(size.z) &&
+           glm::all(glm::greaterThan(out.halfExtents, glm::vec3(0.f)));
 }
 
-glm::vec3 Collider::worldCenter() const {
-    return transform().position() + worldScale() * center;
+bool SphereCollider::makeShape(Shape& out, glm::vec3 scale) const {
+    out.type = ShapeType::Sphere;
+    out.radius = radius * std::max({scale.x, scale.y, scale.z});
+    return positiveFinite(radius) && positiveFinite(out.radius);
 }
 
-bool Collider::overlaps(const Collider& other) const {
-    if (isSphere() && other.isSphere()) {
-        auto& a = static_cast<const SphereCollider&>(*this);
-        auto& b = static_cast<const SphereCollider&>(other);
-        glm::vec3 d = a.worldPosition() - b.worldPosition();
-        float r = a.worldRadius() + b.worldRadius();
-        return glm::dot(d, d) <= r * r;
-    }
-    if (isSphere() || other.isSphere()) {
-        auto& s = static_cast<const SphereCollider&>(isSphere() ? *this : other);
-        const Collider& box = isSphere() ? other : *this;
-        glm::vec3 c = s.worldPosition();
-        glm::vec3 d = box.closestPoint(c) - c;
-        return glm::dot(d, d) <= s.worldRadius() * s.worldRadius();
-    }
-    Bounds a = bounds(), b = other.bounds();
-    return glm::all(glm::lessThanEqual(a.min, b.max)) && glm::all(glm::lessThanEqual(b.min, a.max));
+bool CapsuleCollider::makeShape(Shape& out, glm::vec3 scale) const {
+    const int axis = std::clamp(direction, 0, 2);
+    out.type = ShapeType::Capsule;
+    out.radius = radius * std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
+    out.height = std::max(height * scale[axis], 2.f * out.radius);
+    // The backend's capsule runs along y: turn it onto the chosen axis.
+    if (axis == 0) out.rotation = glm::angleAxis(glm::radians(-90.f), glm::vec3(0.f, 0.f, 1.f));
+    if (axis == 2) out.rotation = glm::angleAxis(glm::radians(90.f), glm::vec3(1.f, 0.f, 0.f));
+    return positiveFinite(radius) && positiveFinite(height) && positiveFinite(out.radius);
 }
 
-glm::vec3 Collider::closestPoint(glm::vec3 p) const {
-    if (isSphere()) {
-        auto& s = static_cast<const SphereCollider&>(*this);
-        glm::vec3 c = s.worldPosition();
-        glm::vec3 d = p - c;
-        float len = glm::length(d);
-        float r = s.worldRadius();
-        return len <= r ? p : c + d * (r / len);
-    }
-    Bounds b = bounds();
-    return glm::clamp(p, b.min, b.max);
+bool MeshCollider::knownMesh(std::string_view name) {
+    return name == "cube" || name == "plane" || name == "quad" || name == "ramp";
 }
 
-Bounds BoxCollider::bounds() const {
-    glm::vec3 c = worldCenter();
-    glm::vec3 half = glm::abs(worldScale() * size) * 0.5f;
-    return {c - half, c + half};
-}
-
-float SphereCollider::worldRadius() const {
-    glm::vec3 s = worldScale();
-    return std::abs(radius) * std::max({s.x, s.y, s.z});
-}
-
-Bounds SphereCollider::bounds() const {
-    glm::vec3 c = worldCenter();
-    glm::vec3 r(worldRadius());
-    return {c - r, c + r};
+bool MeshCollider::makeShape(Shape& out, glm::vec3 scale) const {
+    out.type = ShapeType::Mesh;
+    out.vertices.clear();
+    out.indices.clear();
+    primitive(mesh, out.vertices, out.indices);
+    for (glm::vec3& v : out.vertices) v *= scale;
+    return !out.indices.empty() && glm::all(glm::greaterThan(glm::abs(scale), glm::vec3(0.f)));
 }
 
 }  // namespace engine

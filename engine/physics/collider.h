@@ -1,14 +1,16 @@
 #pragma once
-// Colliders: the shapes the physics step tests for overlap, and the records handed to trigger and
-// collision callbacks.
+// Colliders: the shapes of the physics world, and the records handed to trigger and collision callbacks.
 //
-// Shapes are world-space and axis-aligned: a box's center and size are scaled by the object's world
-// scale and placed at its world position; its rotation is ignored. A sphere's radius is scaled by the
-// largest axis of the world scale. That is enough for trigger volumes and for telling that two bodies
-// touch; nothing is pushed apart.
+// A collider's shape sits at `center` in its object's space and is scaled by the object's world scale
+// (the length of each axis of its world matrix); it turns with the object. The body that moves it is
+// attachedRigidbody(): a Rigidbody on its own object or the nearest one on a parent; one Rigidbody
+// with colliders on several children is one compound body. A collider that no Rigidbody moves is
+// level geometry: it never moves by itself, but follows its object when code moves it.
 //
-// A disabled collider, or one on an object inactive in the hierarchy, takes no part in the step.
+// A disabled collider, or one on an object inactive in the hierarchy, takes no part in the step or the
+// queries. A trigger raises trigger events and pushes nothing.
 #include <glm/glm.hpp>
+#include <string>
 
 #include "engine/core/component.h"
 #include "engine/core/describe.h"
@@ -16,50 +18,32 @@
 namespace engine {
 
 class Rigidbody;
-
-// A world-space box, min corner and max corner.
-struct Bounds {
-    glm::vec3 min{0.f}, max{0.f};
-    glm::vec3 center() const { return (min + max) * 0.5f; }
-    glm::vec3 size() const { return max - min; }
-};
+struct Shape;
 
 class Collider : public Component {
 public:
     bool isTrigger = false;
-    glm::vec3 center{0.f};  // in the object's space (scaled, not rotated)
+    glm::vec3 center{0.f};  // in the object's space
 
-    // The body that moves this collider: a Rigidbody on its own object or the nearest one on a parent;
-    // null when there is none.
+    // The body that moves this collider; null when there is none.
     Rigidbody* attachedRigidbody() const;
 
-    // The smallest world-space box around the shape, as the step sees it now.
-    virtual Bounds bounds() const = 0;
-    // Whether the shape and another one overlap (touching counts).
-    bool overlaps(const Collider& other) const;
-    // The closest point of the shape to p (p itself when inside).
-    glm::vec3 closestPoint(glm::vec3 p) const;
-
+    // The shape's type and sizes for an object of world scale `scale` (position and rotation are the
+    // physics module's). False when the sizes make no shape (zero or negative, or not finite).
+    virtual bool makeShape(Shape& out, glm::vec3 scale) const = 0;
 
 protected:
     template <class T>
     static void describeShared(Describe<T>& d) {
         d.template field<bool>("isTrigger", &T::isTrigger).template field<glm::vec3>("center", &T::center);
     }
-
-    // World-space placement shared by both shapes.
-    glm::vec3 worldScale() const;
-    glm::vec3 worldCenter() const;
-
-    friend class Physics;
-    virtual bool isSphere() const { return false; }
 };
 
 class BoxCollider : public Collider {
 public:
     glm::vec3 size{1.f};
 
-    Bounds bounds() const override;
+    bool makeShape(Shape& out, glm::vec3 scale) const override;
 
     static void describe(Describe<BoxCollider>& d) {
         describeShared(d);
@@ -67,29 +51,63 @@ public:
     }
 };
 
+// A sphere's radius is scaled by the largest axis of the world scale.
 class SphereCollider : public Collider {
 public:
     float radius = 0.5f;
 
-    Bounds bounds() const override;
-    float worldRadius() const;
-    glm::vec3 worldPosition() const { return worldCenter(); }
+    bool makeShape(Shape& out, glm::vec3 scale) const override;
 
     static void describe(Describe<SphereCollider>& d) {
         describeShared(d);
         d.field("radius", &SphereCollider::radius);
     }
-
-protected:
-    bool isSphere() const override { return true; }
 };
 
-// What onCollisionEnter receives: the other side of the contact. Valid for the callback only; keep the
-// GameObject if you need it later, never the collider pointer.
+// A capsule along the object's x (direction 0), y (1) or z (2) axis: `height` end to end, caps
+// included. The height is scaled by that axis of the world scale, the radius by the larger other one.
+class CapsuleCollider : public Collider {
+public:
+    float radius = 0.5f;
+    float height = 2.f;
+    int direction = 1;
+
+    bool makeShape(Shape& out, glm::vec3 scale) const override;
+
+    static void describe(Describe<CapsuleCollider>& d) {
+        describeShared(d);
+        d.field("radius", &CapsuleCollider::radius)
+            .field("height", &CapsuleCollider::height)
+            .field("direction", &CapsuleCollider::direction);
+    }
+};
+
+// Level geometry as triangles of one of the primitive meshes the scenes draw, in the object's space:
+// "cube" (1 m, centred), "plane" (10 m square in x and z, facing up), "quad" (1 m square in x and y,
+// facing -z), "ramp" (a 1 m wedge rising towards +z). Meant for colliders no Rigidbody moves; under
+// one it is the mesh's convex hull.
+class MeshCollider : public Collider {
+public:
+    std::string mesh = "cube";
+
+    bool makeShape(Shape& out, glm::vec3 scale) const override;
+    // Whether `name` is a primitive mesh the collider knows.
+    static bool knownMesh(std::string_view name);
+
+    static void describe(Describe<MeshCollider>& d) {
+        describeShared(d);
+        d.field("mesh", &MeshCollider::mesh);
+    }
+};
+
+// What onCollisionEnter and onCollisionExit receive: the other side of the contact. Valid for the
+// callback only; keep the GameObject if you need it later, never the collider pointer.
 struct Collision {
     GameObject gameObject;            // the other object
     Collider* collider = nullptr;     // the other collider
-    glm::vec3 relativeVelocity{0.f};  // the receiver's body velocity minus the other's
+    glm::vec3 relativeVelocity{0.f};  // the receiver's body velocity minus the other's, before impact
+    glm::vec3 point{0.f};             // where the two touched (world space; enter only)
+    glm::vec3 normal{0.f};            // unit, from the other collider towards the receiver (enter only)
 };
 
 }  // namespace engine

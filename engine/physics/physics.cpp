@@ -2,55 +2,64 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <unordered_set>
 
-#include "engine/core/behaviour_base.h"
 #include "engine/core/object_store.h"
-#include "engine/time/clock.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/platform/app_settings.h"
+#include "engine/time/clock.h"
 
 namespace engine {
 
 namespace {
 
-constexpr float kGravity = 9.81f;
-
 bool takesPart(const Component& c) {
     return c.enabled && c.gameObject().activeInHierarchy();
 }
 
-// Entry parameter of the slab test: the segment's first t in [0, 1] inside the box, or nothing.
-std::optional<float> segmentBox(glm::vec3 from, glm::vec3 d, const Bounds& b) {
-    float t0 = 0.f, t1 = 1.f;
-    for (int i = 0; i < 3; ++i) {
-        if (std::abs(d[i]) < 1e-12f) {
-            if (from[i] < b.min[i] || from[i] > b.max[i]) return std::nullopt;
-            continue;
-        }
-        float a = (b.min[i] - from[i]) / d[i], c = (b.max[i] - from[i]) / d[i];
-        if (a > c) std::swap(a, c);
-        t0 = std::max(t0, a);
-        t1 = std::min(t1, c);
-        if (t0 > t1) return std::nullopt;
-    }
-    return t0;
+uint64_t keyOf(SlotId id) {
+    return shapeKeyOf(id);
 }
 
-std::optional<float> segmentSphere(glm::vec3 from, glm::vec3 d, glm::vec3 c, float r) {
-    glm::vec3 m = from - c;
-    float cc = glm::dot(m, m) - r * r;
-    if (cc <= 0.f) return 0.f;  // starts inside
-    float a = glm::dot(d, d);
-    if (a < 1e-12f) return std::nullopt;
-    float b = glm::dot(m, d);
-    float disc = b * b - a * cc;
-    if (disc < 0.f) return std::nullopt;
-    float t = (-b - std::sqrt(disc)) / a;
-    if (t < 0.f || t > 1.f) return std::nullopt;
-    return t;
+bool finite(glm::vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+bool finite(glm::quat q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+bool finite(const Pose& p) {
+    return finite(p.position) && finite(p.rotation);
+}
+
+Pose worldPose(Transform t) {
+    if (t.parent().empty()) return Pose{t.localPosition(), t.localRotation()};  // the same values, cheaper
+    return Pose{t.position(), t.rotation()};
+}
+
+// The object's scale in the world, as the product of its own and its parents' scales.
+glm::vec3 lossyScale(GameObject o) {
+    glm::vec3 s{1.f};
+    for (; !o.empty(); o = o.parent()) s *= o.transform().localScale();
+    return s;
 }
 
 }  // namespace
+
+struct Physics::Body {
+    BodyId id = 0;
+    uint64_t key = 0;  // the Rigidbody's, or the collider's for level geometry
+    SlotId rigidbody;  // empty for level geometry
+    BodyProps props;
+    std::vector<Shape> shapes;
+    Pose seen;     // the transform's world pose as last handed over or written back
+    Pose backend;  // the backend's pose as last set or read
+    glm::vec3 velocity{0.f},
+        angularVelocity{0.f};  // the Rigidbody's fields as last handed over or written back
+    bool frozen = false;
+    bool wanted = false;
+};
 
 void Rigidbody::addForce(glm::vec3 force) {
     if (mass <= 0.f) return;
@@ -58,7 +67,21 @@ void Rigidbody::addForce(glm::vec3 force) {
     velocity += force * (physics ? physics->fixedDeltaTime() / mass : 0.f);
 }
 
-Physics::Physics(ObjectStore& store, const Clock& clock) : world_(store), clock_(clock) {
+Physics::Physics(ObjectStore& store, const Clock& clock, const AppSettings* settings)
+    : world_(store),
+      clock_(clock),
+      settings_(settings),
+      backend_(makePhysicsBackend(defaultPhysicsBackend())),
+      events_(store) {
+    std::fill(std::begin(collide_), std::end(collide_), ~0u);
+    if (settings && settings->has("physics.backend")) {
+        const std::string name = settings->get("physics.backend");
+        if (auto chosen = makePhysicsBackend(name))
+            backend_ = std::move(chosen);
+        else
+            store.log().error("settings.json: physics.backend: no backend named \"" + name +
+                              "\"; running on \"" + backend_->name() + "\"");
+    }
     store.provide(this);
     store.observe<Collider>(*this);
     store.observe<Rigidbody>(*this);
@@ -69,201 +92,369 @@ Physics::~Physics() {
     world_.provide<Physics>(nullptr);
 }
 
-float Physics::fixedDeltaTime() const { return clock_.fixedDeltaTime(); }
+float Physics::fixedDeltaTime() const {
+    return clock_.fixedDeltaTime();
+}
 
 void Physics::joined(Component& c) {
     if (auto* collider = dynamic_cast<Collider*>(&c)) join(*collider);
     if (auto* body = dynamic_cast<Rigidbody*>(&c)) join(*body);
 }
 
-void Physics::join(Collider& c) {
-    colliders_.push_back(c.id());
-}
-void Physics::join(Rigidbody& b) {
-    bodies_.push_back(b.id());
+void Physics::useBackend(std::unique_ptr<PhysicsBackend> backend) {
+    backend_ = std::move(backend);
+    bodies_.clear();
+    order_.clear();
+    events_.reset();
+    backend_->setGravity(gravity_);
+    for (int a = 0; a < 32; ++a)
+        for (int b = a; b < 32; ++b)
+            if (!layersCollide(a, b)) backend_->setLayerCollision(a, b, false);
 }
 
-void Physics::integrate(float dt) {
-    std::erase_if(bodies_, [&](SlotId id) { return world_.component(id) == nullptr; });
-    for (SlotId id : bodies_) {
-        auto& rb = static_cast<Rigidbody&>(*world_.component(id));
-        if (rb.isKinematic || !takesPart(rb)) continue;
-        if (rb.useGravity) rb.velocity.y -= kGravity * dt;
-        if (rb.velocity == glm::vec3(0.f)) continue;
-        Transform t = rb.transform();
-        t.setPosition(t.position() + rb.velocity * dt);
+void Physics::setGravity(glm::vec3 g) {
+    gravity_ = g;
+    backend_->setGravity(g);
+}
+
+void Physics::setLayerCollision(int a, int b, bool collide) {
+    a &= 31;
+    b &= 31;
+    if (collide) {
+        collide_[a] |= 1u << b;
+        collide_[b] |= 1u << a;
+    } else {
+        collide_[a] &= ~(1u << b);
+        collide_[b] &= ~(1u << a);
+    }
+    backend_->setLayerCollision(a, b, collide);
+}
+
+void Physics::loadLayers() {
+    layersLoaded_ = true;
+    static const AppSettings none;
+    const AppSettings& s = settings_ ? *settings_ : none;
+    layerNames_ = s.getList("physics.layers");
+    if (layerNames_.size() > 32) {
+        world_.log().error("settings.json: physics.layers: at most 32 layers; the rest are ignored");
+        layerNames_.resize(32);
+    }
+    for (const std::string& pair : s.getList("physics.ignore")) {
+        const size_t slash = pair.find('/');
+        const int a = slash == std::string::npos ? -1 : layerNamed(pair.substr(0, slash));
+        const int b = slash == std::string::npos ? -1 : layerNamed(pair.substr(slash + 1));
+        if (a < 0 || b < 0) {
+            world_.log().error("settings.json: physics.ignore: \"" + pair +
+                               "\" is not two layer names of physics.layers joined by /; ignored");
+            continue;
+        }
+        setLayerCollision(a, b, false);
     }
 }
 
-std::vector<Collider*> Physics::participants() const {
-    std::vector<Collider*> out;
-    out.reserve(colliders_.size());
+int Physics::layerNamed(std::string_view name) {
+    if (!layersLoaded_) loadLayers();
+    for (size_t i = 0; i < layerNames_.size(); ++i)
+        if (layerNames_[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+void Physics::join(Collider& c) {
+    colliders_.push_back(c.id());
+    joined_[keyOf(c.id())] = nextJoin_++;
+    empty_ = false;
+}
+
+void Physics::join(Rigidbody& b) {
+    rigidbodies_.push_back(b.id());
+    empty_ = false;
+}
+
+Rigidbody* Physics::bodyOf(const Collider& c) {
+    // attachedRigidbody() by the type's record rather than a cast: the step asks for every collider.
+    if (!rigidbodyType_) rigidbodyType_ = world_.registry().infoOf<Rigidbody>();
+    for (const ObjectData* d = world_.data(c.gameObject().id()); d;
+         d = d->parent.empty() ? nullptr : world_.data(d->parent.id()))
+        for (const auto& comp : d->components)
+            if (&comp->typeInfo() == rigidbodyType_) return static_cast<Rigidbody*>(comp.get());
+    return nullptr;
+}
+
+uint64_t Physics::joinOrder(SlotId collider) const {
+    auto it = joined_.find(keyOf(collider));
+    return it == joined_.end() ? std::numeric_limits<uint64_t>::max() : it->second;
+}
+
+void Physics::freeze(Body& b, const char* what) {
+    b.frozen = true;
+    b.props.type = BodyType::Kinematic;
+    backend_->setProps(b.id, b.props);
+    backend_->setPose(b.id, b.backend);
+    backend_->setVelocity(b.id, glm::vec3(0.f), glm::vec3(0.f));
+    b.velocity = b.angularVelocity = glm::vec3(0.f);
+    auto* rb = static_cast<Rigidbody*>(world_.component(b.rigidbody));
+    if (rb) {
+        rb->velocity = rb->angularVelocity = glm::vec3(0.f);
+        world_.log().error(rb->gameObject().name() + ": Rigidbody: " + what +
+                           "; the body is frozen where it was");
+    }
+}
+
+void Physics::sync() {
+    if (!layersLoaded_) loadLayers();
+    auto dead = [&](SlotId id) { return world_.component(id) == nullptr; };
+    std::erase_if(rigidbodies_, dead);
     for (SlotId id : colliders_)
-        if (Component* c = world_.component(id); c && takesPart(*c)) out.push_back(static_cast<Collider*>(c));
-    return out;
+        if (dead(id)) joined_.erase(keyOf(id));
+    std::erase_if(colliders_, dead);
+
+    // What each body should be now: the Rigidbodies in joining order, then level geometry. Scratch
+    // lists keep their storage from step to step.
+    ++syncStamp_;
+    wants_.clear();
+    members_.clear();
+    auto wantOf = [&](Rigidbody& rb) -> int {
+        if (rb.syncStamp_ != syncStamp_) {
+            rb.syncStamp_ = syncStamp_;
+            rb.syncWant_ = -1;
+            if (rb.gameObject().activeInHierarchy()) {
+                rb.syncWant_ = int(wants_.size());
+                wants_.push_back(Want{keyOf(rb.id()), rb.gameObject(), &rb, 0, 0});
+            }
+        }
+        return rb.syncWant_;
+    };
+    for (SlotId id : rigidbodies_) wantOf(static_cast<Rigidbody&>(*world_.component(id)));
+    for (SlotId id : colliders_) {
+        auto& c = static_cast<Collider&>(*world_.component(id));
+        if (!takesPart(c)) continue;
+        if (Rigidbody* rb = bodyOf(c)) {
+            if (int w = wantOf(*rb); w >= 0) members_.emplace_back(uint32_t(w), &c);
+        } else {
+            members_.emplace_back(uint32_t(wants_.size()), &c);
+            wants_.push_back(Want{keyOf(c.id()), c.gameObject(), nullptr, 0, 0});
+        }
+    }
+    // Group the colliders by body, keeping their joining order within each.
+    for (const auto& m : members_) ++wants_[m.first].count;
+    uint32_t at = 0;
+    for (Want& w : wants_) {
+        w.first = at;
+        at += w.count;
+        w.count = 0;
+    }
+    grouped_.resize(members_.size());
+    for (const auto& m : members_) {
+        Want& w = wants_[m.first];
+        grouped_[w.first + w.count++] = m.second;
+    }
+
+    for (Want& w : wants_) {
+        const Pose pose = worldPose(w.object.transform());
+        auto [it, added] = bodies_.try_emplace(w.key);
+        if (added) it->second = std::make_unique<Body>();
+        Body& b = *it->second;
+        b.wanted = true;
+        if (!finite(pose)) {
+            // Code put the object somewhere that is no place: leave the body where it was.
+            if (added || warned_.insert(w.key).second)
+                world_.log().error(w.object.name() +
+                                   ": its position or rotation is not finite; physics leaves it out");
+            if (added) bodies_.erase(it);
+            continue;
+        }
+
+        BodyProps props;
+        props.layer = w.object.layer();
+        if (Rigidbody* rb = w.rb) {
+            const bool dynamic = !rb->isKinematic && rb->enabled && !b.frozen;
+            const bool massless = !(rb->mass > 0.f) || !std::isfinite(rb->mass);
+            if (dynamic && massless && warned_.insert(w.key).second)
+                world_.log().error(
+                    w.object.name() +
+                    ": Rigidbody: a dynamic body needs a mass above 0; it is moved as kinematic");
+            props.type = dynamic && !massless ? BodyType::Dynamic : BodyType::Kinematic;
+            props.mass = massless ? 1.f : rb->mass;
+            props.drag = std::max(0.f, rb->drag);
+            props.angularDrag = std::max(0.f, rb->angularDrag);
+            props.useGravity = rb->useGravity;
+            props.freezePosition = {rb->freezePositionX, rb->freezePositionY, rb->freezePositionZ};
+            props.freezeRotation = {rb->freezeRotationX, rb->freezeRotationY, rb->freezeRotationZ};
+        }
+
+        // Shapes are placed through the local transforms between the collider and the body, never
+        // through world matrices: a body that turns keeps bit-identical shapes, so nothing is rebuilt.
+        std::vector<Shape>& shapes = scratch_;
+        shapes.resize(w.count);
+        size_t made = 0;
+        const glm::vec3 bodyScale = lossyScale(w.object);
+        for (uint32_t m = w.first; m < w.first + w.count; ++m) {
+            Collider* c = grouped_[m];
+            Shape& s = shapes[made];
+            s = Shape{};
+            s.key = keyOf(c->id());
+            s.isTrigger = c->isTrigger;
+            glm::vec3 scale = bodyScale, position = c->center;
+            glm::quat rotation{1.f, 0.f, 0.f, 0.f};
+            for (GameObject o = c->gameObject(); o != w.object; o = o.parent()) {
+                const Transform t = o.transform();
+                position = t.localPosition() + t.localRotation() * (t.localScale() * position);
+                rotation = t.localRotation() * rotation;
+                scale *= t.localScale();
+            }
+            if (!c->makeShape(s, glm::abs(scale))) {
+                if (warned_.insert(s.key).second)
+                    world_.log().error(
+                        c->gameObject().name() + ": " + c->typeInfo().name +
+                        ": its size is zero, negative or not finite; it takes no part in physics");
+                continue;
+            }
+            s.position = bodyScale * position;
+            s.rotation = rotation * s.rotation;
+            ++made;
+        }
+        shapes.resize(made);
+
+        if (added) {
+            b.key = w.key;
+            b.rigidbody = w.rb ? w.rb->id() : SlotId{};
+            b.props = props;
+            b.shapes = shapes;
+            b.seen = b.backend = pose;
+            b.id = backend_->createBody(props, pose, shapes);
+            if (w.rb) {
+                b.velocity = w.rb->velocity;
+                b.angularVelocity = w.rb->angularVelocity;
+                backend_->setVelocity(b.id, b.velocity, b.angularVelocity);
+            }
+            order_.push_back(&b);
+            continue;
+        }
+        if (props != b.props) {
+            b.props = props;
+            backend_->setProps(b.id, props);
+        }
+        if (shapes != b.shapes) {
+            b.shapes = shapes;
+            backend_->setShapes(b.id, shapes);
+        }
+        if (pose != b.seen) {
+            b.seen = b.backend = pose;
+            backend_->setPose(b.id, pose);
+        }
+        if (w.rb && (w.rb->velocity != b.velocity || w.rb->angularVelocity != b.angularVelocity)) {
+            b.velocity = w.rb->velocity;
+            b.angularVelocity = w.rb->angularVelocity;
+            if (finite(b.velocity) && finite(b.angularVelocity))
+                backend_->setVelocity(b.id, b.velocity, b.angularVelocity);
+            else
+                freeze(b, "its velocity is not finite");
+        }
+    }
+
+    std::erase_if(order_, [&](Body* b) {
+        if (b->wanted) {
+            b->wanted = false;
+            return false;
+        }
+        backend_->destroyBody(b->id);
+        bodies_.erase(b->key);
+        return true;
+    });
+}
+
+void Physics::writeBack() {
+    for (Body* body : order_) {
+        Body& b = *body;
+        if (b.props.type != BodyType::Dynamic) continue;
+        if (!backend_->moving(b.id)) continue;
+        auto* rb = static_cast<Rigidbody*>(world_.component(b.rigidbody));
+        if (!rb) continue;
+        const Pose p = backend_->pose(b.id);
+        const glm::vec3 v = backend_->linearVelocity(b.id), w = backend_->angularVelocity(b.id);
+        if (!finite(p) || !finite(v) || !finite(w)) {
+            freeze(b, "the step left it with a position or velocity that is not finite");
+            continue;
+        }
+        if (p != b.backend) {
+            Transform t = rb->transform();
+            if (p.position != b.backend.position) t.setPosition(p.position);
+            if (p.rotation != b.backend.rotation) t.setRotation(p.rotation);
+            b.seen = worldPose(t);
+            b.backend = p;
+        }
+        rb->velocity = b.velocity = v;
+        rb->angularVelocity = b.angularVelocity = w;
+    }
 }
 
 void Physics::step() {
-    if (bodies_.empty() && colliders_.empty() && triggerPairs_.empty() && contactPairs_.empty()) return;
-    integrate(clock_.fixedDeltaTime());
-    std::erase_if(colliders_, [&](SlotId id) { return world_.component(id) == nullptr; });
-
-    const std::vector<Collider*> cs = participants();
-    std::vector<Rigidbody*> rbs(cs.size());
-    for (size_t i = 0; i < cs.size(); ++i) rbs[i] = cs[i]->attachedRigidbody();
-
-    std::vector<Pair> triggersNow;
-    std::set<Pair> contactsNow;
-    std::vector<Event> exits, enters, contacts;
-    auto addEvents = [](std::vector<Event>& events, EventKind kind, Collider& a, Collider& b,
-                        glm::vec3 relA) {
-        // Each side's receivers: its own object, and its body's object when the body sits on a parent.
-        auto side = [&](Collider& self, Collider& other, glm::vec3 rel) {
-            events.push_back(Event{kind, self.gameObject(), other.id(), rel});
-            if (Rigidbody* rb = self.attachedRigidbody(); rb && rb->gameObject() != self.gameObject())
-                events.push_back(Event{kind, rb->gameObject(), other.id(), rel});
-        };
-        side(a, b, relA);
-        side(b, a, -relA);
-    };
-
-    // Every pair needs a body on one side, so only colliders with a body lead: level geometry, however
-    // large, is never tested against itself. Pairs are then taken in joining order, for the same
-    // events in the same order whatever the bodies.
-    std::vector<std::pair<size_t, size_t>> candidates;
-    for (size_t k = 0; k < cs.size(); ++k) {
-        if (!rbs[k]) continue;
-        for (size_t m = 0; m < cs.size(); ++m)
-            if (m != k && !(rbs[m] && m < k)) candidates.emplace_back(std::min(k, m), std::max(k, m));
-    }
-    std::sort(candidates.begin(), candidates.end());
-    for (auto [i, j] : candidates) {
-        Collider &a = *cs[i], &b = *cs[j];
-        Rigidbody *ra = rbs[i], *rb = rbs[j];
-        if (ra && ra == rb) continue;
-        const bool trigger = (a.isTrigger || b.isTrigger) && (ra || rb);
-        const bool contact =
-            !a.isTrigger && !b.isTrigger && ((ra && !ra->isKinematic) || (rb && !rb->isKinematic));
-        if (!trigger && !contact) continue;
-        if (!a.overlaps(b)) continue;
-        Pair p{a.id(), b.id()};
-        if (trigger) {
-            triggersNow.push_back(p);
-        } else {
-            contactsNow.insert(p);
-            if (!contactPairs_.count(p)) {
-                glm::vec3 va = ra ? ra->velocity : glm::vec3(0.f), vb = rb ? rb->velocity : glm::vec3(0.f);
-                addEvents(contacts, EventKind::CollisionEnter, a, b, va - vb);
-            }
+    if (empty_ && bodies_.empty() && trackedPairs() == 0) return;
+    sync();
+    const float dt = clock_.fixedDeltaTime();
+    for (size_t i = 0; i < hooks_.size(); ++i)  // a hook may add or remove hooks
+        if (hooks_[i].second) {
+            StepHook hook = hooks_[i].second;
+            hook(dt);
         }
-    }
-
-    // Exits first (in the order those overlaps began), then the overlaps that began in this step.
-    std::set<Pair> nowSet(triggersNow.begin(), triggersNow.end());
-    std::vector<Pair> order;
-    for (const Pair& p : triggerOrder_) {
-        if (nowSet.count(p)) {
-            order.push_back(p);
-            continue;
-        }
-        // A destroyed side gets no exit, and neither does its partner: there is no collider to hand over.
-        auto* a = static_cast<Collider*>(world_.component(p.a));
-        auto* b = static_cast<Collider*>(world_.component(p.b));
-        if (!a || !b) continue;
-        addEvents(exits, EventKind::TriggerExit, *a, *b, glm::vec3(0.f));
-    }
-    for (const Pair& p : triggersNow) {
-        if (triggerPairs_.count(p)) continue;
-        order.push_back(p);
-        addEvents(enters, EventKind::TriggerEnter, *static_cast<Collider*>(world_.component(p.a)),
-                  *static_cast<Collider*>(world_.component(p.b)), glm::vec3(0.f));
-    }
-    triggerOrder_ = std::move(order);
-    triggerPairs_ = std::move(nowSet);
-    contactPairs_ = std::move(contactsNow);
-
-    for (const Event& e : exits) dispatch(e);
-    for (const Event& e : enters) dispatch(e);
-    for (const Event& e : contacts) dispatch(e);
+    std::erase_if(hooks_, [](const auto& h) { return !h.second; });
+    reports_.clear();
+    backend_->step(dt, reports_);
+    writeBack();
+    events_.collect(reports_, [this](SlotId c) { return joinOrder(c); });
+    events_.dispatch();
+    empty_ = colliders_.empty() && rigidbodies_.empty() && hooks_.empty();
 }
 
-void Physics::dispatch(const Event& e) {
-    auto* other = static_cast<Collider*>(world_.component(e.other));
-    if (!other) return;
-    switch (e.kind) {
-        case EventKind::TriggerEnter:
-            triggerEnter(e.target, *other);
-            break;
-        case EventKind::TriggerExit:
-            triggerExit(e.target, *other);
-            break;
-        case EventKind::CollisionEnter:
-            collisionEnter(e.target, Collision{other->gameObject(), other, e.relativeVelocity});
-            break;
-    }
+size_t Physics::addStepHook(StepHook hook) {
+    hooks_.emplace_back(nextHook_, std::move(hook));
+    empty_ = false;
+    return nextHook_++;
 }
 
-template <class F>
-void Physics::callBehaviours(GameObject target, SlotId other, const char* callback, F&& f) {
-    const ObjectData* d = world_.data(target.id());
-    if (!d || !d->activeInHierarchy) return;
-    std::vector<SlotId> receivers;
-    for (auto& c : d->components)
-        if (c->typeInfo().isBehaviour) receivers.push_back(c->id());
-    for (SlotId id : receivers) {
-        d = world_.data(target.id());
-        if (!d || !d->activeInHierarchy) return;
-        Component* o = other.empty() ? nullptr : world_.component(other);
-        if (!other.empty() && !o) return;
-        Component* c = world_.component(id);
-        if (!c) continue;
-        auto& b = static_cast<BehaviourBase&>(*c);
-        world_.guarded(b, callback, [&] { f(b, static_cast<Collider*>(o)); });
-    }
+void Physics::removeStepHook(size_t id) {
+    for (auto& h : hooks_)
+        if (h.first == id) h.second = nullptr;
 }
 
-void Physics::triggerEnter(GameObject target, Collider& other) {
-    callBehaviours(target, other.id(), "onTriggerEnter",
-                   [](BehaviourBase& b, Collider* o) { b.onTriggerEnter(*o); });
+void Physics::addForce(const Rigidbody& body, glm::vec3 force, std::optional<glm::vec3> point) {
+    auto it = bodies_.find(keyOf(body.id()));
+    if (it == bodies_.end() || it->second->props.type != BodyType::Dynamic || !finite(force)) return;
+    backend_->addForce(it->second->id, force, point ? *point : it->second->backend.position);
 }
 
-void Physics::triggerExit(GameObject target, Collider& other) {
-    callBehaviours(target, other.id(), "onTriggerExit",
-                   [](BehaviourBase& b, Collider* o) { b.onTriggerExit(*o); });
+std::optional<RaycastHit> Physics::hitOf(const std::optional<RayHit>& h) {
+    if (!h) return std::nullopt;
+    auto* c = static_cast<Collider*>(world_.component(slotOfShapeKey(h->key)));
+    if (!c) return std::nullopt;
+    return RaycastHit{c, h->point, h->normal, h->distance};
 }
 
-void Physics::collisionEnter(GameObject target, const Collision& collision) {
-    SlotId other = collision.collider ? collision.collider->id() : SlotId{};
-    callBehaviours(target, other, "onCollisionEnter",
-                   [&](BehaviourBase& b, Collider*) { b.onCollisionEnter(collision); });
-}
-
-std::vector<Collider*> Physics::overlapSphere(glm::vec3 center, float radius, bool includeTriggers) const {
+std::vector<Collider*> Physics::overlapSphere(glm::vec3 center, float radius, bool includeTriggers,
+                                              uint32_t layerMask) {
+    sync();
     std::vector<Collider*> out;
-    for (Collider* c : participants()) {
-        if (c->isTrigger && !includeTriggers) continue;
-        glm::vec3 d = c->closestPoint(center) - center;
-        if (glm::dot(d, d) <= radius * radius) out.push_back(c);
-    }
+    for (ShapeKey k : backend_->overlapSphere(center, radius, QueryFilter{includeTriggers, layerMask}))
+        if (auto* c = static_cast<Collider*>(world_.component(slotOfShapeKey(k)))) out.push_back(c);
+    std::sort(out.begin(), out.end(),
+              [&](Collider* a, Collider* b) { return joinOrder(a->id()) < joinOrder(b->id()); });
     return out;
 }
 
-std::optional<LinecastHit> Physics::linecast(glm::vec3 from, glm::vec3 to, bool includeTriggers) const {
-    std::optional<LinecastHit> best;
-    const glm::vec3 d = to - from;
-    const float len = glm::length(d);
-    for (Collider* c : participants()) {
-        if (c->isTrigger && !includeTriggers) continue;
-        std::optional<float> t;
-        if (c->isSphere()) {
-            auto* s = static_cast<SphereCollider*>(c);
-            t = segmentSphere(from, d, s->worldPosition(), s->worldRadius());
-        } else {
-            t = segmentBox(from, d, c->bounds());
-        }
-        if (t && (!best || *t * len < best->distance)) best = LinecastHit{c, from + d * *t, *t * len};
-    }
-    return best;
+std::optional<RaycastHit> Physics::linecast(glm::vec3 from, glm::vec3 to, bool includeTriggers,
+                                            uint32_t layerMask) {
+    const float len = glm::length(to - from);
+    const glm::vec3 dir = len > 1e-12f ? (to - from) / len : glm::vec3(0.f, -1.f, 0.f);
+    return raycast(from, dir, len, includeTriggers, layerMask);
+}
+
+std::optional<RaycastHit> Physics::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                           bool includeTriggers, uint32_t layerMask) {
+    sync();
+    const float len = glm::length(direction);
+    if (!(len > 0.f) || !finite(origin) || !(maxDistance >= 0.f)) return std::nullopt;
+    return hitOf(
+        backend_->raycast(origin, direction / len, maxDistance, QueryFilter{includeTriggers, layerMask}));
 }
 
 }  // namespace engine

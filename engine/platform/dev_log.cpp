@@ -36,6 +36,11 @@ void DevLog::write(LogLevel level, std::string text) {
     for (LogSink* s : sinks_) s->write(line);
 }
 
+void DevLog::fault(std::string text) {
+    LogLine line{LogLevel::Error, std::move(text), true};
+    for (LogSink* s : sinks_) s->write(line);
+}
+
 void DevLog::removeSink(LogSink* sink) { std::erase(sinks_, sink); }
 
 }  // namespace engine

@@ -1,6 +1,11 @@
 #pragma once
 // The development log: plain lines at three levels, sent to every attached sink. Lines are never
 // shown to the player. The in-memory record is what `expect log` reads.
+//
+// A fault is an error line that the engine wrote when it caught an exception at a callback boundary
+// (ObjectStore::reportFault): level Error with `fault` set. Sinks print it as any error line; the scenario
+// runner and the demo tell faults apart from the other error lines (a scene that cannot be loaded, a
+// broken settings file) by the mark.
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -16,6 +21,7 @@ std::string_view levelName(LogLevel l);
 struct LogLine {
     LogLevel level;
     std::string text;
+    bool fault = false;  // an error caught at a callback boundary
 };
 
 class LogSink {
@@ -63,6 +69,8 @@ public:
     void info(std::string text) { write(LogLevel::Info, std::move(text)); }
     void warning(std::string text) { write(LogLevel::Warning, std::move(text)); }
     void error(std::string text) { write(LogLevel::Error, std::move(text)); }
+    // An error line marked as a fault caught at a callback boundary.
+    void fault(std::string text);
     void write(LogLevel level, std::string text);
 
     void addSink(LogSink* sink) { sinks_.push_back(sink); }  // not owned; must outlive the log

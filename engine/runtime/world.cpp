@@ -1,8 +1,11 @@
 #include "engine/runtime/world.h"
 
+#include "engine/audio/audio_system.h"
 #include "engine/audio/listener.h"
+#include "engine/platform/input_backend.h"
 #include "engine/core/behaviour_base.h"
 #include "engine/physics/physics.h"
+#include "engine/render/camera.h"
 #include "engine/platform/app_settings.h"
 #include "engine/platform/device.h"
 #include "engine/platform/input.h"
@@ -15,6 +18,17 @@ namespace engine {
 
 World* World::current_ = nullptr;
 
+namespace {
+// The player hears from where he looks: the live camera drawn last (highest depth, the newest on ties).
+std::optional<glm::vec3> hearingPosition(const ObjectStore& store) {
+    const Camera* seen = nullptr;
+    for (const Camera* c : store.all<Camera>())
+        if (c->live() && (!seen || c->depth >= seen->depth)) seen = c;
+    if (!seen) return std::nullopt;
+    return seen->transform().position();
+}
+}  // namespace
+
 World::World(WorldServices services) : services_(std::move(services)), store_(services_.registry, services_.log) {
     previous_ = current_;
     current_ = this;
@@ -24,9 +38,15 @@ World::World(WorldServices services) : services_(std::move(services)), store_(se
     device_ = std::make_unique<Device>();
     random_ = std::make_unique<Random>();
     input_ = std::make_unique<Input>();
-    physics_ = std::make_unique<Physics>(store_, clock_);
+    physics_ = std::make_unique<Physics>(store_, clock_, services_.settings);
     listener_ = std::make_unique<AudioListener>();
     store_.provide(listener_.get());
+    audio_ = std::make_unique<AudioSystem>(store_, services_.audio);
+    inputDevices_ = services_.inputDevices;
+    if (!inputDevices_) {
+        ownInputDevices_ = std::make_unique<ScriptedInput>();
+        inputDevices_ = ownInputDevices_.get();
+    }
 }
 
 World::~World() {
@@ -34,6 +54,8 @@ World::~World() {
     // declared before the modules), taking every object and per-run service with it.
     scheduler_.reset();
     tweens_.reset();
+    audio_.reset();
+    physics_.reset();
     if (current_ == this) current_ = previous_;
 }
 
@@ -99,6 +121,7 @@ void World::frame() { frame(clock_.frameStep()); }
 
 void World::frame(double unscaledDelta) {
     clock_.beginFrame(unscaledDelta);
+    inputDevices_->pump(*input_);
     input_->beginFrame();
     runStarts();
     runPhysics();
@@ -106,6 +129,8 @@ void World::frame(double unscaledDelta) {
     scheduler_->runDue();
     tweens_->update();
     tickComponents();
+    listener_->position = hearingPosition(store_);
+    audio_->mix();
     store_.flushDestroys();
     scenes_->flushPendingLoad();
     store_.flushDestroys();

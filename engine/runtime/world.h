@@ -7,13 +7,16 @@
 // Exactly one world is current at a time (the newest one alive).
 //
 // The frame (fixed; every module's own header says what it does inside its step):
-//   0. the clock starts the frame (scaled delta = real delta × time scale); input takes its snapshot;
+//   0. the clock starts the frame (scaled delta = real delta × time scale); the input devices report what
+//      changed and input takes its snapshot;
 //   1. start() for behaviours that need it, in creation order (creation callbacks still pending first);
 //   2. physics: fixed steps of clock().fixedDeltaTime() while the accumulated scaled time allows (none at
 //      time scale 0), each followed by the dispatch of its trigger and collision events;
 //   3. update() for every started, enabled behaviour active in the hierarchy, in creation order;
 //   4. delayed calls and routine steps that are due, in due order, ties in scheduling order;
-//   5. tweens, then engine components that tick (animations, sounds), in creation order;
+//   5. tweens, then engine components that tick (animations, sounds), in creation order, then the audio
+//      system hands what is heard to the sound device, the listener standing at the live camera drawn
+//      last (highest depth, the newest on ties);
 //   6. end of frame: queued destroys, then a requested scene load (and the destroys it causes).
 // Objects and components created during a step join the next pass of that step; nothing a later step
 // does reaches back into an earlier one within the frame.
@@ -38,6 +41,9 @@ class Random;
 class Input;
 class Physics;
 class AudioListener;
+class AudioSystem;
+class AudioBackend;
+class InputBackend;
 class AppSettings;
 
 // What a world needs from whoever runs it. The registry, log and stored settings outlive the world
@@ -48,6 +54,9 @@ struct WorldServices {
     Prefs& prefs;
     std::string contentDir;                 // where build.json, scenes/ and prefabs/ are
     const AppSettings* settings = nullptr;  // installation settings; empty ones when null
+    // Devices; each null one is the headless kind (see the backend headers). Not owned.
+    AudioBackend* audio = nullptr;
+    InputBackend* inputDevices = nullptr;
 };
 
 class World {
@@ -81,6 +90,7 @@ public:
     Input& input() { return *input_; }
     Physics& physics() { return *physics_; }
     AudioListener& audioListener() { return *listener_; }
+    AudioSystem& audio() { return *audio_; }
 
     // Per-run storage for class statics and service instances (the store's; see ObjectStore::runLocal).
     template <class T>
@@ -88,13 +98,13 @@ public:
         return store_.runLocal<T>();
     }
 
-    // Lookups by name that behaviours made, by behaviour kind, when recording was asked for (tools
-    // hold them against each kind's declared finds).
-    void recordLookups(bool on) { recordLookups_ = on; }
+    // (behaviour kind, name) of every lookup by name that behaviours make, written into `record` while it
+    // is set (tools hold them against each kind's declared finds); null stops recording.
+    using LookupRecord = std::set<std::pair<std::string, std::string>>;
+    void recordLookupsInto(LookupRecord* record) { lookups_ = record; }
     void noteLookup(const TypeInfo& type, std::string_view name) {
-        if (recordLookups_) lookups_.emplace(type.name, std::string(name));
+        if (lookups_) lookups_->emplace(type.name, std::string(name));
     }
-    const std::set<std::pair<std::string, std::string>>& lookups() const { return lookups_; }
 
 private:
     void runStarts();
@@ -106,8 +116,7 @@ private:
     ObjectStore store_;
     Clock clock_;
     double physicsAccumulator_ = 0;
-    bool recordLookups_ = false;
-    std::set<std::pair<std::string, std::string>> lookups_;
+    LookupRecord* lookups_ = nullptr;
 
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<TweenSystem> tweens_;
@@ -117,6 +126,9 @@ private:
     std::unique_ptr<Input> input_;
     std::unique_ptr<Physics> physics_;
     std::unique_ptr<AudioListener> listener_;
+    std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<InputBackend> ownInputDevices_;
+    InputBackend* inputDevices_ = nullptr;
 
     World* previous_ = nullptr;
     static World* current_;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -9,20 +10,36 @@
 
 namespace engine::json {
 
-const Node& Value::node() const {
-    return doc_->node(index_);
+namespace {
+
+// What a character can be to the reader, looked up rather than compared: the scanning loops run once for
+// every character of a scene file.
+enum CharClass : uint8_t {
+    kSpace = 1,       // between tokens
+    kStringStop = 2,  // ends the plain part of a string: '"', '\\' and control characters
+    kDigit = 4,
+};
+
+constexpr std::array<uint8_t, 256> makeClasses() {
+    std::array<uint8_t, 256> classes{};
+    for (int c = 0; c < 0x20; ++c) classes[c] |= kStringStop;
+    classes['"'] |= kStringStop;
+    classes['\\'] |= kStringStop;
+    for (char c : {' ', '\n', '\r', '\t'}) classes[static_cast<unsigned char>(c)] |= kSpace;
+    for (int c = '0'; c <= '9'; ++c) classes[c] |= kDigit;
+    return classes;
+}
+constexpr std::array<uint8_t, 256> kClasses = makeClasses();
+
+bool is(char c, CharClass k) {
+    return kClasses[static_cast<unsigned char>(c)] & k;
 }
 
-Value::Iterator& Value::Iterator::operator++() {
-    i_ = doc_->node(i_).next;
-    return *this;
-}
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-Value Value::find(std::string_view key) const {
-    for (uint32_t i = node().first; i; i = doc_->node(i).next)
-        if (doc_->node(i).key == key) return Value(doc_, i);
-    return {};
-}
+}  // namespace
 
 nlohmann::json Value::toLibrary() const {
     const Node& n = node();
@@ -66,7 +83,9 @@ void Document::position(size_t offset, size_t& line, size_t& column) const {
 
 class Reader {
 public:
-    Reader(Document& doc) : doc_(doc), s_(doc.text_) {}
+    // The text ends in a NUL character (std::string keeps one after the last), which no scanning loop goes
+    // past: they stop at it and then tell the end of the text from a NUL inside it by the position.
+    Reader(Document& doc) : doc_(doc), s_(doc.text_), p_(doc.text_.c_str()) {}
 
     bool run(SyntaxError& error) {
         doc_.nodes_.clear();
@@ -99,24 +118,25 @@ private:
     }
 
     void skipSpace() {
-        while (pos_ < s_.size()) {
-            char c = s_[pos_];
-            if (c != ' ' && c != '\n' && c != '\r' && c != '\t') break;
-            ++pos_;
-        }
+        while (is(p_[pos_], kSpace)) ++pos_;
     }
 
     uint32_t add(Type t) {
-        Node n;
+        Node& n = doc_.nodes_.emplace_back();
         n.type = t;
         n.offset = static_cast<uint32_t>(pos_);
-        doc_.nodes_.push_back(n);
         return static_cast<uint32_t>(doc_.nodes_.size() - 1);
     }
 
-    bool value(int depth) {
-        if (pos_ >= s_.size()) return fail("expected a value, found the end of the text");
-        char c = s_[pos_];
+    // A mark of a key, one of 64: an object whose keys have different marks has no key twice, and only a
+    // key whose mark was seen before is compared with the others.
+    static uint64_t keyMark(std::string_view key) {
+        const size_t h = key.size() * 7 + (key.empty() ? 0 : static_cast<unsigned char>(key.back()));
+        return uint64_t{1} << (h & 63);
+    }
+
+    [[gnu::always_inline]] bool value(int depth) {
+        char c = p_[pos_];
         switch (c) {
             case '{':
                 return object(depth);
@@ -136,7 +156,8 @@ private:
             case 'n':
                 return literal("null", Type::Null, false);
             default:
-                if (c == '-' || (c >= '0' && c <= '9')) return number();
+                if (c == '-' || is(c, kDigit)) return number();
+                if (pos_ >= s_.size()) return fail("expected a value, found the end of the text");
                 return fail(fmt::format("expected a value, found {}", found()));
         }
     }
@@ -150,46 +171,78 @@ private:
         return true;
     }
 
-    bool number() {
-        size_t start = pos_;
-        bool fraction = false;
+    [[gnu::always_inline]] bool number() {
+        const size_t start = pos_;
+        // Digits are gathered as they are checked; a number of at most 18 digits (and, with a fraction or
+        // an exponent, a power of ten a double holds exactly) is then exact without parsing it again.
+        uint64_t mantissa = 0;
+        bool exact = true;
+        // Returns how many digits it took.
         auto digits = [&] {
-            size_t from = pos_;
-            while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
-            return pos_ > from;
+            const size_t from = pos_;
+            for (; is(p_[pos_], kDigit); ++pos_) {
+                if (mantissa >= 100'000'000'000'000'000u) exact = false;
+                mantissa = mantissa * 10 + static_cast<uint64_t>(p_[pos_] - '0');
+            }
+            return static_cast<int64_t>(pos_ - from);
         };
-        if (s_[pos_] == '-') ++pos_;
-        if (pos_ < s_.size() && s_[pos_] == '0') {
+        const bool negative = p_[pos_] == '-';
+        if (negative) ++pos_;
+        if (p_[pos_] == '0') {
             ++pos_;
         } else if (!digits()) {
             return fail("expected digits in a number");
         }
-        if (pos_ < s_.size() && s_[pos_] == '.') {
+        bool fraction = false;
+        int64_t fractionDigits = 0;
+        if (p_[pos_] == '.') {
             ++pos_;
             fraction = true;
-            if (!digits()) return fail("expected digits after the decimal point");
+            fractionDigits = digits();
+            if (!fractionDigits) return fail("expected digits after the decimal point");
         }
-        if (pos_ < s_.size() && (s_[pos_] == 'e' || s_[pos_] == 'E')) {
+        int64_t exponent = 0;
+        if (p_[pos_] == 'e' || p_[pos_] == 'E') {
             ++pos_;
             fraction = true;
-            if (pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-')) ++pos_;
-            if (!digits()) return fail("expected digits in the exponent");
+            const bool down = p_[pos_] == '-';
+            if (p_[pos_] == '+' || p_[pos_] == '-') ++pos_;
+            size_t from = pos_;
+            for (; is(p_[pos_], kDigit); ++pos_) {
+                // Far outside what a double holds: a full parse says which infinity or zero.
+                if (exponent >= 100'000)
+                    exact = false;
+                else
+                    exponent = exponent * 10 + (p_[pos_] - '0');
+            }
+            if (pos_ == from) return fail("expected digits in the exponent");
+            if (down) exponent = -exponent;
         }
-        const char* b = s_.data() + start;
-        const char* e = s_.data() + pos_;
+        const char* b = p_ + start;
+        const char* e = p_ + pos_;
         size_t keep = pos_;
         pos_ = start;
         uint32_t i = add(Type::Int);
         pos_ = keep;
         Node& n = doc_.nodes_[i];
         if (!fraction) {
-            auto [p, ec] = std::from_chars(b, e, n.integer);
-            if (ec == std::errc() && p == e) {
-                n.number = static_cast<double>(n.integer);
+            if (exact) {
+                n.integer = negative ? -static_cast<int64_t>(mantissa) : static_cast<int64_t>(mantissa);
                 return true;
             }
+            auto [p, ec] = std::from_chars(b, e, n.integer);
+            if (ec == std::errc() && p == e) return true;
         }
         n.type = Type::Float;
+        // A mantissa of at most 53 bits times or over an exact power of ten is one correctly rounded
+        // operation: the same double as a full parse gives.
+        const int64_t scale = exponent - fractionDigits;
+        if (exact && mantissa <= (uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
+            double m = static_cast<double>(mantissa);
+            m = scale < 0 ? m / kExactPowers[-scale] : m * kExactPowers[scale];
+            n.number = negative ? -m : m;
+            return true;
+        }
         auto [p, ec] = std::from_chars(b, e, n.number);
         if (ec == std::errc::result_out_of_range) {
             // Too large is infinite, too small is zero, as the number's own magnitude says.
@@ -237,18 +290,24 @@ private:
         return true;
     }
 
-    // At the opening quote; leaves pos_ after the closing one.
-    bool string(std::string_view& out) {
-        size_t open = pos_++;
-        size_t start = pos_;
-        while (pos_ < s_.size() && s_[pos_] != '"' && s_[pos_] != '\\' &&
-               static_cast<unsigned char>(s_[pos_]) >= 0x20)
-            ++pos_;
-        if (pos_ < s_.size() && s_[pos_] == '"') {
-            out = s_.substr(start, pos_ - start);
-            ++pos_;
+    // At the opening quote; leaves pos_ after the closing one. Most strings of a content file are plain:
+    // those are viewed in place without leaving this function.
+    [[gnu::always_inline]] bool string(std::string_view& out) {
+        size_t end = pos_ + 1;
+        while (!is(p_[end], kStringStop)) ++end;
+        if (p_[end] == '"') {
+            out = s_.substr(pos_ + 1, end - pos_ - 1);
+            pos_ = end + 1;
             return true;
         }
+        return escapedString(out);
+    }
+
+    // The same for a string with escapes (or a fault), decoded into a string the document keeps.
+    [[gnu::noinline]] bool escapedString(std::string_view& out) {
+        size_t open = pos_++;
+        size_t start = pos_;
+        while (!is(p_[pos_], kStringStop)) ++pos_;
         std::string decoded(s_.substr(start, pos_ - start));
         while (true) {
             if (pos_ >= s_.size()) {
@@ -318,11 +377,9 @@ private:
         return true;
     }
 
+    // The first child needs no link: it is the node after its parent.
     void link(uint32_t parent, uint32_t& last, uint32_t child) {
-        if (last)
-            doc_.nodes_[last].next = child;
-        else
-            doc_.nodes_[parent].first = child;
+        if (last) doc_.nodes_[last].next = child;
         last = child;
         ++doc_.nodes_[parent].count;
     }
@@ -332,7 +389,7 @@ private:
         uint32_t self = add(Type::Array), last = 0;
         ++pos_;
         skipSpace();
-        if (pos_ < s_.size() && s_[pos_] == ']') {
+        if (p_[pos_] == ']') {
             ++pos_;
             return true;
         }
@@ -341,13 +398,13 @@ private:
             if (!value(depth + 1)) return false;
             link(self, last, child);
             skipSpace();
-            if (pos_ < s_.size() && s_[pos_] == ',') {
+            if (p_[pos_] == ',') {
                 ++pos_;
                 skipSpace();
-                if (pos_ < s_.size() && s_[pos_] == ']') return fail("trailing comma before ']'");
+                if (p_[pos_] == ']') return fail("trailing comma before ']'");
                 continue;
             }
-            if (pos_ < s_.size() && s_[pos_] == ']') {
+            if (p_[pos_] == ']') {
                 ++pos_;
                 return true;
             }
@@ -358,28 +415,31 @@ private:
     bool object(int depth) {
         if (depth >= maxDepth) return fail("nested too deeply");
         uint32_t self = add(Type::Object), last = 0;
+        uint64_t marks = 0;
         ++pos_;
         skipSpace();
-        if (pos_ < s_.size() && s_[pos_] == '}') {
+        if (p_[pos_] == '}') {
             ++pos_;
             return true;
         }
         while (true) {
-            if (pos_ >= s_.size() || s_[pos_] != '"') {
-                if (pos_ < s_.size() && s_[pos_] == '}' && last) return fail("trailing comma before '}'");
+            if (p_[pos_] != '"') {
+                if (p_[pos_] == '}' && last) return fail("trailing comma before '}'");
                 return fail(fmt::format("expected a key in double quotes, found {}", found()));
             }
             size_t keyAt = pos_;
             std::string_view key;
             if (!string(key)) return false;
-            for (uint32_t i = doc_.nodes_[self].first; i; i = doc_.nodes_[i].next)
-                if (doc_.nodes_[i].key == key) {
-                    pos_ = keyAt;
-                    return fail(fmt::format("duplicate key \"{}\" in one object", key));
-                }
+            const uint64_t mark = keyMark(key);
+            if (marks & mark)
+                for (uint32_t i = last ? self + 1 : 0; i; i = doc_.nodes_[i].next)
+                    if (doc_.nodes_[i].key == key) {
+                        pos_ = keyAt;
+                        return fail(fmt::format("duplicate key \"{}\" in one object", key));
+                    }
+            marks |= mark;
             skipSpace();
-            if (pos_ >= s_.size() || s_[pos_] != ':')
-                return fail(fmt::format("expected ':' after a key, found {}", found()));
+            if (p_[pos_] != ':') return fail(fmt::format("expected ':' after a key, found {}", found()));
             ++pos_;
             skipSpace();
             uint32_t child = static_cast<uint32_t>(doc_.nodes_.size());
@@ -387,12 +447,12 @@ private:
             doc_.nodes_[child].key = key;
             link(self, last, child);
             skipSpace();
-            if (pos_ < s_.size() && s_[pos_] == ',') {
+            if (p_[pos_] == ',') {
                 ++pos_;
                 skipSpace();
                 continue;
             }
-            if (pos_ < s_.size() && s_[pos_] == '}') {
+            if (p_[pos_] == '}') {
                 ++pos_;
                 return true;
             }
@@ -402,6 +462,7 @@ private:
 
     Document& doc_;
     std::string_view s_;
+    const char* p_;
     size_t pos_ = 0;
     size_t errorAt_ = 0;
     std::string message_;

@@ -16,17 +16,22 @@ namespace engine::json {
 
 enum class Type : uint8_t { Null, Bool, Int, Float, String, Array, Object };
 
+// Nodes are laid out in document order: the first child of an array or object is the node right after
+// it, and `next` skips over a whole subtree to the following sibling.
 struct Node {
+    Node() : number(0) {}
+
     Type type = Type::Null;
     bool boolean = false;
-    int64_t integer = 0;
-    double number = 0;      // Int and Float both
-    std::string_view text;  // String
-    std::string_view key;   // member name, for members of an object
-    uint32_t first = 0;     // first child (Array, Object); 0: none
-    uint32_t next = 0;      // next sibling; 0: none
-    uint32_t count = 0;     // children
-    uint32_t offset = 0;    // in the source text
+    uint32_t next = 0;     // next sibling; 0: none
+    uint32_t count = 0;    // children (Array, Object)
+    uint32_t offset = 0;   // in the source text
+    std::string_view key;  // member name, for members of an object
+    union {
+        double number;          // Float
+        int64_t integer;        // Int
+        std::string_view text;  // String
+    };
 };
 
 class Document;
@@ -38,7 +43,7 @@ public:
     Value(const Document* doc, uint32_t index) : doc_(doc), index_(index) {}
 
     explicit operator bool() const { return doc_ != nullptr; }
-    const Node& node() const;
+    inline const Node& node() const;
     Type type() const { return node().type; }
     bool isNull() const { return type() == Type::Null; }
     bool isBool() const { return type() == Type::Bool; }
@@ -47,20 +52,25 @@ public:
     bool isArray() const { return type() == Type::Array; }
     bool isObject() const { return type() == Type::Object; }
     bool asBool() const { return node().boolean; }
-    double asNumber() const { return node().number; }
-    std::string_view asString() const { return node().text; }
+    // Int and Float both.
+    double asNumber() const {
+        const Node& n = node();
+        return n.type == Type::Int ? static_cast<double>(n.integer) : n.type == Type::Float ? n.number : 0;
+    }
+    int64_t asInteger() const { return type() == Type::Int ? node().integer : 0; }
+    std::string_view asString() const { return type() == Type::String ? node().text : std::string_view(); }
     std::string_view key() const { return node().key; }
     size_t size() const { return node().count; }
     uint32_t offset() const { return node().offset; }
 
     // The member with that key, or an empty Value.
-    Value find(std::string_view key) const;
+    inline Value find(std::string_view key) const;
 
     class Iterator {
     public:
         Iterator(const Document* d, uint32_t i) : doc_(d), i_(i) {}
         Value operator*() const { return Value(doc_, i_); }
-        Iterator& operator++();
+        inline Iterator& operator++();
         bool operator!=(const Iterator& o) const { return i_ != o.i_; }
 
     private:
@@ -68,7 +78,7 @@ public:
         uint32_t i_;
     };
     // Elements of an array or members of an object, in file order.
-    Iterator begin() const { return Iterator(doc_, node().first); }
+    Iterator begin() const { return Iterator(doc_, size() ? index_ + 1 : 0); }
     Iterator end() const { return Iterator(doc_, 0); }
 
     // The value as a library JSON value (for engine::valueFromJson); meant for small leaf values.
@@ -105,5 +115,20 @@ private:
     std::vector<Node> nodes_;
     std::deque<std::string> decoded_;  // strings with escapes, after decoding
 };
+
+inline const Node& Value::node() const {
+    return doc_->node(index_);
+}
+
+inline Value::Iterator& Value::Iterator::operator++() {
+    i_ = doc_->node(i_).next;
+    return *this;
+}
+
+inline Value Value::find(std::string_view key) const {
+    for (Value member : *this)
+        if (member.key() == key) return member;
+    return {};
+}
 
 }  // namespace engine::json

@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,9 +33,11 @@ std::string contentPath(const std::string& contentDir, const std::string& relati
 
 namespace {
 
-std::string escapeKey(std::string_view key) {
-    std::string out;
-    out.reserve(key.size());
+void appendEscapedKey(std::string& out, std::string_view key) {
+    if (std::none_of(key.begin(), key.end(), [](char c) { return c == '~' || c == '/'; })) {
+        out += key;
+        return;
+    }
     for (char c : key) {
         if (c == '~')
             out += "~0";
@@ -43,7 +46,6 @@ std::string escapeKey(std::string_view key) {
         else
             out += c;
     }
-    return out;
 }
 
 size_t editDistance(std::string_view a, std::string_view b) {
@@ -97,6 +99,7 @@ bool readFile(const std::string& path, std::string& out, std::string& why) {
         return false;
     }
     out.clear();
+    if (auto size = std::filesystem::file_size(path, ec); !ec) out.reserve(size);
     char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
@@ -130,8 +133,25 @@ struct Path {
     Path operator/(std::string_view k) const { return Path{this, k, -1}; }
     Path operator/(size_t i) const { return Path{this, {}, static_cast<long>(i)}; }
     std::string str() const {
-        if (!up) return "";
-        return up->str() + (index >= 0 ? fmt::format("/{}", index) : "/" + escapeKey(key));
+        std::string out;
+        out.reserve(64);
+        append(out);
+        return out;
+    }
+
+private:
+    // Root first, into one string: every reference field keeps its pointer, so this runs thousands of
+    // times in a large scene.
+    void append(std::string& out) const {
+        if (!up) return;
+        up->append(out);
+        out += '/';
+        if (index >= 0) {
+            char digits[24];
+            out.append(digits, std::to_chars(digits, digits + sizeof digits, index).ptr);
+        } else {
+            appendEscapedKey(out, key);
+        }
     }
 };
 
@@ -140,10 +160,74 @@ constexpr std::string_view objectKeys[] = {"name",   "id",         "tag",       
                                            "scale",  "children",   "components", "use"};
 constexpr std::string_view sceneKeys[] = {"scene", "objects"};
 
+// The members of a scene object, in the order of objectKeys.
+enum class ObjectKey {
+    Name, Id, Tag, Layer, Active, Persistent, Position, Rotation, Scale, Children, Components, Use
+};
+constexpr size_t objectKeyCount = std::size(objectKeys);
+
+// A scene object's members read once: each by its key (the reader refuses a key twice in one object, so
+// there are at most as many as there are keys) and in file order.
+struct ObjectMembers {
+    std::array<json::Value, objectKeyCount> byKey{};
+    std::array<std::pair<ObjectKey, json::Value>, objectKeyCount> inOrder{};
+    size_t count = 0;
+
+    json::Value operator[](ObjectKey k) const { return byKey[static_cast<size_t>(k)]; }
+};
+
+// The ids of one file, in file order, with an open-addressed index over them: a large scene has thousands,
+// and a node-based map would allocate for each.
+class IdTable {
+public:
+    struct Entry {
+        std::string_view id;  // viewed in the file's document
+        int serial;
+        uint32_t offset;      // in the file, for the error about a second use
+    };
+
+    // The entry for `id`: a new one, or (with false) the one already there.
+    std::pair<const Entry*, bool> add(std::string_view id, int serial, uint32_t offset) {
+        if (2 * (entries_.size() + 1) > index_.size()) grow();
+        uint32_t& slot = index_[slotOf(id)];
+        if (slot) return {&entries_[slot - 1], false};
+        entries_.push_back(Entry{id, serial, offset});
+        slot = static_cast<uint32_t>(entries_.size());
+        return {&entries_.back(), true};
+    }
+    const Entry* find(std::string_view id) const {
+        if (index_.empty()) return nullptr;
+        const uint32_t slot = index_[slotOf(id)];
+        return slot ? &entries_[slot - 1] : nullptr;
+    }
+    const std::vector<Entry>& entries() const { return entries_; }
+
+private:
+    static size_t hash(std::string_view id) {
+        uint64_t h = 14695981039346656037u;  // FNV-1a
+        for (char c : id) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+    // The slot holding `id`, or the empty one where it would go; slots hold entry index + 1.
+    size_t slotOf(std::string_view id) const {
+        const size_t mask = index_.size() - 1;
+        for (size_t i = hash(id) & mask;; i = (i + 1) & mask)
+            if (!index_[i] || entries_[index_[i] - 1].id == id) return i;
+    }
+    void grow() {
+        index_.assign(std::max<size_t>(64, 2 * index_.size()), 0);
+        for (size_t e = 0; e < entries_.size(); ++e)
+            index_[slotOf(entries_[e].id)] = static_cast<uint32_t>(e + 1);
+    }
+
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> index_;  // a power of two, at most half full
+};
+
 struct Scope {
     std::string file;
     std::string via;  // " (in the prefab used by ...)" for prefab instances
-    std::unordered_map<std::string_view, std::pair<int, uint32_t>> ids;  // id -> serial, source offset
+    IdTable ids;
 };
 
 class Parser {
@@ -194,13 +278,31 @@ private:
     }
 
     template <size_t N>
+    bool unknownKey(std::string_view key, int src, const Path& ptr, const std::string_view (&keys)[N],
+                    std::string_view what) {
+        return fail(src, ptr / key,
+                    fmt::format("unknown key \"{}\" in a {}{}; known keys: {}", key, what,
+                                suggestion(key, keys), listOf(keys)));
+    }
+
+    template <size_t N>
     bool knownKeys(json::Value j, int src, const Path& ptr, const std::string_view (&keys)[N],
                    std::string_view what) {
+        for (json::Value m : j)
+            if (std::find(std::begin(keys), std::end(keys), m.key()) == std::end(keys))
+                return unknownKey(m.key(), src, ptr, keys, what);
+        return true;
+    }
+
+    // Every member of a scene object, or an error at the first whose key is unknown.
+    bool objectMembers(json::Value j, int src, const Path& ptr, ObjectMembers& out) {
         for (json::Value m : j) {
-            if (std::find(std::begin(keys), std::end(keys), m.key()) != std::end(keys)) continue;
-            return fail(src, ptr / m.key(),
-                        fmt::format("unknown key \"{}\" in a {}{}; known keys: {}", m.key(), what,
-                                    suggestion(m.key(), keys), listOf(keys)));
+            const auto* known = std::find(std::begin(objectKeys), std::end(objectKeys), m.key());
+            if (known == std::end(objectKeys))
+                return unknownKey(m.key(), src, ptr, objectKeys, "scene object");
+            const auto key = static_cast<ObjectKey>(known - std::begin(objectKeys));
+            out.byKey[static_cast<size_t>(key)] = m;
+            out.inOrder[out.count++] = {key, m};
         }
         return true;
     }
@@ -227,7 +329,7 @@ private:
         std::array<float, N> out;
         size_t i = 0;
         for (json::Value e : v) {
-            if (!e.isNumber()) return std::nullopt;
+            if (!e.isNumber() || !std::isfinite(e.asNumber())) return std::nullopt;
             out[i++] = static_cast<float>(e.asNumber());
         }
         return out;
@@ -236,11 +338,9 @@ private:
     // A leaf value through the engine's conversion.
     std::optional<Value> convert(ValueKind kind, json::Value v, std::span<const std::string_view> enumNames,
                                  int src, const Path& ptr, std::string_view example = {}) {
-        if (!finite(v, src, ptr)) return std::nullopt;
-        std::optional<Value> out;
-        std::string why;
         switch (v.type()) {
-            // The common scalars skip building a library value.
+            // The common values skip building a library value; they take this way only when every number
+            // in them is finite, and leave the others to the checks below.
             case json::Type::Bool:
                 if (kind == ValueKind::Bool) return Value{kind, v.asBool()};
                 break;
@@ -249,7 +349,7 @@ private:
                 if (kind == ValueKind::Float) return Value{kind, v.asNumber()};
                 break;
             case json::Type::Float:
-                if (kind == ValueKind::Float) return Value{kind, v.asNumber()};
+                if (kind == ValueKind::Float && std::isfinite(v.asNumber())) return Value{kind, v.asNumber()};
                 break;
             case json::Type::String:
                 if (kind == ValueKind::String) return Value{kind, std::string(v.asString())};
@@ -264,12 +364,19 @@ private:
             default:
                 break;
         }
-        out = valueFromJson(kind, v.toLibrary(), enumNames, why);
+        if (!finite(v, src, ptr)) return std::nullopt;
+        std::string why;
+        std::optional<Value> out = valueFromJson(kind, v.toLibrary(), enumNames, why);
         if (!out) fail(src, ptr, example.empty() ? why : fmt::format("{}, e.g. {}", why, example));
         return out;
     }
 
     bool vec3(json::Value j, int src, const Path& ptr, glm::vec3& out) {
+        if (j.isArray() && j.size() == 3)
+            if (auto f = numbers<3>(j)) {
+                out = glm::vec3((*f)[0], (*f)[1], (*f)[2]);
+                return true;
+            }
         auto v = convert(ValueKind::Vec3, j, {}, src, ptr, "[0, 1.5, 0]");
         if (!v) return false;
         out = std::get<glm::vec3>(v->data);
@@ -285,9 +392,10 @@ private:
     // One object; `instance` is true when `out` already holds a prefab root that this object overrides.
     bool object(json::Value j, int src, const Path& ptr, ObjectDef& out, bool instance) {
         if (!j.isObject()) return fail(src, ptr, "an object must be a JSON object { \"name\": ..., ... }");
-        if (!knownKeys(j, src, ptr, objectKeys, "scene object")) return false;
+        ObjectMembers members;
+        if (!objectMembers(j, src, ptr, members)) return false;
 
-        if (json::Value use = j.find("use"); use && !instance) {
+        if (json::Value use = members[ObjectKey::Use]; use && !instance) {
             if (!use.isString())
                 return fail(src, ptr / "use", "expected a prefab path, e.g. \"prefabs/dialog.json\"");
             if (!prefab(std::string(use.asString()), src, ptr / "use", out)) return false;
@@ -295,25 +403,25 @@ private:
         }
         if (!instance) {
             out.serial = nextSerial_++;
-            if (!j.find("name"))
+            if (!members[ObjectKey::Name])
                 return fail(src, ptr, "missing \"name\": every object needs one (or a \"use\" of a prefab)");
         }
 
-        for (json::Value v : j) {
-            std::string_view key = v.key();
-            Path p = ptr / key;
-            if (key == "name") {
+        for (size_t m = 0; m < members.count; ++m) {
+            const auto [key, v] = members.inOrder[m];
+            Path p = ptr / v.key();
+            if (key == ObjectKey::Name) {
                 if (!v.isString()) return fail(src, p, "expected the object's name as a string");
                 out.name = v.asString();
-            } else if (key == "id") {
+            } else if (key == ObjectKey::Id) {
                 if (!v.isString() || v.asString().empty())
                     return fail(
                         src, p,
                         "expected a non-empty string; other objects of this file refer to it as \"#id\"");
-                auto [slot, added] = scopes_[src].ids.try_emplace(v.asString(), out.serial, v.offset());
+                auto [first, added] = scopes_[src].ids.add(v.asString(), out.serial, v.offset());
                 if (!added) {
                     size_t line, column;
-                    doc(src).position(slot->second.second, line, column);
+                    doc(src).position(first->offset, line, column);
                     return fail(
                         src, p,
                         fmt::format(
@@ -321,29 +429,29 @@ private:
                             "in a file",
                             v.asString(), line, column));
                 }
-            } else if (key == "tag") {
+            } else if (key == ObjectKey::Tag) {
                 if (!v.isString()) return fail(src, p, "expected the tag as a string");
                 out.tag = v.asString();
-            } else if (key == "layer") {
+            } else if (key == ObjectKey::Layer) {
                 auto val = convert(ValueKind::Int, v, {}, src, p);
                 if (!val) return false;
                 if (val->asInt() < 0 || val->asInt() > 31)
                     return fail(src, p, "a layer is an integer from 0 to 31");
                 out.layer = static_cast<int>(val->asInt());
-            } else if (key == "active") {
+            } else if (key == ObjectKey::Active) {
                 if (!boolean(v, src, p, out.active)) return false;
-            } else if (key == "persistent") {
+            } else if (key == ObjectKey::Persistent) {
                 if (!boolean(v, src, p, out.persistent)) return false;
-            } else if (key == "position") {
+            } else if (key == ObjectKey::Position) {
                 if (!vec3(v, src, p, out.position)) return false;
-            } else if (key == "rotation") {
+            } else if (key == ObjectKey::Rotation) {
                 if (!vec3(v, src, p, out.rotation)) return false;
-            } else if (key == "scale") {
+            } else if (key == ObjectKey::Scale) {
                 if (!vec3(v, src, p, out.scale)) return false;
             }
         }
 
-        if (json::Value comps = j.find("components")) {
+        if (json::Value comps = members[ObjectKey::Components]) {
             Path cp = ptr / "components";
             if (!comps.isArray())
                 return fail(src, cp, "expected a list of components [ { \"type\": ... }, ... ]");
@@ -374,7 +482,7 @@ private:
             }
         }
 
-        if (json::Value kids = j.find("children")) {
+        if (json::Value kids = members[ObjectKey::Children]) {
             Path kp = ptr / "children";
             if (!kids.isArray()) return fail(src, kp, "expected a list of objects [ {...}, ... ]");
             size_t base = out.children.size(), i = 0;
@@ -395,7 +503,7 @@ private:
         if (!type.isString())
             return fail(src, ptr / "type", "expected the component type's name as a string");
         std::string_view typeName = type.asString();
-        const TypeInfo* info = registry_.find(typeName);
+        const TypeInfo* info = findType(typeName);
         if (!info) {
             std::vector<std::string_view> names;
             for (auto& t : registry_.types()) names.push_back(t->name);
@@ -421,13 +529,19 @@ private:
             }
             if (!field->set)
                 return fail(src, p, fmt::format("{}.{} is read-only; remove it", info->name, field->name));
-            FieldDef def;
+            FieldDef& def = out.fields.emplace_back();
             def.info = field;
             def.scope = src;
             if (!fieldValue(*field, v, src, p, def)) return false;
-            out.fields.push_back(std::move(def));
         }
         return true;
+    }
+
+    // A scene names a few types thousands of times: each is looked up in the registry once.
+    const TypeInfo* findType(std::string_view name) {
+        auto [it, fresh] = types_.try_emplace(name, nullptr);
+        if (fresh) it->second = registry_.find(name);
+        return it->second;
     }
 
     bool reference(json::Value j, int src, const Path& ptr, std::string& id) {
@@ -521,13 +635,12 @@ private:
                 for (size_t k = 0; k < f.refIds.size(); ++k) {
                     const std::string& id = f.refIds[k];
                     if (id.empty()) continue;
-                    auto it = scope.ids.find(id);
-                    if (it != scope.ids.end()) {
-                        f.refs[k] = it->second.first;
+                    if (const IdTable::Entry* target = scope.ids.find(id)) {
+                        f.refs[k] = target->serial;
                         continue;
                     }
                     std::vector<std::string_view> known;
-                    for (auto& [name, _] : scope.ids) known.push_back(name);
+                    for (auto& e : scope.ids.entries()) known.push_back(e.id);
                     std::string where = f.info->kind == ValueKind::ObjectList
                                             ? fmt::format("{}/{}", f.pointer, k)
                                             : f.pointer;
@@ -560,6 +673,7 @@ private:
     std::vector<const json::Document*> docs_;
     std::vector<std::pair<std::string, std::string>> stack_;  // prefabs being read: path, as written
     std::unordered_map<std::string, std::unique_ptr<json::Document>> cache_;
+    std::unordered_map<std::string_view, const TypeInfo*> types_;  // names viewed in the documents above
 };
 
 class Instantiator {

@@ -53,10 +53,10 @@ public:
 
     // Calls operation `op` (taking no argument) of behaviour `behaviour` after `seconds` of scaled time
     // (negative or non-finite delays count as 0).
-    void invoke(SlotId behaviour, std::string op, float seconds);
+    void invoke(SlotId behaviour, std::string_view op, float seconds);
     // Runs the routine's first step now, then owns it; it stops when `owner` (a behaviour) is gone. An
     // empty routine, or one whose owner is already gone, is dropped without running.
-    void start(SlotId owner, Routine routine, std::string name);
+    void start(SlotId owner, Routine routine, std::string_view name);
     // Step 4 of the frame.
     void runDue();
 

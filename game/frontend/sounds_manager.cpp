@@ -11,7 +11,9 @@
 #include "engine/platform/device.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/canvas.h"
+#include "engine/runtime/service.h"
 #include "engine/scene/scene_manager.h"
+#include "game/frontend/main_menu.h"
 
 namespace game {
 
@@ -19,20 +21,13 @@ using engine::AudioSource;
 using engine::GameObject;
 
 namespace {
-struct Statics {
-    engine::Handle<SoundsManager> instance;
-};
-
 AudioSource& src(GameObject o) {
     return o.get<AudioSource>();
 }
 }  // namespace
 
 SoundsManager* SoundsManager::instance() {
-    auto* w = engine::World::currentOrNull();
-    if (!w) return nullptr;
-    auto& h = w->runLocal<Statics>().instance;
-    return h.alive() ? &h.get() : nullptr;
+    return engine::Service<SoundsManager>::instance();
 }
 
 void SoundsManager::describe(engine::Describe<SoundsManager>& d) {
@@ -68,13 +63,7 @@ void SoundsManager::describe(engine::Describe<SoundsManager>& d) {
 }
 
 void SoundsManager::awake() {
-    dontDestroyOnLoad(gameObject());
-    auto& statics = world().runLocal<Statics>();
-    if (statics.instance.alive() && !(statics.instance == engine::Handle<SoundsManager>(*this))) {
-        destroy(gameObject());
-        return;
-    }
-    statics.instance = *this;
+    engine::Service<SoundsManager>::claim(*this);
 }
 
 void SoundsManager::start() {
@@ -110,7 +99,7 @@ void SoundsManager::start() {
 
 void SoundsManager::sceneLoaded(const engine::SceneInfo&) {
     // The copy that arrived with this scene is on its way out; the live service is the one that acts.
-    if (instance() != this) return;
+    if (!engine::Service<SoundsManager>::is(*this)) return;
     MusicSource = MainMenuMusic;
     src(GamePlayMusic).stop();
     src(ButtonSound).ignoreListenerPause = false;
@@ -172,6 +161,9 @@ void SoundsManager::SettingsPanelOk() {
     src(ButtonSound).ignoreListenerPause = false;
     Settings.setActive(false);
     world().audioListener().pause = false;
+    // The main menu hid its panels when it opened the settings.
+    if (auto* menu = MainMenu::instance())
+        for (GameObject panel : menu->menuPanel) panel.setActive(true);
 }
 
 void SoundsManager::MusicController() {

@@ -1,10 +1,9 @@
 #pragma once
 // The gameplay scene's driver, on the object "GamePlay": starts the chosen level (its objects, arrows,
-// cameras, controls, vehicle and clock), watches the clock every frame, and opens the end-of-level
-// dialogs. Mission behaviours reach it through instance() or the object "GamePlay".
-#include <optional>
-#include <string>
-#include <string_view>
+// cameras, controls, vehicle and clock), watches the clock every frame, opens the end-of-level dialogs,
+// and pauses, resumes and leaves the level. Mission behaviours reach it through instance() or the object
+// "GamePlay". The sources are split by area: game_controller_start.cpp, _clock.cpp, _dialogs.cpp and
+// _navigation.cpp; game_controller.cpp holds describe().
 #include <vector>
 
 #include "engine/runtime/behaviour.h"
@@ -14,7 +13,8 @@ namespace game {
 
 class GameController final : public engine::Behaviour {
 public:
-    // The GameController of the current gameplay scene, set when it starts; null outside gameplay.
+    // The GameController of the current gameplay scene, published when it starts; null outside gameplay.
+    // One per scene: it goes with its scene, and the next gameplay scene's driver publishes itself.
     static GameController* instance();
 
     // Scene references.
@@ -63,7 +63,7 @@ public:
     void ShowLevelCompleteDialog();
     void okbtn();        // closes the mission briefing
     void FreeLevelUp();  // free driving: reloads the scene without clock or level objects
-    void rateus();       // the app's page in the store
+    void rateus();       // the store app's details page of this app (engine/platform/store_links.h)
 
     // Pause panel and the ways out of a level; every scene change sets the time scale to 1 first.
     void PauseBtnUp();      // panel in, then the world freezes; an interstitial either way
@@ -88,6 +88,21 @@ public:
 
     static void describe(engine::Describe<GameController>& d);
 
+    // ---- the rewarded continuation offer (game_controller_offer.cpp) ----------------------------------
+    // In the last 30 seconds the offer button freezes the game and asks for a rewarded video; watched to
+    // the end it buys two more minutes. While a shooting stage is on (odd GameWin Lap) the officer's rig is
+    // taken off the car while the game is frozen and put back afterwards.
+    void WatchVideo();         // the offer button: freeze, then the permission panel
+    void WatchVideo_yes();     // play the video, or the no-internet panel when offline
+    void WatchVideo_No();      // decline: play resumes
+    void Ok_CheckInternet();   // the no-internet panel's OK: as WatchVideo_No
+    void RewardSuccessfull();  // the ad manager's success action
+    void RewardFailed();       // the ad manager's failure action: the no-internet panel over the frozen game
+    void AdReward();           // the reward panel, then RewardDelay
+    engine::Routine RewardDelay();  // 0.5 s of game time after the panel closes: two minutes more
+    void ok_RewardedPannel();  // closes the reward panel and unfreezes the game
+    static void describeOffer(engine::Describe<GameController>& d);
+
 private:
     void applyLevelStartTable();
     void levelSixSetUp();
@@ -101,11 +116,5 @@ private:
     bool start_ = false;  // the clock of this scene has been set
     bool win = false;     // the level-complete dialog has run once
 };
-
-// The store's app-details link for a package identifier: `base` + "?id=" + the escaped identifier ("&id="
-// when `base` already has a query). Empty when the identifier is not a well-formed package identifier
-// (dot-separated segments of letters, digits and underscores, each starting with a letter).
-std::optional<std::string> storeAppLink(std::string_view base, std::string_view packageId);
-bool isPackageIdentifier(std::string_view id);
 
 }  // namespace game

@@ -1,17 +1,15 @@
 #include "game/services/mob_ads_network.h"
 
-#include <fmt/format.h>
-
-#include <cctype>
 #include <memory>
-#include <mutex>
 
 #include "engine/runtime/world.h"
 #include "engine/kits/ads/mobile_ads.h"
 #include "engine/platform/app_settings.h"
 #include "engine/platform/device.h"
 #include "engine/platform/prefs.h"
-#include "game/level/game_controller.h"  // storeAppLink
+#include "engine/platform/store_links.h"
+#include "engine/runtime/inbox.h"
+#include "engine/runtime/service.h"
 
 namespace game {
 
@@ -19,72 +17,53 @@ namespace ads = engine::ads;
 
 namespace {
 
-// Events the network raised on its thread, waiting for the main thread.
-struct Inbox {
-    std::mutex m;
-    std::vector<std::function<void(MobAdsNetwork&)>> items;
+using Inbox = engine::Inbox<MobAdsNetwork>;
 
-    void post(std::function<void(MobAdsNetwork&)> f) {
-        std::lock_guard lock(m);
-        items.push_back(std::move(f));
-    }
-    std::vector<std::function<void(MobAdsNetwork&)>> take() {
-        std::lock_guard lock(m);
-        return std::exchange(items, {});
-    }
-};
-
-// The ad objects live with the run, not with a scene: they survive scene loads with the service.
+// The ad objects live with the run, not with a scene: they survive scene loads with the service. Each
+// current ad posts its events through its own sender, retired when the ad is replaced, so that what a
+// replaced ad still raises is dropped.
 struct Statics {
-    engine::Handle<MobAdsNetwork> instance;
+    Inbox inbox;
+    Inbox::Sender networkEvents = inbox.sender();  // initialisation
     std::shared_ptr<ads::BannerView> bannerView;
     std::shared_ptr<ads::InterstitialAd> interstitial;
     std::shared_ptr<ads::RewardedAd> rewardedAd;
+    Inbox::Sender bannerEvents, interstitialEvents, rewardedEvents;
     std::vector<std::function<void()>> bannerHandlers, interstitialHandlers, rewardedHandlers;  // removers
-    std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>();
 };
 
 Statics& statics() {
     return engine::World::current().runLocal<Statics>();
 }
 
-bool isCurrent(const std::shared_ptr<ads::BannerView>& a) {
-    return a && a == statics().bannerView;
-}
-bool isCurrent(const std::shared_ptr<ads::InterstitialAd>& a) {
-    return a && a == statics().interstitial;
-}
-bool isCurrent(const std::shared_ptr<ads::RewardedAd>& a) {
-    return a && a == statics().rewardedAd;
-}
-
 void removeAll(std::vector<std::function<void()>>& removers) {
     for (auto& r : std::exchange(removers, {})) r();
 }
 
+// A new sender for the ad that replaces the one `events` posted for.
+Inbox::Sender replaceSender(Inbox::Sender& events) {
+    Inbox& inbox = statics().inbox;
+    inbox.retire(events);
+    return events = inbox.sender();
+}
+
 // Subscribes the service's handlers to one ad. A handler runs on the network's thread and only posts the
-// event; on the main thread the service acts on it if the ad is still its current one of that kind.
+// event; the service acts on it on the main thread.
 template <class Ad>
 struct Relay {
-    std::weak_ptr<Inbox> inbox;
-    std::weak_ptr<Ad> ad;
+    std::shared_ptr<Ad> ad;
+    Inbox::Sender events;
 
     std::function<void()> on(ads::AdEvent<> Ad::*event, void (MobAdsNetwork::*handler)()) {
-        auto token = ((*ad.lock()).*event).add([inbox = inbox, ad = ad, handler] {
-            if (auto in = inbox.lock())
-                in->post([ad, handler](MobAdsNetwork& m) {
-                    if (isCurrent(ad.lock())) (m.*handler)();
-                });
+        auto token = ((*ad).*event).add([events = events, handler] {
+            events.post([handler](MobAdsNetwork& m) { (m.*handler)(); });
         });
         return remover(event, token);
     }
     std::function<void()> on(ads::AdEvent<std::string> Ad::*event,
                              void (MobAdsNetwork::*handler)(const std::string&)) {
-        auto token = ((*ad.lock()).*event).add([inbox = inbox, ad = ad, handler](const std::string& message) {
-            if (auto in = inbox.lock())
-                in->post([ad, handler, message](MobAdsNetwork& m) {
-                    if (isCurrent(ad.lock())) (m.*handler)(message);
-                });
+        auto token = ((*ad).*event).add([events = events, handler](const std::string& message) {
+            events.post([handler, message](MobAdsNetwork& m) { (m.*handler)(message); });
         });
         return remover(event, token);
     }
@@ -92,8 +71,8 @@ struct Relay {
 private:
     template <class E>
     std::function<void()> remover(E Ad::*event, uint64_t token) {
-        return [ad = ad, event, token] {
-            if (auto a = ad.lock()) ((*a).*event).remove(token);
+        return [weak = std::weak_ptr<Ad>(ad), event, token] {
+            if (auto a = weak.lock()) ((*a).*event).remove(token);
         };
     }
 };
@@ -101,10 +80,7 @@ private:
 }  // namespace
 
 MobAdsNetwork* MobAdsNetwork::instance() {
-    auto* w = engine::World::currentOrNull();
-    if (!w) return nullptr;
-    auto& h = w->runLocal<Statics>().instance;
-    return h.alive() ? &h.get() : nullptr;
+    return engine::Service<MobAdsNetwork>::instance();
 }
 
 void MobAdsNetwork::describe(engine::Describe<MobAdsNetwork>& d) {
@@ -129,13 +105,7 @@ void MobAdsNetwork::describe(engine::Describe<MobAdsNetwork>& d) {
 }
 
 void MobAdsNetwork::awake() {
-    Statics& st = statics();
-    if (st.instance.alive() && !(st.instance == engine::Handle<MobAdsNetwork>(*this))) {
-        destroy(gameObject());
-        return;
-    }
-    dontDestroyOnLoad(gameObject());
-    st.instance = *this;
+    if (!engine::Service<MobAdsNetwork>::claim(*this)) return;
 
     // Units and the package the scene leaves empty come from the installation's settings.
     const engine::AppSettings& settings = world().settings();
@@ -156,9 +126,11 @@ void MobAdsNetwork::start() {
 }
 
 void MobAdsNetwork::update() {
-    if (instance() != this) return;
+    // A copy on its way out leaves the network to the service.
+    if (!engine::Service<MobAdsNetwork>::is(*this)) return;
     ads::network(world()).pump(world().clock().realtimeSinceStartup());
-    for (auto& event : statics().inbox->take()) world().objects().guarded(*this, "ads event", [&] { event(*this); });
+    // Each event in its own error boundary: one that fails does not hold up the rest.
+    statics().inbox.drain(*this, [this](auto&& run) { world().objects().guarded(*this, "ads event", run); });
 }
 
 bool MobAdsNetwork::online() {
@@ -184,9 +156,8 @@ void MobAdsNetwork::InitializeAds() {
     if (prefs.hasKey("ConsentSet")) net.setMediationConsent(prefs.getInt("ConsentSet") == 1);
 
     // 4.
-    std::weak_ptr<Inbox> inbox = statics().inbox;
-    net.initialize([inbox](const ads::InitializationStatus&) {
-        if (auto in = inbox.lock()) in->post([](MobAdsNetwork& m) { m.HandleInitCompleted(); });
+    net.initialize([events = statics().networkEvents](const ads::InitializationStatus&) {
+        events.post([](MobAdsNetwork& m) { m.HandleInitCompleted(); });
     });
 
     // 5.
@@ -232,7 +203,7 @@ void MobAdsNetwork::RequestBanner() {
     }
     st.bannerView =
         ads::network(world()).createBanner(BannerID, ads::AdSize::SmartBanner, ads::AdPosition::Top);
-    Relay<ads::BannerView> relay{st.inbox, st.bannerView};
+    Relay<ads::BannerView> relay{st.bannerView, replaceSender(st.bannerEvents)};
     using B = ads::BannerView;
     st.bannerHandlers = {relay.on(&B::onAdLoaded, &MobAdsNetwork::HandleAdLoaded),
                          relay.on(&B::onAdFailedToLoad, &MobAdsNetwork::HandleAdFailedToLoad),
@@ -297,7 +268,7 @@ void MobAdsNetwork::RequestInterstitial(int k) {
         st.interstitial->destroy();
     }
     st.interstitial = ads::network(world()).createInterstitial(InterstitialIds[static_cast<size_t>(k)]);
-    Relay<ads::InterstitialAd> relay{st.inbox, st.interstitial};
+    Relay<ads::InterstitialAd> relay{st.interstitial, replaceSender(st.interstitialEvents)};
     using I = ads::InterstitialAd;
     st.interstitialHandlers = {
         relay.on(&I::onAdLoaded, &MobAdsNetwork::HandleInterstitialLoaded),
@@ -356,7 +327,7 @@ void MobAdsNetwork::CreateAndLoadRewardedAd() {
     // The ad this one replaces is no longer listened to.
     removeAll(st.rewardedHandlers);
     st.rewardedAd = ads::network(world()).createRewarded(RewardedVideoId);
-    Relay<ads::RewardedAd> relay{st.inbox, st.rewardedAd};
+    Relay<ads::RewardedAd> relay{st.rewardedAd, replaceSender(st.rewardedEvents)};
     using R = ads::RewardedAd;
     st.rewardedHandlers = {relay.on(&R::onAdLoaded, &MobAdsNetwork::HandleRewardedAdLoaded),
                            relay.on(&R::onAdFailedToLoad, &MobAdsNetwork::HandleRewardedAdFailedToLoad),
@@ -438,16 +409,8 @@ void MobAdsNetwork::HandleRewardedAdOpening() {
 // ---- store --------------------------------------------------------------------------------------
 
 void MobAdsNetwork::RateUs() {
-    std::string base = world().settings().get("store.appDetailsLink", "market://details");
-    auto link = storeAppLink(base, PackageName);
-    if (!link) {
-        std::string shown;  // unprintable characters masked
-        for (unsigned char c : PackageName) shown += std::isprint(c) ? static_cast<char>(c) : '?';
-        world().log().error(fmt::format(
-            "RateUs: \"{}\" is not a well-formed package identifier; the store page is not opened", shown));
-        return;
-    }
-    world().device().openURL(*link);
+    engine::openStoreLink(engine::StoreLinks(world().settings()).appDetails(PackageName), world().device(),
+                          world().log(), "RateUs");
 }
 
 }  // namespace game

@@ -5,8 +5,9 @@
 // and failure actions. It survives scene loads; a later copy that arrives with another scene destroys
 // itself.
 //
-// The network reports on its own thread; every handler below runs on the main thread, in the frame
-// after the network raised the event (the service's every-frame callback hands the events over).
+// The network reports on its own thread; every handler below runs on the main thread. The service's
+// every-frame callback lets the network raise what is due, then drains the events from the service's
+// inbox and acts on them. Events of an ad that has since been replaced are dropped.
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@ public:
     // ad fails to show.
     void ShowRewardedVideo();
     void ShowRewardedVideoSelection();
+    // The store app's details page of PackageName; a malformed identifier is logged and nothing opens.
     void RateUs();
 
     BannerStatus statusOfBanner = BannerStatus::Show;

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/cli.h"
+#include "app/demo.h"
+#include "app/scenario/matching.h"
 #include "app/scenario/runner.h"
 #include "app/scenario/session.h"
 #include "app/scenario/tokenizer.h"
@@ -204,6 +207,161 @@ TEST_F(ScenarioSession, NamesReachChildrenAndReferences) {
     std::string text = out.text();
     EXPECT_NE(text.find("\"Crate\" has no child named \"Box\""), std::string::npos);
     EXPECT_NE(text.find("Gadget has no reference field \"nothing\""), std::string::npos);
+}
+
+TEST(ScenarioNumbers, BoundsAndRangesFollowTheTolerance) {
+    struct Case {
+        const char* word;
+        double value;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"3", 3.0009, true},    {"3", 3.002, false},     {"-2", -2.0, true},    {">0", 0.0005, false},
+        {">0", 0.002, true},    {"<1", 0.9995, false},   {"<1", 0.99, true},    {">=5", 4.9995, true},
+        {">=5", 4.99, false},   {"<=5", 5.0009, true},   {"<=5", 5.01, false},  {"1..2", 0.9995, true},
+        {"1..2", 2.0009, true}, {"1..2", 2.01, false},   {"1..2", 1.5, true},   {"-3..-1", -2.0, true},
+        {"-3..-1", 0.0, false}, {"0.5..0.5", 0.5, true}, {">-1.5", -1.0, true},
+    };
+    for (const Case& c : cases) {
+        auto m = patrol::NumberMatch::parse(c.word);
+        ASSERT_TRUE(m) << c.word;
+        EXPECT_EQ(m->holds(c.value), c.holds) << c.word << " with " << c.value;
+    }
+    for (const char* bad :
+         {"", ">", "<=", "..", "1..", "..2", "2..1", "1..2..3", "=>1", "> 1", "x", "inf", ">nan"})
+        EXPECT_FALSE(patrol::NumberMatch::parse(bad)) << bad;
+    EXPECT_EQ(patrol::NumberMatch::parse(">=2.5")->text(), ">=2.5");
+    EXPECT_EQ(patrol::NumberMatch::parse("-1..1")->text(), "-1..1");
+}
+
+TEST(ScenarioNumbers, StarPatterns) {
+    struct Case {
+        const char* pattern;
+        const char* text;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"https://a.com/*", "https://a.com/x?id=1", true},
+        {"https://a.com/*", "https://a.com/", true},
+        {"*id=com.example*", "market://details?id=com.example.patrol", true},
+        {"a*b*c", "aXbYbZc", true},
+        {"a*b*c", "aXbYbZ", false},
+        {"exact", "exact", true},
+        {"exact", "exactly", false},
+        {"*", "", true},
+        {"", "x", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(patrol::globMatches(c.pattern, c.text), c.matches) << c.pattern;
+}
+
+// The FAULT rule: a fault during a command fails the file, unless a later `expect fault` names it.
+TEST_F(ScenarioSession, FaultsFailUnlessALaterLineExpectsThem) {
+    auto s = session();
+    s->runLines("test.scn", {
+                                "start 0", "call Faulty Arm",
+                                "frames 1",                                          // expected below
+                                "expect fault \"Faulty: Faulty.update: went off\"",  // holds
+                                "call Faulty Break",                                 // nobody expects it
+                                "expect prop Faulty Faulty.progress 1", "log clear", "call Faulty Arm",
+                                "frames 1",  // the expectation above came before: it cannot cover this one
+                            });
+    EXPECT_EQ(s->tally().faults, 2) << out.text();
+    EXPECT_EQ(s->tally().passed, 2);
+    EXPECT_EQ(s->tally().failures(), 2);
+    std::string text = out.text();
+    EXPECT_EQ(text.find("FAULT test.scn:3:"), std::string::npos);
+    EXPECT_NE(text.find("5: call Faulty Break\nFAULT test.scn:5: Faulty: Faulty.Break: "), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("9: frames 1\nFAULT test.scn:9: Faulty: Faulty.update: went off\n"),
+              std::string::npos);
+    ASSERT_EQ(s->faults().size(), 3u);  // every fault is kept, expected or not
+
+    // In a file of its own, the expected fault passes and the run exits clean.
+    auto good =
+        writeFile("expected_fault.scn",
+                  "start 0\ncall Faulty Arm\nframes 1\nexpect fault \"Faulty: Faulty.update: went off\"\n");
+    Capture again;
+    patrol::Tally t = patrol::runScenarioFiles(
+        {good}, registry, patrol::ScenarioOptions{PATROL_FIXTURE_CONTENT}, {}, again.file());
+    EXPECT_EQ(t.failures(), 0) << again.text();
+    EXPECT_TRUE(again.text().ends_with("\n1 passed, 0 failed\n")) << again.text();
+}
+
+TEST_F(ScenarioSession, MarksBelongToTheRun) {
+    auto s = session();
+    play(*s, {"start 1", "mark Mover", "call Mover Slide", "run 1", "expect moved Mover 5 0 0", "restart",
+              "start 1", "expect moved Mover 0 0 0", "mark Mover", "expect moved Mover 0 0 0"});
+    EXPECT_EQ(s->tally().passed, 2) << out.text();
+    EXPECT_EQ(s->tally().errors, 1);
+    EXPECT_NE(out.text().find("ERROR test.scn:8: \"Mover\" was not marked"), std::string::npos);
+}
+
+// The demo fails on a fault in the scenes' code, and on a step that refuses to run.
+TEST_F(ScenarioSession, DemoExitsNonZeroOnAFault) {
+    patrol::ScenarioOptions options{PATROL_FIXTURE_CONTENT};
+    std::vector<patrol::DemoStep> clean = {{{}, {"start 0", "frames 2"}, "{frames} frames", {}}};
+    EXPECT_EQ(patrol::runDemo(clean, registry, options, {}, out.file()), 0) << out.text();
+
+    Capture faulty;
+    std::vector<patrol::DemoStep> script = {
+        {{}, {"start 0", "call Faulty Arm", "frames 2"}, "{frames} frames", {}},
+        {{}, {"frames 1"}, "on to {frames}", {}}};
+    EXPECT_EQ(patrol::runDemo(script, registry, options, {}, faulty.file()), 1);
+    std::string text = faulty.text();
+    EXPECT_NE(text.find("- on to 3\n"), std::string::npos) << text;  // the story goes on to its end
+    EXPECT_NE(text.find("met 1 fault on the way:\n  Faulty: Faulty.update: went off\n"), std::string::npos);
+
+    Capture refused;
+    std::vector<patrol::DemoStep> locked = {
+        {[](engine::World&) { throw std::runtime_error("level 3 is still locked"); },
+         {"start 0"},
+         "never told",
+         {}}};
+    EXPECT_EQ(patrol::runDemo(locked, registry, options, {}, refused.file()), 1);
+    EXPECT_NE(refused.text().find("The demo stopped: level 3 is still locked"), std::string::npos);
+    EXPECT_EQ(refused.text().find("never told"), std::string::npos);
+}
+
+// The global options are the program's: before or after the command alike.
+TEST_F(ScenarioSession, GlobalOptionsGoBeforeOrAfterTheCommand) {
+    auto scn = writeFile("options.scn", "start 0\nexpect scene Menu\n");
+    auto failing = writeFile("options_fail.scn", "start 0\nexpect scene Level\n");
+    auto dataDir = (std::filesystem::path(::testing::TempDir()) / "options_data").string();
+    const std::string content = PATROL_FIXTURE_CONTENT;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    const Case cases[] = {
+        {{"--content", content, "scenario", scn}, 0},
+        {{"scenario", scn, "--content", content}, 0},
+        {{"--log", "scenario", "--content", content, scn, "--data-dir", dataDir}, 0},
+        {{"--data-dir", dataDir, "check", "--content", content}, 0},
+        {{"--content", content, "check", "--log"}, 0},
+        {{"--content", content, "prefs", "--data-dir", dataDir}, 0},
+        {{"scenario", failing, "--content", content}, 1},
+        {{"--content", "/no/such/content", "check"}, 1},
+        {{"check", "--no-such-option"}, 2},
+        {{"--content"}, 2},
+        {{"frobnicate"}, 2},
+    };
+    patrol::AppSetup setup;
+    setup.program = "patrol_test";
+    setup.registerTypes = fixture::registerFixture;
+    for (const Case& c : cases) {
+        std::vector<std::string> words = {"patrol_test"};
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        std::string line;
+        for (auto& w : c.args) line += w + " ";
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        int status = patrol::runApp(static_cast<int>(argv.size()), argv.data(), setup);
+        std::string said =
+            ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status) << line << "\n" << said;
+    }
 }
 
 }  // namespace

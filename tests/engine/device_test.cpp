@@ -1,10 +1,11 @@
-// Per-run device state, random numbers and keyboard input.
+// Per-run device state, random numbers, keyboard input and the controls layer's actions.
 #include "engine/platform/device.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -265,6 +266,61 @@ TEST(Input, AxesFromArrowsAndWasd) {
     in.beginFrame();
     EXPECT_EQ(in.horizontal(), -1.f);
     EXPECT_EQ(in.vertical(), -1.f);
+}
+
+TEST(Input, ActionsHoldUntilSetAgainAndRefuseValuesOutOfRange) {
+    Input in;
+    EXPECT_TRUE(in.setAction(Action::Throttle, 0.5f));
+    EXPECT_EQ(in.action(Action::Throttle), 0.f);  // seen from the next frame on
+    in.beginFrame();
+    EXPECT_EQ(in.action(Action::Throttle), 0.5f);
+    in.beginFrame();
+    EXPECT_EQ(in.action(Action::Throttle), 0.5f);  // a value holds
+
+    struct Case {
+        Action action;
+        float value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {Action::Steer, -1.f, true},     {Action::Steer, 1.f, true},  {Action::Steer, 1.01f, false},
+        {Action::Brake, -2.f, false},    {Action::AimY, NAN, false},  {Action::Fire, 1.f, true},
+        {Action::Fire, 0.f, true},       {Action::Fire, 0.5f, false}, {Action::Pause, -1.f, false},
+        {Action::Handbrake, 2.f, false},
+    };
+    for (const Case& c : cases) {
+        Input fresh;
+        EXPECT_EQ(fresh.setAction(c.action, c.value), c.accepted)
+            << static_cast<int>(c.action) << " " << c.value;
+        fresh.beginFrame();
+        EXPECT_EQ(fresh.action(c.action), c.accepted ? c.value : 0.f);
+    }
+
+    EXPECT_EQ(Input::actionNames().size(), 13u);
+    for (std::string_view name : Input::actionNames()) EXPECT_TRUE(Input::actionByName(name)) << name;
+    EXPECT_FALSE(Input::actionByName("Throttle"));
+    EXPECT_FALSE(Input::actionByName("jump"));
+}
+
+TEST(Input, ActionButtonEdgesLastOneFrame) {
+    Input in;
+    in.setAction(Action::Fire, 1.f);
+    in.beginFrame();
+    EXPECT_TRUE(in.actionDown(Action::Fire));
+    in.setAction(Action::Fire, 1.f);  // a repeat is not a new press
+    in.beginFrame();
+    EXPECT_FALSE(in.actionDown(Action::Fire));
+    EXPECT_EQ(in.action(Action::Fire), 1.f);
+    // A tap between two frames is not lost.
+    in.setAction(Action::Fire, 0.f);
+    in.setAction(Action::Fire, 1.f);
+    in.setAction(Action::Fire, 0.f);
+    in.beginFrame();
+    EXPECT_TRUE(in.actionDown(Action::Fire));
+    EXPECT_TRUE(in.actionUp(Action::Fire));
+    EXPECT_EQ(in.action(Action::Fire), 0.f);
+    in.beginFrame();
+    EXPECT_FALSE(in.actionUp(Action::Fire));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Scene files into worlds: validation with pointers, prefabs, references, creation order.
 #include "engine/scene/loader.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "test_world.h"
@@ -270,6 +271,31 @@ TEST_F(LoaderTest, ReferencesResolveForwardAndBackwardSingleAndArray) {
     EXPECT_TRUE(n.list[1].empty());
     EXPECT_EQ(n.list[2], tw.world->objects().find("Last"));
     EXPECT_TRUE(tw.world->objects().find("empty").get<Needy>().target.empty());
+}
+
+// Enough ids to make the file's id table grow several times, each object pointing seven ahead.
+TEST_F(LoaderTest, ThousandsOfIdsResolveAndASecondUseNamesTheFirst) {
+    auto scene = [](int count, std::string extra) {
+        std::string text = R"({ "scene": "S", "objects": [)";
+        for (int i = 0; i < count; ++i)
+            text += fmt::format(
+                R"({}{{ "id": "n{}", "name": "N{}", "components": [ {{ "type": "Needy", "target": "#n{}" }} ] }})",
+                i ? ",\n" : "\n", i, i, (i + 7) % count);
+        return text + extra + "] }";
+    };
+    load(scene(3000, ""));
+    for (int i : {0, 1, 63, 64, 1999, 2999}) {
+        GameObject o = tw.world->objects().find(fmt::format("N{}", i));
+        ASSERT_FALSE(o.empty());
+        EXPECT_EQ(o.get<Needy>().target, tw.world->objects().find(fmt::format("N{}", (i + 7) % 3000))) << i;
+    }
+
+    LoadError error;
+    EXPECT_FALSE(parse(scene(3000, R"(, { "id": "n2500", "name": "Again" })"), error));
+    EXPECT_EQ(error.pointer, "/objects/3000/id");
+    EXPECT_NE(error.message.find("duplicate id \"n2500\" (first used at line 2502, column 9)"),
+              std::string::npos)
+        << error.text();
 }
 
 TEST_F(LoaderTest, CreatesDepthFirstAndAwakesOnlyOnceEverythingExists) {

@@ -1,12 +1,15 @@
-// The physics step: bodies moving, trigger and collision events found per step and dispatched after it,
-// and the dispatch surviving callbacks that change the world.
+// The physics contract that every backend must keep: bodies moving, trigger and collision events found
+// per step and dispatched after it, the dispatch surviving callbacks that change the world, layers and
+// queries. Each case runs once per backend this build has.
 #include "engine/physics/physics.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/kits/builtin.h"
+#include "engine/physics/backend.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/platform/app_settings.h"
 #include "test_world.h"
 
 using namespace engine;
@@ -26,7 +29,12 @@ struct Probe : Behaviour {
     }
     void onCollisionEnter(const Collision& c) override {
         journal->push_back(name() + " hit " + c.gameObject.name());
+        last = c;
     }
+    void onCollisionExit(const Collision& c) override {
+        journal->push_back(name() + " leaves " + c.gameObject.name());
+    }
+    Collision last;
 };
 
 // Destroys the object it meets, or hides its own object, on trigger entry.
@@ -41,17 +49,30 @@ struct Wrecker : Behaviour {
     }
 };
 
-class PhysicsTest : public ::testing::Test {
+std::vector<std::string> only(const std::vector<std::string>& events, std::string_view word) {
+    std::vector<std::string> out;
+    for (auto& e : events)
+        if (e.find(word) != std::string::npos) out.push_back(e);
+    return out;
+}
+
+class PhysicsTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         journal = &events;
         registerBuiltins(tw.registry);
         tw.registry.add<Probe>("Probe");
         tw.registry.add<Wrecker>("Wrecker");
-        tw.makeWorld();
-        w().clock().setFixedDeltaTime(static_cast<float>(w().clock().frameStep()));  // one step a frame
+        makeWorld(nullptr);
     }
     void TearDown() override { journal = nullptr; }
+    void makeWorld(const AppSettings* settings) {
+        tw.world.reset();
+        tw.world = std::make_unique<World>(
+            WorldServices{tw.registry, tw.log, tw.prefs, PATROL_TEST_DIR "/fixture/content", settings});
+        w().physics().useBackend(makePhysicsBackend(GetParam()));
+        w().clock().setFixedDeltaTime(static_cast<float>(w().clock().frameStep()));  // one step a frame
+    }
     World& w() { return *tw.world; }
 
     // A trigger box of size 2 at the origin, watched by a probe.
@@ -71,9 +92,26 @@ protected:
         o.add<Probe>();
         return o;
     }
+    // A dynamic body without gravity: `car` made to move by its velocity.
+    GameObject truck(std::string name, float x, float vx) {
+        GameObject o = car(std::move(name), x);
+        auto& rb = o.get<Rigidbody>();
+        rb.isKinematic = false;
+        rb.velocity = {vx, 0.f, 0.f};
+        return o;
+    }
+    GameObject wall(std::string name, glm::vec3 size) {
+        GameObject o = w().objects().createObject(std::move(name));
+        o.add<BoxCollider>().size = size;
+        o.add<Probe>();
+        return o;
+    }
     void moveTo(GameObject o, float x) {
         o.transform().setPosition({x, 0.f, 0.f});
         w().frame();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) w().frame();
     }
     std::vector<std::string> events;
     enginetest::TestWorld tw;
@@ -81,7 +119,7 @@ protected:
 
 }  // namespace
 
-TEST_F(PhysicsTest, MovingABodyIntoAndOutOfATriggerRaisesEnterAndExitOnBothSidesOnce) {
+TEST_P(PhysicsTest, MovingABodyIntoAndOutOfATriggerRaisesEnterAndExitOnBothSidesOnce) {
     checkpoint();
     GameObject police = car("Police", 5.f);
     w().frame();
@@ -99,20 +137,20 @@ TEST_F(PhysicsTest, MovingABodyIntoAndOutOfATriggerRaisesEnterAndExitOnBothSides
     EXPECT_EQ(w().physics().trackedPairs(), 0u);
 }
 
-TEST_F(PhysicsTest, VelocityCarriesANonKinematicBodyThroughATrigger) {
+TEST_P(PhysicsTest, VelocityCarriesANonKinematicBodyThroughATrigger) {
     checkpoint();
     GameObject truck = car("Truck", -3.f);
     auto& rb = truck.get<Rigidbody>();
     rb.isKinematic = false;
     rb.velocity = {6.f, 0.f, 0.f};  // 0.1 per frame
-    for (int i = 0; i < 60; ++i) w().frame();
+    frames(60);
     EXPECT_NEAR(truck.transform().position().x, 3.f, 1e-3f);
     EXPECT_EQ(events, (std::vector<std::string>{"Checkpoint enter Truck", "Truck enter Checkpoint",
                                                 "Checkpoint exit Truck", "Truck exit Checkpoint"}));
 
     rb.velocity = glm::vec3(0.f);
     rb.useGravity = true;
-    for (int i = 0; i < 60; ++i) w().frame();
+    frames(60);
     EXPECT_NEAR(rb.velocity.y, -9.81f, 1e-3f);
     EXPECT_LT(truck.transform().position().y, -4.f);
 
@@ -122,7 +160,87 @@ TEST_F(PhysicsTest, VelocityCarriesANonKinematicBodyThroughATrigger) {
     EXPECT_EQ(truck.transform().position(), at) << "a kinematic body is moved by code only";
 }
 
-TEST_F(PhysicsTest, NoEventsWithoutARigidbodyOrFromTwoTriggersOfOneBody) {
+TEST_P(PhysicsTest, CodeTeleportsADynamicBodyAndSetsItsVelocities) {
+    GameObject truck = car("Truck", 0.f);
+    auto& rb = truck.get<Rigidbody>();
+    rb.isKinematic = false;
+    rb.velocity = {0.f, 0.f, 6.f};
+    frames(10);
+    EXPECT_NEAR(truck.transform().position().z, 1.f, 1e-3f);
+
+    truck.transform().setPosition({50.f, 2.f, 0.f});  // the body jumps and keeps its velocity
+    w().frame();
+    EXPECT_NEAR(truck.transform().position().x, 50.f, 1e-4f);
+    EXPECT_NEAR(truck.transform().position().z, 0.1f, 1e-3f);
+
+    rb.velocity = glm::vec3(0.f);
+    rb.angularDrag = 0.f;
+    rb.angularVelocity = {0.f, glm::pi<float>(), 0.f};  // half a turn a second
+    frames(60);
+    EXPECT_NEAR(
+        angleBetween(truck.transform().rotation(), glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0))), 0.f,
+        0.5f);
+    EXPECT_NEAR(truck.transform().position().z, 0.1f, 1e-3f);
+    EXPECT_NEAR(rb.angularVelocity.y, glm::pi<float>(), 1e-3f);
+}
+
+TEST_P(PhysicsTest, StepHooksApplyForcesForOneStepAtATime) {
+    GameObject sled = truck("Sled", 0.f, 0.f);
+    GameObject parked = car("Parked", 20.f);
+    int steps = 0;
+    const size_t hook = w().physics().addStepHook([&](float dt) {
+        EXPECT_FLOAT_EQ(dt, w().clock().fixedDeltaTime());
+        ++steps;
+        w().physics().addForce(sled.get<Rigidbody>(), {2.f, 0.f, 0.f});  // 2 m/s² on a body of 1 kg
+        w().physics().addForce(parked.get<Rigidbody>(), {100.f, 0.f, 0.f});
+    });
+    frames(60);
+    EXPECT_EQ(steps, 60);
+    EXPECT_NEAR(sled.get<Rigidbody>().velocity.x, 2.f, 1e-3f);
+    EXPECT_NEAR(sled.transform().position().x, 1.f, 0.03f);
+    EXPECT_EQ(parked.transform().position().x, 20.f) << "a kinematic body takes no force";
+    w().physics().removeStepHook(hook);
+    frames(30);
+    EXPECT_EQ(steps, 60);
+    EXPECT_NEAR(sled.get<Rigidbody>().velocity.x, 2.f, 1e-3f) << "each force lasts one step";
+}
+
+TEST_P(PhysicsTest, FrozenAxesDragAndGravityOff) {
+    struct Case {
+        const char* what;
+        void (*setUp)(Rigidbody&);
+        glm::vec3 expected;  // after one second
+    };
+    const Case cases[] = {
+        {"free", [](Rigidbody&) {}, {2.f, -4.905f, 0.f}},
+        {"y frozen", [](Rigidbody& rb) { rb.freezePositionY = true; }, {2.f, 0.f, 0.f}},
+        {"x frozen", [](Rigidbody& rb) { rb.freezePositionX = true; }, {0.f, -4.905f, 0.f}},
+        {"gravity off", [](Rigidbody& rb) { rb.useGravity = false; }, {2.f, 0.f, 0.f}},
+    };
+    float x = 0.f;
+    std::vector<GameObject> bodies;
+    for (const Case& c : cases) {
+        GameObject o = truck(c.what, x, 2.f);
+        o.get<Rigidbody>().useGravity = true;
+        c.setUp(o.get<Rigidbody>());
+        bodies.push_back(o);
+        x += 100.f;
+    }
+    GameObject slowed = truck("dragged", 1000.f, 2.f);
+    slowed.get<Rigidbody>().drag = 1.f;
+    frames(60);
+    x = 0.f;
+    for (size_t i = 0; i < bodies.size(); ++i, x += 100.f) {
+        glm::vec3 moved = bodies[i].transform().position() - glm::vec3(x, 0.f, 0.f);
+        EXPECT_NEAR(moved.x, cases[i].expected.x, 0.01f) << cases[i].what;
+        EXPECT_NEAR(moved.y, cases[i].expected.y, 0.1f) << cases[i].what;
+    }
+    const float v = slowed.get<Rigidbody>().velocity.x;
+    EXPECT_GT(v, 0.5f);
+    EXPECT_LT(v, 1.f) << "drag 1 slows a body to about a third to a half in one second";
+}
+
+TEST_P(PhysicsTest, NoEventsWithoutARigidbodyOrFromTwoTriggersOfOneBody) {
     checkpoint();
     GameObject prop = w().objects().createObject("Prop");
     prop.add<BoxCollider>();
@@ -145,7 +263,31 @@ TEST_F(PhysicsTest, NoEventsWithoutARigidbodyOrFromTwoTriggersOfOneBody) {
         << "Checkpoint and Prop have no body: they never pair with each other";
 }
 
-TEST_F(PhysicsTest, ADisabledOrHiddenColliderGetsItsExitAndEntersAgainWhenBack) {
+TEST_P(PhysicsTest, CompoundBodyMovesItsChildrenAndCapsulesTakePart) {
+    checkpoint();
+    // A tram: a body whose only shapes are two capsules on children, 3 m to either side along z.
+    GameObject tram = truck("Tram", -6.f, 6.f);
+    tram.get<SphereCollider>().enabled = false;
+    for (float z : {-3.f, 3.f}) {
+        GameObject part = w().objects().createObject(z < 0 ? "Rear" : "Nose", tram);
+        part.transform().setLocalPosition({0.f, 0.f, z});
+        auto& cap = part.add<CapsuleCollider>();
+        cap.isTrigger = true;
+        cap.direction = 0;  // lying along x
+        cap.height = 3.f;
+        cap.radius = 0.5f;
+    }
+    frames(40);  // the tram's x runs -6 → -2: its capsules' tips reach x = -0.5, beside the box
+    EXPECT_TRUE(events.empty());
+    tram.get<Rigidbody>().velocity = {0.f, 0.f, 6.f};  // now sideways: the rear capsule comes in
+    frames(60);
+    GameObject rear = tram.child("Rear");
+    EXPECT_NEAR(rear.transform().position().z, 3.f, 0.01f) << "the child rides with its body";
+    EXPECT_EQ(only(events, "enter"),
+              (std::vector<std::string>{"Checkpoint enter Rear", "Tram enter Checkpoint"}));
+}
+
+TEST_P(PhysicsTest, ADisabledOrHiddenColliderGetsItsExitAndEntersAgainWhenBack) {
     GameObject cp = checkpoint();
     GameObject police = car("Police", 0.f);
     w().frame();
@@ -167,7 +309,7 @@ TEST_F(PhysicsTest, ADisabledOrHiddenColliderGetsItsExitAndEntersAgainWhenBack) 
     EXPECT_EQ(events.back(), "Police enter Checkpoint");
 }
 
-TEST_F(PhysicsTest, ACallbackThatDestroysTheOtherSideOrHidesItsOwnObject) {
+TEST_P(PhysicsTest, ACallbackThatDestroysTheOtherSideOrHidesItsOwnObject) {
     GameObject cp = checkpoint();
     cp.add<Wrecker>();
     car("Thief", 0.f);
@@ -193,33 +335,94 @@ TEST_F(PhysicsTest, ACallbackThatDestroysTheOtherSideOrHidesItsOwnObject) {
     EXPECT_TRUE(tw.lines.lines().empty());
 }
 
-TEST_F(PhysicsTest, CollisionEnterOnceWhileInContactAndAgainAfterSeparating) {
-    GameObject wall = w().objects().createObject("Wall");
-    wall.add<BoxCollider>().size = {1.f, 10.f, 10.f};
-    wall.add<Probe>();
+TEST_P(PhysicsTest, CollisionEnterOnceWhileInContactAndAgainAfterSeparating) {
+    wall("Wall", {1.f, 10.f, 10.f});
     car("Tram", 0.f);
     w().frame();
     EXPECT_TRUE(events.empty()) << "a kinematic body does not collide with static colliders";
 
-    GameObject truck = car("Truck", 3.f);
-    truck.get<Rigidbody>().isKinematic = false;
-    truck.get<Rigidbody>().velocity = {-30.f, 0.f, 0.f};  // 0.5 per frame
-    for (int i = 0; i < 6; ++i) w().frame();  // reaches the wall and the tram at x = 1, then goes on
-    std::vector<std::string> hits;
-    for (auto& e : events)
-        if (e.find(" hit ") != std::string::npos) hits.push_back(e);
-    EXPECT_EQ(hits, (std::vector<std::string>{"Wall hit Truck", "Truck hit Wall", "Tram hit Truck",
-                                              "Truck hit Tram"}));
+    GameObject truck = this->truck("Truck", 3.f, -30.f);  // 0.5 per frame
+    frames(6);                                            // reaches the wall and the tram at x = 1
+    EXPECT_EQ(only(events, " hit "), (std::vector<std::string>{"Wall hit Truck", "Truck hit Wall",
+                                                               "Tram hit Truck", "Truck hit Tram"}));
 
     events.clear();
     truck.get<Rigidbody>().velocity = glm::vec3(0.f);
     moveTo(truck, 20.f);
+    EXPECT_EQ(events, (std::vector<std::string>{"Wall leaves Truck", "Truck leaves Wall", "Tram leaves Truck",
+                                                "Truck leaves Tram"}));
+    events.clear();
     moveTo(truck, 0.9f);
     EXPECT_EQ(events, (std::vector<std::string>{"Wall hit Truck", "Truck hit Wall", "Tram hit Truck",
                                                 "Truck hit Tram"}));
 }
 
-TEST_F(PhysicsTest, DispatchByHandSkipsInactiveTargetsAndReportsFaults) {
+TEST_P(PhysicsTest, ACollisionReportsTheOtherColliderThePointTheNormalAndTheRelativeVelocity) {
+    GameObject w1 = wall("Wall", {1.f, 10.f, 10.f});
+    GameObject truck = this->truck("Truck", 1.05f, -6.f);  // into the wall's face at x = 0.5
+    frames(3);
+    const Collision& seen = truck.get<Probe>().last;
+    ASSERT_EQ(seen.gameObject, w1);
+    EXPECT_NEAR(seen.relativeVelocity.x, -6.f, 0.01f);
+    EXPECT_NEAR(seen.normal.x, 1.f, 1e-3f) << "from the wall towards the truck";
+    EXPECT_NEAR(seen.point.x, 0.5f, 0.06f);
+    const Collision& felt = w1.get<Probe>().last;
+    EXPECT_EQ(felt.gameObject, truck);
+    EXPECT_NEAR(felt.relativeVelocity.x, 6.f, 0.01f);
+    EXPECT_NEAR(felt.normal.x, -1.f, 1e-3f);
+}
+
+TEST_P(PhysicsTest, LayersThatDoNotCollideNeverPairAndQueriesFilterThem) {
+    GameObject cp = checkpoint();
+    cp.setLayer(3);
+    GameObject police = car("Police", 0.f);
+    police.setLayer(4);
+    w().physics().setLayerCollision(3, 4, false);
+    w().frame();
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(w().physics().overlapSphere({0.f, 0.f, 0.f}, 0.1f, true, 1u << 4).size(), 1u);
+    auto hit = w().physics().linecast({0.f, 5.f, 0.f}, {0.f, -5.f, 0.f}, true, 1u << 4);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->gameObject(), police) << "the checkpoint around it is on a layer left out";
+
+    w().physics().setLayerCollision(3, 4, true);
+    w().frame();
+    EXPECT_EQ(events.size(), 2u);
+    events.clear();
+    police.setLayer(5);  // a layer change moves the body onto it
+    w().physics().setLayerCollision(5, 3, false);
+    w().frame();
+    EXPECT_EQ(events, (std::vector<std::string>{"Checkpoint exit Police", "Police exit Checkpoint"}));
+}
+
+TEST_P(PhysicsTest, SettingsNameTheLayersAndThePairsThatNeverCollide) {
+    AppSettings settings;
+    settings.setList("physics.layers", {"Default", "traffic", "player", "triggers"});
+    settings.setList("physics.ignore", {"traffic/triggers", "nothing/player"});
+    makeWorld(&settings);
+    EXPECT_EQ(w().physics().layerNamed("triggers"), 3);
+    EXPECT_EQ(w().physics().layerNamed("bullets"), -1);
+    EXPECT_FALSE(w().physics().layersCollide(1, 3));
+    EXPECT_TRUE(w().physics().layersCollide(2, 3));
+    EXPECT_TRUE(
+        tw.logged("settings.json: physics.ignore: \"nothing/player\" is not two layer names of "
+                  "physics.layers joined by /; ignored"));
+
+    // The backend is the content's choice; a name no build has is reported and the default stays.
+    for (const char* name : {"bullet", "nothing"}) {
+        settings.set("physics.backend", name);
+        tw.world.reset();
+        tw.world = std::make_unique<World>(
+            WorldServices{tw.registry, tw.log, tw.prefs, PATROL_TEST_DIR "/fixture/content", &settings});
+        EXPECT_EQ(w().physics().backend().name(),
+                  name == std::string("bullet") ? "bullet" : defaultPhysicsBackend());
+    }
+    EXPECT_TRUE(tw.logged("settings.json: physics.backend: no backend named \"nothing\"; running on \"" +
+                          defaultPhysicsBackend() + "\""));
+    tw.world.reset();  // before the settings go
+}
+
+TEST_P(PhysicsTest, DispatchByHandSkipsInactiveTargetsAndReportsFaults) {
     struct Faulty : Behaviour {
         void onTriggerEnter(Collider&) override { GameObject().setActive(true); }
     };
@@ -243,7 +446,7 @@ TEST_F(PhysicsTest, DispatchByHandSkipsInactiveTargetsAndReportsFaults) {
     EXPECT_EQ(events.back(), "Checkpoint hit Police");
 }
 
-TEST_F(PhysicsTest, QueriesSeeTheCollidersTakingPart) {
+TEST_P(PhysicsTest, QueriesSeeTheCollidersTakingPart) {
     checkpoint();
     car("Police", 4.f);
     w().objects().flushAwake();
@@ -256,9 +459,65 @@ TEST_F(PhysicsTest, QueriesSeeTheCollidersTakingPart) {
     auto hit = w().physics().linecast({10.f, 0.f, 0.f}, {-10.f, 0.f, 0.f});
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider->gameObject().name(), "Police");
-    EXPECT_NEAR(hit->distance, 5.5f, 1e-4f);
+    EXPECT_NEAR(hit->distance, 5.5f, 1e-3f);
+    EXPECT_NEAR(hit->normal.x, 1.f, 1e-3f);
     hit = w().physics().linecast({0.f, 5.f, 0.f}, {0.f, -5.f, 0.f});
     ASSERT_TRUE(hit);
-    EXPECT_NEAR(hit->point.y, 1.f, 1e-4f) << "the top of the checkpoint box";
+    EXPECT_NEAR(hit->point.y, 1.f, 1e-3f) << "the top of the checkpoint box";
+    EXPECT_NEAR(hit->normal.y, 1.f, 1e-3f);
     EXPECT_FALSE(w().physics().linecast({0.f, 5.f, 0.f}, {0.f, 3.f, 0.f}));
+    EXPECT_FALSE(w().physics().linecast({0.f, 5.f, 0.f}, {0.f, -5.f, 0.f}, false)) << "triggers left out";
+
+    auto ray = w().physics().raycast({4.f, 10.f, 0.f}, {0.f, -2.f, 0.f}, 20.f);
+    ASSERT_TRUE(ray);
+    EXPECT_NEAR(ray->distance, 9.5f, 1e-3f);
+    EXPECT_FALSE(w().physics().raycast({4.f, 10.f, 0.f}, {0.f, -1.f, 0.f}, 9.f));
 }
+
+TEST_P(PhysicsTest, LevelGeometryFromPrimitiveMeshesAndBadShapesLeftOut) {
+    GameObject ground = w().objects().createObject("Ground");
+    ground.transform().setPosition({0.f, -0.5f, 0.f});
+    ground.transform().setLocalScale({100.f, 1.f, 100.f});
+    ground.add<MeshCollider>().mesh = "cube";
+    GameObject ramp = w().objects().createObject("Ramp");
+    ramp.transform().setPosition({20.f, 0.5f, 0.f});
+    ramp.add<MeshCollider>().mesh = "ramp";
+    GameObject broken = w().objects().createObject("Broken");
+    broken.add<BoxCollider>().size = {0.f, 1.f, 1.f};
+    w().objects().flushAwake();
+
+    auto hit = w().physics().raycast({5.f, 10.f, 3.f}, {0.f, -1.f, 0.f}, 50.f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->gameObject(), ground);
+    EXPECT_NEAR(hit->point.y, 0.f, 1e-3f);
+    hit = w().physics().raycast({20.f, 10.f, 0.4f}, {0.f, -1.f, 0.f}, 50.f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->gameObject(), ramp);
+    EXPECT_FALSE(w().physics().raycast({0.f, 10.f, 0.f}, {0.f, 1.f, 0.f}, 50.f));
+
+    // A body sinking into the ground touches it.
+    GameObject box = truck("Crate", 5.f, 0.f);
+    box.transform().setPosition({5.f, 0.4f, 5.f});
+    box.get<Rigidbody>().velocity = {0.f, -6.f, 0.f};
+    frames(2);
+    EXPECT_EQ(only(events, " hit "), (std::vector<std::string>{"Crate hit Ground"}));
+    EXPECT_TRUE(tw.logged(
+        "Broken: BoxCollider: its size is zero, negative or not finite; it takes no part in physics"));
+}
+
+TEST_P(PhysicsTest, ABodyThatGoesNonFiniteIsLoggedAndFrozen) {
+    GameObject truck = this->truck("Runaway", 0.f, 1.f);
+    frames(6);
+    const glm::vec3 at = truck.transform().position();
+    truck.get<Rigidbody>().velocity = {std::numeric_limits<float>::infinity(), 0.f, 0.f};
+    frames(3);
+    EXPECT_EQ(truck.transform().position(), at);
+    EXPECT_EQ(truck.get<Rigidbody>().velocity, glm::vec3(0.f));
+    EXPECT_TRUE(tw.logged("Runaway: Rigidbody: its velocity is not finite; the body is frozen where it was"));
+    GameObject other = this->truck("Other", 10.f, 6.f);
+    frames(10);
+    EXPECT_NEAR(other.transform().position().x, 11.f, 1e-3f) << "the step goes on for the others";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PhysicsTest, ::testing::ValuesIn(physicsBackendNames()),
+                         [](const auto& info) { return info.param; });

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <tuple>
+
 #include "test_world.h"
 
 using namespace engine;
@@ -41,12 +45,46 @@ struct UpdateScheduler : Behaviour {
     }
 };
 
+// One pending call at a time, rescheduled from inside the pass with a delay of a whole number of 256ths
+// of a second, so that every due time and every frame time is exact and equal due times really tie.
+// Most delays are under a second; one in eight is 0, one in eight under a 64th, one in eight 16 to 40 s.
+struct Busy : Behaviour {
+    struct Run {
+        double due;
+        uint64_t seq;
+        uint64_t scheduledIn, ranIn;  // frames
+    };
+    static inline std::vector<Run>* runs = nullptr;
+    static inline uint64_t scheduled = 0;
+    static inline uint32_t spread = 1;
+    double due = 0;
+    uint64_t seq = 0, scheduledIn = 0;
+    void scheduleNext() {
+        spread = spread * 1664525u + 1013904223u;
+        const uint32_t kind = spread >> 29, r = (spread >> 8) & 0xfffff;
+        const int steps = kind == 0   ? 0
+                          : kind == 1 ? 4096 + int(r % 6145)
+                          : kind == 2 ? 1 + int(r % 3)
+                                      : 4 + int(r % 253);
+        due = world().clock().time() + steps / 256.0;
+        seq = scheduled++;
+        scheduledIn = world().clock().frameCount();
+        invoke("Fire", float(steps / 256.0));
+    }
+    void Fire() {
+        runs->push_back(Run{due, seq, scheduledIn, world().clock().frameCount()});
+        scheduleNext();
+    }
+    static void describe(Describe<Busy>& d) { d.op("Fire", &Busy::Fire); }
+};
+
 class SchedulerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         journal = &log;
         tw.registry.add<Caller>("Caller");
         tw.registry.add<UpdateScheduler>("UpdateScheduler");
+        tw.registry.add<Busy>("Busy");
         tw.makeWorld();
     }
     void TearDown() override { journal = nullptr; }
@@ -144,4 +182,46 @@ TEST_F(SchedulerTest, FaultsAndUnknownNamesWriteOneLineEach) {
     EXPECT_TRUE(tw.logged("Boss: Caller.Fault: object \"Gone\" was destroyed"));
     EXPECT_TRUE(tw.logged("Boss: Caller.invoke: no operation Nope"));
     EXPECT_EQ(log, (std::vector<std::string>{"c.A"})) << "the next call still runs";
+}
+
+TEST_F(SchedulerTest, AThousandPendingCallsNearAndFarRunInTheirFrameInDueOrderWithTiesInSchedulingOrder) {
+    std::vector<Busy::Run> runs;
+    Busy::runs = &runs;
+    std::vector<Busy*> busy;
+    for (int i = 0; i < 1000; ++i)
+        busy.push_back(&w().objects().createObject("B" + std::to_string(i)).add<Busy>());
+    w().objects().flushAwake();
+    for (Busy* b : busy) b->scheduleNext();
+
+    // Frames of 1/64 s; a stretch at half speed, one with time standing still, and one frame of 20 s.
+    constexpr int frames = 1600;
+    std::vector<double> passes = {0.0};  // scaled time of each frame's pass, by frame number
+    for (int f = 1; f <= frames; ++f) {
+        w().clock().setTimeScale(f >= 100 && f < 140 ? 0.5f : f >= 180 && f < 200 ? 0.f : 1.f);
+        w().frame(f == 1300 ? 20.0 : 1.0 / 64);
+        ASSERT_EQ(w().clock().frameCount(), uint64_t(f));
+        passes.push_back(w().clock().time());
+    }
+    Busy::runs = nullptr;
+    ASSERT_GT(runs.size(), 5000u);
+    EXPECT_EQ(w().scheduler().pendingCalls(), 1000u);
+
+    size_t ties = 0, late = 0;
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const Busy::Run& r = runs[k];
+        // Run in the first pass after the one that scheduled it whose time has reached the due time.
+        auto first = std::lower_bound(passes.begin() + long(r.scheduledIn) + 1, passes.end(), r.due);
+        ASSERT_NE(first, passes.end());
+        ASSERT_EQ(r.ranIn, uint64_t(first - passes.begin())) << "call " << r.seq << " due at " << r.due;
+        late += r.due - passes[r.scheduledIn] >= 16;
+        if (k == 0) continue;
+        const Busy::Run& before = runs[k - 1];
+        ASSERT_LT(std::tie(before.due, before.seq), std::tie(r.due, r.seq))
+            << "call " << r.seq << " ran after call " << before.seq;
+        ties += before.due == r.due;
+    }
+    EXPECT_GT(ties, 1000u) << "the spread makes many calls share a due time";
+    EXPECT_GT(late, 200u) << "calls due 16 seconds or more ahead";
+    for (Busy* b : busy)
+        EXPECT_TRUE(b->due > passes.back() || b->scheduledIn == frames) << "call " << b->seq << " never ran";
 }

@@ -5,21 +5,16 @@
 #include "engine/kits/analytics/analytics.h"
 #include "engine/platform/prefs.h"
 #include "game/services/analytics_palvex.h"
+#include "game_world.h"
 
 using namespace game;
 
 namespace {
 
-struct Reporting : ::testing::Test {
-    engine::Registry registry;
-    engine::DevLog log;
-    engine::MemorySink lines;
-    engine::MemoryPrefs prefs;
+struct Reporting : ::testing::Test, gametest::GameWorld {
     engine::Analytics analytics;
-    std::unique_ptr<engine::World> world;
     void SetUp() override {
-        log.addSink(&lines);
-        world = std::make_unique<engine::World>(engine::WorldServices{registry, log, prefs, "."});
+        makeWorld(".");
         engine::lendAnalytics(*world, analytics);
     }
     const engine::AnalyticsEvent& last() const { return analytics.delivered().back(); }

@@ -17,13 +17,13 @@
 #include "engine/platform/prefs.h"
 #include "engine/scene/scene_manager.h"
 #include "game/registry.h"
+#include "game_world.h"
 
 using game::MobAdsNetwork;
 
 namespace {
 
-const std::string contentDir =
-    (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content").string();
+using gametest::contentDir;
 
 // Every log line with the thread that wrote it.
 struct ThreadSink final : engine::LogSink {
@@ -41,24 +41,16 @@ struct ThreadSink final : engine::LogSink {
     }
 };
 
-struct AdsRun : ::testing::Test {
-    engine::Registry registry;
-    engine::DevLog log;
+struct AdsRun : ::testing::Test, gametest::GameWorld {
     ThreadSink sink;
-    engine::MemoryPrefs prefs;
-    engine::AppSettings settings;
-    std::unique_ptr<engine::World> world;
 
     void SetUp() override {
         log.addSink(&sink);
-        engine::registerBuiltins(registry);
-        game::registerAll(registry);
         settings = engine::AppSettings::load(contentDir, "", log);
     }
     void start(int scene) {
         world.reset();
-        world = std::make_unique<engine::World>(
-            engine::WorldServices{registry, log, prefs, contentDir, &settings});
+        makeWorld();
         std::string why;
         ASSERT_TRUE(world->scenes().loadNow(scene, why)) << why;
         world->frame();
@@ -217,6 +209,22 @@ TEST_F(AdsRun, ARewardedAdWatchedSkippedOrFailingToShow) {
     }
 }
 
+TEST_F(AdsRun, WhatAReplacedAdStillRaisesIsDropped) {
+    start(0);
+    Offer offer(*world);
+    initialise();
+    offer.ask(ads());
+    network().configure({.failShow = true});
+    // A double tap on "yes": both shows fail in the same frame. The first failure replaces the ad; the
+    // second comes from the replaced one and is dropped, so the caller hears of one failure.
+    ads().ShowRewardedVideo();
+    ads().ShowRewardedVideo();
+    run(0.1);
+    EXPECT_EQ(offer.failures, 1);
+    EXPECT_EQ(sink.count("RewardedAdFailedToShow event received with message: Internal error"), 1);
+    EXPECT_EQ(calls("rewarded load sim-test-rewarded npa=1"), 2);
+}
+
 TEST_F(AdsRun, RewardedLoadFailuresAskAgainAtOnce) {
     start(0);
     network().configure({.fill = false});
@@ -228,7 +236,7 @@ TEST_F(AdsRun, RewardedLoadFailuresAskAgainAtOnce) {
 }
 
 TEST_F(AdsRun, AFrozenGameDoesNotHoldTheNetwork) {
-    start(0);
+    start(2);  // no menu here to start the ads on its own
     world->clock().setTimeScale(0);
     ads().InitializeAds();
     run(0.25);
@@ -247,7 +255,8 @@ TEST_F(AdsRun, AFrozenGameDoesNotHoldTheNetwork) {
 
 TEST_F(AdsRun, OneServiceAcrossSceneLoads) {
     start(0);
-    initialise();
+    run(0.5);  // the menu starts the ads
+    ASSERT_TRUE(ads().initialized);
     ASSERT_EQ(roots("MobAdsNetwork"), 1);
     world->scenes().requestLoad(2);
     world->frame();
@@ -271,7 +280,7 @@ TEST_F(AdsRun, RateUsOpensTheStorePageOfAWellFormedPackage) {
     }
     EXPECT_EQ(world->device().openedUrls().size(), 1u);
     EXPECT_EQ(
-        sink.count("RateUs: \"com.example&id=other\" is not a well-formed package identifier; the store "
-                   "page is not opened"),
+        sink.count("RateUs: the package identifier \"com.example&id=other\" is not a well-formed package "
+                   "identifier; the store page is not opened"),
         1);
 }

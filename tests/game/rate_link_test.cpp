@@ -1,64 +1,26 @@
-// The rate link: the store's app-details address for the app's package identifier, opened only for a
-// well-formed identifier.
+// The level driver's rate link: the store app's details page of this app, opened only for a well-formed
+// package identifier (the links themselves: tests/engine/store_links_test.cpp).
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "engine/kits/builtin.h"
 #include "engine/runtime/world.h"
 #include "engine/platform/app_settings.h"
 #include "engine/platform/device.h"
 #include "engine/platform/prefs.h"
+#include "engine/platform/store_links.h"
 #include "game/level/game_controller.h"
 #include "game/registry.h"
+#include "game_world.h"
 
 namespace {
 
-TEST(StoreAppLink, WellFormedIdentifiersOnly) {
-    struct Case {
-        const char* id;
-        bool ok;
-    };
-    const Case cases[] = {
-        {"com.patrol.game", true},
-        {"com.Police_Patrol3d.game", true},
-        {"a.b", true},
-        {"", false},
-        {"patrol", false},             // a single segment
-        {"com..patrol", false},        // an empty segment
-        {".com.patrol", false},
-        {"com.patrol.", false},
-        {"com.3patrol", false},        // a segment starting with a digit
-        {"com._patrol", false},        // ... or an underscore
-        {"com.patrol game", false},    // a blank
-        {"com.patrol&id=evil", false}, // query characters
-        {"com.patrol/../x", false},
-        {"com.patr\xc3\xb6l", false},  // letters outside ASCII
-        {"com.patrol\n", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(game::isPackageIdentifier(c.id), c.ok) << "\"" << c.id << "\"";
-}
-
-TEST(StoreAppLink, IdGoesIntoTheQuery) {
-    EXPECT_EQ(game::storeAppLink("market://details", "com.patrol.game"), "market://details?id=com.patrol.game");
-    EXPECT_EQ(game::storeAppLink("https://store.example/apps/details?hl=en", "com.patrol.game"),
-              "https://store.example/apps/details?hl=en&id=com.patrol.game");
-    EXPECT_EQ(game::storeAppLink("market://details", "com.patrol game"), std::nullopt);
-}
-
-struct RateUs : ::testing::Test {
-    engine::Registry registry;
-    engine::DevLog log;
-    engine::MemorySink lines;
-    engine::MemoryPrefs prefs;
-    engine::AppSettings settings;
-    std::unique_ptr<engine::World> world;
-
+struct RateUs : ::testing::Test, gametest::GameWorld {
     void SetUp() override {
-        log.addSink(&lines);
-        engine::registerBuiltins(registry);
-        game::registerAll(registry);
     }
     game::GameController& controller() {
-        world = std::make_unique<engine::World>(engine::WorldServices{registry, log, prefs, ".", &settings});
+        makeWorld(".");
         return world->objects().addComponent<game::GameController>(world->objects().createObject("GamePlay"));
     }
 };
@@ -83,6 +45,20 @@ TEST_F(RateUs, AMalformedIdentifierIsLoggedNotOpened) {
         EXPECT_NE(lines.lines()[0].text.find("not a well-formed package identifier"), std::string::npos);
         EXPECT_EQ(lines.lines()[0].text.find('\x01'), std::string::npos) << "unprintable characters are masked";
     }
+}
+
+// What the installation ships with builds every store link the game and its front end open.
+TEST(StoreLinksOfTheInstallation, AreAllSound) {
+    engine::DevLog log;
+    const std::string content =
+        (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content").string();
+    const engine::AppSettings settings = engine::AppSettings::load(content, "", log);
+    engine::StoreLinks links(settings);
+    EXPECT_EQ(links.appDetails().url, "market://details?id=com.example.patrol") << links.appDetails().error;
+    EXPECT_EQ(links.appPage().url, "https://store.example.com/store/apps/details?id=com.example.patrol")
+        << links.appPage().error;
+    EXPECT_EQ(links.makerPage().url, "https://store.example.com/store/apps/developer?id=Example%20Studio")
+        << links.makerPage().error;
 }
 
 }  // namespace

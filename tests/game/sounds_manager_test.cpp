@@ -15,24 +15,15 @@
 #include "engine/scene/scene_manager.h"
 #include "game/frontend/sound.h"
 #include "game/registry.h"
+#include "game_world.h"
 
 namespace {
 
-const std::string contentDir =
-    (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content").string();
+using gametest::contentDir;
 
-struct AudioRun : ::testing::Test {
-    engine::Registry registry;
-    engine::DevLog log;
-    engine::MemorySink lines;
-    engine::MemoryPrefs prefs;
-    std::unique_ptr<engine::World> world;
-
+struct AudioRun : ::testing::Test, gametest::GameWorld {
     void SetUp() override {
-        log.addSink(&lines);
-        engine::registerBuiltins(registry);
-        game::registerAll(registry);
-        world = std::make_unique<engine::World>(engine::WorldServices{registry, log, prefs, contentDir});
+        makeWorld();
     }
     int roots(const std::string& name) {
         int n = 0;

@@ -103,7 +103,18 @@ TEST_F(WindowTest, EverySceneIsAPictureWithTextInItsInterfaceAndAWorldThatFollow
                 for (int x = static_cast<int>(t.min.x); x < static_cast<int>(t.max.x); ++x) changed += a.at(x, y) != bare.at(x, y);
         EXPECT_GT(changed, 20u) << "the labels draw nothing";
 
-        // The world through a second camera, looking down from above, over the scene's own ones.
+        // The world (the frame without its interface, which may cover all of a menu) through a second
+        // camera looking down from above, over the scene's own ones.
+        auto worldOnly = [&] {
+            game->present();
+            engine::RenderFrame frame = game->screen().lastFrame();
+            frame.interface.clear();
+            game->gl().draw(frame);
+            Image im;
+            im.rgba = game->gl().readPixels(im.size);
+            return im;
+        };
+        a = worldOnly();
         engine::GameObject eye = game->world().objects().createObject("TestEye");
         eye.transform().setPosition({0, 40, 0});
         eye.transform().setLocalEulerAngles({90, 0, 0});
@@ -111,7 +122,7 @@ TEST_F(WindowTest, EverySceneIsAPictureWithTextInItsInterfaceAndAWorldThatFollow
         cam.depth = 50;
         cam.cullingMask = ~(1 << engine::kUiLayer);
         game->world().objects().flushAwake();
-        Image b = shot();
+        Image b = worldOnly();
         size_t differ = 0, total = 0;
         for (int y = 0; y < 360; y += 2)
             for (int x = 0; x < 640; x += 2) {

@@ -12,8 +12,9 @@
 // Threads. Calls come from the engine's main thread. Events — initialisation complete, loaded, failed
 // to load, opening, closed, leaving the application, failed to show, user earned reward — are raised
 // on the network's own worker thread, as a real SDK raises its callbacks off the main thread: a handler
-// must not touch scene objects, the log or the stored settings; it hands the event to the main thread
-// (a queue it drains in a frame callback) and acts there. Handlers may call the network and its ads.
+// must not touch scene objects, the log or the stored settings; it posts the event to a main-thread
+// inbox (engine/runtime/inbox.h) that its owner drains in a frame callback, and acts there. Handlers may
+// call the network and its ads.
 //
 // Time. A call is stamped with the network's clock (for network(world): the world's real time since
 // startup, whatever the time scale). An initialisation or a load completes `latency` seconds after it

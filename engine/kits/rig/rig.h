@@ -22,7 +22,21 @@ protected:
     virtual void afterHit(float /*amount*/) {}
 };
 
-class Crosshair final : public Component {};
+// The gun sight of the rig's mounted or hand-held gun. While it is enabled and its object active in the
+// hierarchy it follows the controls layer once per frame: the aim point from aimx / aimy (-1..1 across
+// the screen, 0 0 its middle) and `firing` while fire is held. Disabled, it keeps its last aim and does
+// not fire.
+class Crosshair final : public Component {
+public:
+    float aimX = 0.f, aimY = 0.f;
+    bool firing = false;
+
+    bool ticks() const override { return true; }
+    void tick(float deltaTime, float unscaledDeltaTime) override;
+
+    static void describe(Describe<Crosshair>& d);
+};
+
 class PainOverlay final : public Component {};
 
 }  // namespace engine

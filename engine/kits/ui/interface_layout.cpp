@@ -147,7 +147,7 @@ struct Walker {
             if (image && image->enabled && visibleSize)
                 shape(*image, image->shape, paint(image->color, image->shape, nullptr, true), image->fillAmount(),
                       image->cornerRadius, 0);
-            if (text && text->enabled && !text->text.empty() && scale.y > 0.f) {
+            if (text && text->enabled && !text->text.empty() && scale.y > 0.f && scale.x > 0.f) {
                 UiDraw u;
                 u.kind = UiDraw::Kind::Text;
                 u.element = text->id();
@@ -155,9 +155,17 @@ struct Walker {
                 u.min = lo;
                 u.max = hi;
                 u.color = text->color;
+                // White (default) ink on a light picture of its own element reads dark instead.
+                if (sprite && sprite->enabled && text->color.x > 0.999f && text->color.y > 0.999f && text->color.z > 0.999f) {
+                    Color under = paint(sprite->color, sprite->shape, control, false);
+                    if (0.3f * under.x + 0.59f * under.y + 0.11f * under.z > 0.62f)
+                        u.color = Color(0.08f, 0.11f, 0.2f, text->color.w);
+                }
                 u.text = text->text;
                 u.font = text->font;
-                u.fontPixels = text->fontSize * unit * scale.y;
+                // Parents' scales size the text (a dialog popping open grows its labels); the element's
+                // own scale may shrink it but not blow it up (a panel stretched to size keeps its font).
+                u.fontPixels = text->fontSize * unit * parentScale.y * std::min(1.f, std::abs(d.localScale.y));
                 u.align = text->alignment;
                 // Labels go over the pictures before them in their canvas.
                 Key k{canvasOrder, canvasCreation, sprite ? sprite->sortingOrder : highestPicture, at};

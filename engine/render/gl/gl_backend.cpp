@@ -437,11 +437,17 @@ void GlRenderBackend::drawInterface(const RenderFrame& frame) {
             quad(u.min, u.max, u.color, glm::vec4((u.max - u.min) * 0.5f, u.radius, u.fill), static_cast<float>(u.shape), 0.f);
             continue;
         }
-        const int px = static_cast<int>(std::lround(u.fontPixels));
+        int px = static_cast<int>(std::lround(u.fontPixels));
         const float pad = 0.15f * u.fontPixels;
-        // A line wider than its element breaks into lines that fit (an element sized to its text never does).
+        // A line wider than a wide element breaks into lines that fit; in a narrow one (a button) it
+        // shrinks to fit, down to two thirds of its size. An element sized to its text does neither.
         const float room = u.max.x - u.min.x - 2.f * pad;
-        const int wrap = room > px && text_.width(u.text, u.font, px) > room + 1.f ? static_cast<int>(room) : 0;
+        const float width = text_.width(u.text, u.font, px);
+        int wrap = 0;
+        if (width > room + 1.f && room > 8.f * px)
+            wrap = static_cast<int>(room);
+        else if (width > room + 1.f && room > 0.f)
+            px = std::max(static_cast<int>(px * 0.66f), static_cast<int>(px * room / width));
         const TextTexture* t = text_.get(u.text, u.font, px, frame_, wrap);
         if (!t) continue;
         flushInterface();

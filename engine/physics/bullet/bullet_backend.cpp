@@ -1,0 +1,568 @@
+#include "engine/physics/bullet/bullet_backend.h"
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cassert>
+#include <functional>
+
+namespace engine {
+
+namespace {
+
+constexpr float kContactSlop = 0.01f;  // a contact point this close still touches
+constexpr float kTriggerSlop = 1e-4f;  // triggers touch when they overlap, give or take rounding
+
+btVector3 bt(glm::vec3 v) {
+    return {v.x, v.y, v.z};
+}
+btQuaternion bt(glm::quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+btTransform bt(const Pose& p) {
+    return btTransform(bt(p.rotation), bt(p.position));
+}
+glm::vec3 gl(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+glm::quat gl(const btQuaternion& q) {
+    return glm::quat(q.w(), q.x(), q.y(), q.z());
+}
+
+enum PartKind { Solid = 0, Triggers = 1 };
+
+}  // namespace
+
+// One Bullet object of a body: its solid shapes or its triggers.
+struct BulletBackend::Part {
+    std::unique_ptr<btCollisionObject> object;  // a btRigidBody for the solid part
+    std::unique_ptr<btCollisionShape> root;     // the one shape, or the compound of all
+    std::vector<std::unique_ptr<btCollisionShape>> children;
+    std::vector<std::unique_ptr<btTriangleIndexVertexArray>> meshes;
+    std::vector<std::vector<glm::vec3>> meshVertices;
+    std::vector<std::vector<int>> meshIndices;
+    std::vector<ShapeKey> keys;  // by child index
+    bool compound = false;
+
+    ShapeKey keyAt(int index) const {
+        if (!compound) return keys.empty() ? 0 : keys[0];
+        return index >= 0 && size_t(index) < keys.size() ? keys[size_t(index)] : 0;
+    }
+};
+
+struct BulletBackend::Body {
+    BodyId id = 0;
+    BodyProps props;
+    std::vector<Shape> shapes;
+    Part solid, triggers;
+    btRigidBody* rigid() const { return static_cast<btRigidBody*>(solid.object.get()); }
+    // Before a step: the velocities the contacts it finds are measured with.
+    btVector3 v0{0, 0, 0}, w0{0, 0, 0};
+};
+
+// Which pairs of objects Bullet may look at, by the rules in backend.h.
+class BulletBackend::Filter final : public btOverlapFilterCallback {
+public:
+    explicit Filter(const BulletBackend& owner) : owner_(owner) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
+        auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
+        const int i0 = o0->getUserIndex(), i1 = o1->getUserIndex();
+        if (i0 <= 0 || i1 <= 0) return true;  // a query's probe
+        if (i0 == i1) return false;
+        const Body& a = owner_.body(BodyId(i0));
+        const Body& b = owner_.body(BodyId(i1));
+        if (!owner_.layersCollide(a.props.layer, b.props.layer)) return false;
+        const bool trigger = o0->getUserIndex2() == Triggers || o1->getUserIndex2() == Triggers;
+        if (trigger) return a.props.type != BodyType::Static || b.props.type != BodyType::Static;
+        return a.props.type == BodyType::Dynamic || b.props.type == BodyType::Dynamic;
+    }
+
+private:
+    const BulletBackend& owner_;
+};
+
+BulletBackend::BulletBackend() {
+    std::fill(std::begin(collide_), std::end(collide_), ~0u);
+    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                       config_.get());
+    filter_ = std::make_unique<Filter>(*this);
+    world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    world_->setGravity(bt(gravity_));
+    // Static and sleeping bodies keep their boxes until they move; moves go through setPose.
+    world_->setForceUpdateAllAabbs(false);
+}
+
+BulletBackend::~BulletBackend() {
+    for (auto& b : bodies_)
+        if (b) unbuild(*b);
+}
+
+BulletBackend::Body& BulletBackend::body(BodyId id) const {
+    assert(id > 0 && id <= bodies_.size() && bodies_[id - 1] && "unknown body");
+    return *bodies_[id - 1];
+}
+
+namespace {
+
+std::unique_ptr<btCollisionShape> makeShape(const Shape& s, bool isStatic, BulletBackend::Part& part) {
+    switch (s.type) {
+        case ShapeType::Box:
+            return std::make_unique<btBoxShape>(bt(s.halfExtents));
+        case ShapeType::Sphere:
+            return std::make_unique<btSphereShape>(s.radius);
+        case ShapeType::Capsule:
+            return std::make_unique<btCapsuleShape>(s.radius, std::max(0.f, s.height - 2.f * s.radius));
+        case ShapeType::Mesh: {
+            if (!isStatic || s.indices.size() < 3) {
+                auto hull = std::make_unique<btConvexHullShape>();
+                for (glm::vec3 v : s.vertices) hull->addPoint(bt(v), false);
+                hull->recalcLocalAabb();
+                return hull;
+            }
+            part.meshVertices.push_back(s.vertices);
+            part.meshIndices.emplace_back(s.indices.begin(), s.indices.end());
+            auto& verts = part.meshVertices.back();
+            auto& idx = part.meshIndices.back();
+            auto arrays = std::make_unique<btTriangleIndexVertexArray>(
+                int(idx.size() / 3), idx.data(), int(3 * sizeof(int)), int(verts.size()),
+                reinterpret_cast<btScalar*>(verts.data()), int(sizeof(glm::vec3)));
+            auto mesh = std::make_unique<btBvhTriangleMeshShape>(arrays.get(), true);
+            part.meshes.push_back(std::move(arrays));
+            return mesh;
+        }
+    }
+    return nullptr;
+}
+
+void makePart(BulletBackend::Part& part, const std::vector<Shape>& shapes, bool triggers, bool isStatic) {
+    std::vector<const Shape*> mine;
+    for (const Shape& s : shapes)
+        if (s.isTrigger == triggers) mine.push_back(&s);
+    const bool single = mine.size() == 1 && mine[0]->position == glm::vec3(0.f) &&
+                        mine[0]->rotation == glm::quat(1.f, 0.f, 0.f, 0.f);
+    part.compound = !single;
+    if (single) {
+        part.root = makeShape(*mine[0], isStatic, part);
+        part.keys.push_back(mine[0]->key);
+        return;
+    }
+    auto compound = std::make_unique<btCompoundShape>(true, int(mine.size()));
+    for (const Shape* s : mine) {
+        part.children.push_back(makeShape(*s, isStatic, part));
+        compound->addChildShape(btTransform(bt(s->rotation), bt(s->position)), part.children.back().get());
+        part.keys.push_back(s->key);
+    }
+    part.root = std::move(compound);
+}
+
+}  // namespace
+
+void BulletBackend::build(Body& b) {
+    const bool isStatic = b.props.type == BodyType::Static;
+    const bool dynamic = b.props.type == BodyType::Dynamic;
+    const btScalar mass = dynamic ? b.props.mass : 0.f;
+
+    makePart(b.solid, b.shapes, false, isStatic);
+    btVector3 inertia(0, 0, 0);
+    if (dynamic) b.solid.root->calculateLocalInertia(mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, b.solid.root.get(), inertia);
+    info.m_friction = 0.5f;
+    info.m_restitution = 0.f;
+    auto rigid = std::make_unique<btRigidBody>(info);
+    rigid->setUserIndex(int(b.id));
+    rigid->setUserIndex2(Solid);
+    int flags = rigid->getCollisionFlags();
+    if (b.props.type == BodyType::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (isStatic) flags |= btCollisionObject::CF_STATIC_OBJECT;
+    rigid->setCollisionFlags(flags);
+    if (!isStatic && !dynamic) rigid->setActivationState(DISABLE_DEACTIVATION);
+    if (!b.props.useGravity) rigid->setFlags(rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    auto factor = [](glm::bvec3 frozen) {
+        return btVector3(frozen.x ? 0.f : 1.f, frozen.y ? 0.f : 1.f, frozen.z ? 0.f : 1.f);
+    };
+    rigid->setLinearFactor(factor(b.props.freezePosition));
+    rigid->setAngularFactor(factor(b.props.freezeRotation));
+    b.solid.object = std::move(rigid);
+
+    if (std::any_of(b.shapes.begin(), b.shapes.end(), [](const Shape& s) { return s.isTrigger; })) {
+        makePart(b.triggers, b.shapes, true, isStatic);
+        auto object = std::make_unique<btCollisionObject>();
+        object->setCollisionShape(b.triggers.root.get());
+        object->setUserIndex(int(b.id));
+        object->setUserIndex2(Triggers);
+        object->setCollisionFlags(
+            btCollisionObject::CF_NO_CONTACT_RESPONSE |
+            (isStatic ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT));
+        object->setActivationState(DISABLE_DEACTIVATION);
+        b.triggers.object = std::move(object);
+    }
+}
+
+void BulletBackend::unbuild(Body& b) {
+    if (b.triggers.object) world_->removeCollisionObject(b.triggers.object.get());
+    if (b.solid.object) world_->removeRigidBody(b.rigid());
+    b.solid = Part{};
+    b.triggers = Part{};
+}
+
+namespace {
+
+void place(BulletBackend::Body& b, const btTransform& t, bool kinematicMove) {
+    btRigidBody* r = b.rigid();
+    r->setWorldTransform(t);
+    if (!kinematicMove) r->setInterpolationWorldTransform(t);
+    if (b.triggers.object) {
+        b.triggers.object->setWorldTransform(t);
+        b.triggers.object->setInterpolationWorldTransform(t);
+    }
+}
+
+}  // namespace
+
+BodyId BulletBackend::createBody(const BodyProps& props, const Pose& pose, std::vector<Shape> shapes) {
+    auto b = std::make_unique<Body>();
+    b->id = BodyId(bodies_.size() + 1);
+    b->props = props;
+    b->shapes = std::move(shapes);
+    Body& body = *bodies_.emplace_back(std::move(b));  // in the list before the filter sees it
+    build(body);
+    place(body, bt(pose), false);
+    addToWorld(body);
+    return body.id;
+}
+
+void BulletBackend::dropPairsOf(const std::vector<Shape>& removed) {
+    if (removed.empty()) return;
+    std::unordered_set<ShapeKey> gone;
+    for (const Shape& s : removed) gone.insert(s.key);
+    std::erase_if(pairs_, [&](const Pair& p) {
+        if (!gone.count(p.a) && !gone.count(p.b)) return false;
+        pendingEnds_.push_back(ContactReport{ContactReport::Kind::End, p.trigger, p.a, p.b});
+        return true;
+    });
+}
+
+void BulletBackend::destroyBody(BodyId id) {
+    Body& b = body(id);
+    dropPairsOf(b.shapes);
+    unbuild(b);
+    bodies_[id - 1].reset();
+}
+
+// Takes a body out of the world and puts it back rebuilt, keeping its pose and velocities.
+void BulletBackend::rebuild(Body& b, const std::function<void()>& change) {
+    const btTransform t = b.rigid()->getWorldTransform();
+    const btTransform from = b.rigid()->getInterpolationWorldTransform();
+    const btVector3 v = b.rigid()->getLinearVelocity(), w = b.rigid()->getAngularVelocity();
+    unbuild(b);
+    change();
+    build(b);
+    place(b, t, false);
+    if (b.props.type == BodyType::Kinematic) b.rigid()->setInterpolationWorldTransform(from);
+    addToWorld(b);
+    if (b.props.type == BodyType::Dynamic) {
+        b.rigid()->setLinearVelocity(v * b.rigid()->getLinearFactor());
+        b.rigid()->setAngularVelocity(w * b.rigid()->getAngularFactor());
+        b.rigid()->activate(true);
+    }
+}
+
+void BulletBackend::addToWorld(Body& b) {
+    world_->addRigidBody(b.rigid(), 1, -1);
+    if (!b.props.useGravity) b.rigid()->setGravity(btVector3(0, 0, 0));
+    if (b.triggers.object) world_->addCollisionObject(b.triggers.object.get(), 1, -1);
+}
+
+void BulletBackend::setShapes(BodyId id, std::vector<Shape> shapes) {
+    Body& b = body(id);
+    std::vector<Shape> removed;
+    for (const Shape& old : b.shapes)
+        if (std::none_of(shapes.begin(), shapes.end(), [&](const Shape& s) { return s.key == old.key; }))
+            removed.push_back(old);
+    dropPairsOf(removed);
+    rebuild(b, [&] { b.shapes = std::move(shapes); });
+    aabbsStale_ = true;
+}
+
+void BulletBackend::setProps(BodyId id, const BodyProps& props) {
+    Body& b = body(id);
+    rebuild(b, [&] { b.props = props; });
+    aabbsStale_ = true;
+}
+
+void BulletBackend::setPose(BodyId id, const Pose& pose) {
+    Body& b = body(id);
+    place(b, bt(pose), b.props.type == BodyType::Kinematic);
+    if (b.props.type == BodyType::Dynamic) b.rigid()->activate(true);
+    world_->updateSingleAabb(b.rigid());
+    if (b.triggers.object) world_->updateSingleAabb(b.triggers.object.get());
+}
+
+Pose BulletBackend::pose(BodyId id) const {
+    const btTransform& t = body(id).rigid()->getWorldTransform();
+    return Pose{gl(t.getOrigin()), glm::normalize(gl(t.getRotation()))};
+}
+
+void BulletBackend::setVelocity(BodyId id, glm::vec3 linear, glm::vec3 angular) {
+    Body& b = body(id);
+    btRigidBody* r = b.rigid();
+    if (b.props.type != BodyType::Dynamic) return;
+    r->setLinearVelocity(bt(linear) * r->getLinearFactor());
+    r->setAngularVelocity(bt(angular) * r->getAngularFactor());
+    r->activate(true);
+}
+
+bool BulletBackend::moving(BodyId id) const {
+    return body(id).rigid()->isActive();
+}
+
+glm::vec3 BulletBackend::linearVelocity(BodyId id) const {
+    return gl(body(id).rigid()->getLinearVelocity());
+}
+glm::vec3 BulletBackend::angularVelocity(BodyId id) const {
+    return gl(body(id).rigid()->getAngularVelocity());
+}
+
+void BulletBackend::addForce(BodyId id, glm::vec3 force, glm::vec3 point) {
+    Body& b = body(id);
+    if (b.props.type != BodyType::Dynamic) return;
+    btRigidBody* r = b.rigid();
+    r->applyForce(bt(force), bt(point) - r->getWorldTransform().getOrigin());  // cleared after the step
+    r->activate(true);
+}
+
+void BulletBackend::setGravity(glm::vec3 gravity) {
+    gravity_ = gravity;
+    world_->setGravity(bt(gravity));  // bodies without gravity keep theirs at 0
+}
+
+void BulletBackend::setLayerCollision(int a, int b, bool collide) {
+    a &= 31;
+    b &= 31;
+    if (collide) {
+        collide_[a] |= 1u << b;
+        collide_[b] |= 1u << a;
+    } else {
+        collide_[a] &= ~(1u << b);
+        collide_[b] &= ~(1u << a);
+    }
+    // Pairs the broadphase already holds were let in by the old rule: every body goes in again.
+    for (auto& body : bodies_) {
+        if (!body) continue;
+        world_->removeRigidBody(body->rigid());
+        if (body->triggers.object) world_->removeCollisionObject(body->triggers.object.get());
+        addToWorld(*body);
+        if (body->props.type == BodyType::Dynamic) body->rigid()->activate(true);
+    }
+}
+
+void BulletBackend::refreshAabbs() const {
+    if (!aabbsStale_) return;
+    aabbsStale_ = false;
+    for (auto& b : bodies_) {
+        if (!b) continue;
+        world_->updateSingleAabb(b->rigid());
+        if (b->triggers.object) world_->updateSingleAabb(b->triggers.object.get());
+    }
+}
+
+void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
+    refreshAabbs();
+    for (auto& b : bodies_) {
+        if (!b) continue;
+        btRigidBody* r = b->rigid();
+        if (b->props.type == BodyType::Dynamic) {
+            if (b->props.drag > 0.f)
+                r->setLinearVelocity(r->getLinearVelocity() * std::max(0.f, 1.f - b->props.drag * dt));
+            if (b->props.angularDrag > 0.f)
+                r->setAngularVelocity(r->getAngularVelocity() *
+                                      std::max(0.f, 1.f - b->props.angularDrag * dt));
+            b->v0 = r->getLinearVelocity();
+            b->w0 = r->getAngularVelocity();
+        } else if (b->props.type == BodyType::Kinematic) {
+            b->v0 =
+                (r->getWorldTransform().getOrigin() - r->getInterpolationWorldTransform().getOrigin()) / dt;
+            b->w0 = btVector3(0, 0, 0);
+        }
+    }
+
+    world_->stepSimulation(dt, 0, dt);
+
+    for (auto& b : bodies_)
+        if (b && b->triggers.object && b->props.type == BodyType::Dynamic) {
+            b->triggers.object->setWorldTransform(b->rigid()->getWorldTransform());
+            world_->updateSingleAabb(b->triggers.object.get());
+        }
+
+    reports.insert(reports.end(), pendingEnds_.begin(), pendingEnds_.end());
+    pendingEnds_.clear();
+
+    // What touches now, one entry per manifold point that touches (one per manifold between two single
+    // shapes); sorted and merged with what touched before.
+    touching_.clear();
+    const int manifolds = dispatcher_->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        const int points = m->getNumContacts();
+        if (points == 0) continue;
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        if (o0->getUserIndex() <= 0 || o1->getUserIndex() <= 0) continue;
+        const Body& A = body(BodyId(o0->getUserIndex()));
+        const Body& B = body(BodyId(o1->getUserIndex()));
+        const Part& pa = o0->getUserIndex2() == Triggers ? A.triggers : A.solid;
+        const Part& pb = o1->getUserIndex2() == Triggers ? B.triggers : B.solid;
+        const bool trigger = o0->getUserIndex2() == Triggers || o1->getUserIndex2() == Triggers;
+        const float slop = trigger ? kTriggerSlop : kContactSlop;
+        const bool single = !pa.compound && !pb.compound;
+        for (int j = 0; j < points; ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            if (pt.getDistance() > slop) continue;
+            const ShapeKey ka = pa.keyAt(pt.m_index0), kb = pb.keyAt(pt.m_index1);
+            if (!ka || !kb) continue;
+            touching_.push_back(Touch{Pair{std::min(ka, kb), std::max(ka, kb), trigger}, ka, kb, &pt, o0, o1,
+                                      uint32_t(touching_.size())});
+            if (single) break;
+        }
+    }
+    auto less = [](const Pair& x, const Pair& y) {
+        return x.a != y.a ? x.a < y.a : x.b != y.b ? x.b < y.b : x.trigger < y.trigger;
+    };
+    // By pair, then as found (the first point found stands for the pair).
+    std::sort(touching_.begin(), touching_.end(), [&](const Touch& x, const Touch& y) {
+        return x.pair == y.pair ? x.seq < y.seq : less(x.pair, y.pair);
+    });
+    touching_.erase(std::unique(touching_.begin(), touching_.end(),
+                                [](const Touch& x, const Touch& y) { return x.pair == y.pair; }),
+                    touching_.end());
+
+    std::vector<ContactReport> begins;
+    now_.clear();
+    size_t old = 0;
+    for (const Touch& t : touching_) {
+        while (old < pairs_.size() && less(pairs_[old], t.pair)) {
+            const Pair& p = pairs_[old++];
+            reports.push_back(ContactReport{ContactReport::Kind::End, p.trigger, p.a, p.b});
+        }
+        now_.push_back(t.pair);
+        if (old < pairs_.size() && pairs_[old] == t.pair) {
+            ++old;
+            continue;
+        }
+        ContactReport r{ContactReport::Kind::Begin, t.pair.trigger, t.a, t.b};
+        if (!t.pair.trigger) {
+            const btManifoldPoint& pt = *t.point;
+            const Body& A = body(BodyId(t.o0->getUserIndex()));
+            const Body& B = body(BodyId(t.o1->getUserIndex()));
+            const btVector3 at = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
+            auto velocityAt = [&](const Body& b, const btCollisionObject* o) {
+                return b.v0 + b.w0.cross(at - o->getWorldTransform().getOrigin());
+            };
+            r.point = gl(at);
+            r.normal = gl(pt.m_normalWorldOnB);
+            r.relativeVelocity = gl(velocityAt(A, t.o0) - velocityAt(B, t.o1));
+        }
+        begins.push_back(r);
+    }
+    for (; old < pairs_.size(); ++old)
+        reports.push_back(
+            ContactReport{ContactReport::Kind::End, pairs_[old].trigger, pairs_[old].a, pairs_[old].b});
+    reports.insert(reports.end(), begins.begin(), begins.end());
+    pairs_.swap(now_);
+}
+
+namespace {
+
+bool seen(const btCollisionObject* o, const QueryFilter& f,
+          const std::function<const BodyProps&(int)>& props) {
+    if (o->getUserIndex() <= 0) return false;
+    if (!f.includeTriggers && o->getUserIndex2() == Triggers) return false;
+    return (f.layerMask >> (props(o->getUserIndex()).layer & 31)) & 1u;
+}
+
+}  // namespace
+
+std::optional<RayHit> BulletBackend::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                             const QueryFilter& filter) const {
+    refreshAabbs();
+    auto props = [this](int i) -> const BodyProps& { return body(BodyId(i)).props; };
+    struct Nearest : btCollisionWorld::RayResultCallback {
+        const QueryFilter* filter;
+        const std::function<const BodyProps&(int)>* props;
+        const btCollisionObject* object = nullptr;
+        int child = -1;
+        btVector3 normal{0, 0, 0};
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return seen(static_cast<const btCollisionObject*>(proxy->m_clientObject), *filter, *props);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+            if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+            m_closestHitFraction = r.m_hitFraction;
+            m_collisionObject = object = r.m_collisionObject;
+            child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                        : object->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            return r.m_hitFraction;
+        }
+    } cb;
+    std::function<const BodyProps&(int)> fn = props;
+    cb.filter = &filter;
+    cb.props = &fn;
+    const btVector3 from = bt(origin), to = bt(origin + direction * maxDistance);
+    world_->rayTest(from, to, cb);
+    if (!cb.object) return std::nullopt;
+    const Body& b = body(BodyId(cb.object->getUserIndex()));
+    const Part& part = cb.object->getUserIndex2() == Triggers ? b.triggers : b.solid;
+    const ShapeKey key = part.keyAt(cb.child);
+    if (!key) return std::nullopt;
+    const float t = cb.m_closestHitFraction;
+    return RayHit{key, origin + direction * (maxDistance * t), glm::normalize(gl(cb.normal)),
+                  maxDistance * t};
+}
+
+std::vector<ShapeKey> BulletBackend::overlapSphere(glm::vec3 center, float radius,
+                                                   const QueryFilter& filter) const {
+    refreshAabbs();
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(center)));
+    std::function<const BodyProps&(int)> props = [this](int i) -> const BodyProps& {
+        return body(BodyId(i)).props;
+    };
+    struct Touching : btCollisionWorld::ContactResultCallback {
+        const BulletBackend* self;
+        const QueryFilter* filter;
+        const std::function<const BodyProps&(int)>* props;
+        std::vector<ShapeKey> keys;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return seen(static_cast<const btCollisionObject*>(proxy->m_clientObject), *filter, *props);
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                                 const btCollisionObjectWrapper* w1, int, int index1) override {
+            if (cp.getDistance() > kTriggerSlop) return 0;
+            // The probe is one side; the other is a body's part.
+            const bool probeFirst = w0->getCollisionObject()->getUserIndex() <= 0;
+            const btCollisionObject* o = probeFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+            const int index = probeFirst ? index1 : index0;
+            const Body& b = self->body(BodyId(o->getUserIndex()));
+            const Part& part = o->getUserIndex2() == Triggers ? b.triggers : b.solid;
+            if (ShapeKey k = part.keyAt(index); k && std::find(keys.begin(), keys.end(), k) == keys.end())
+                keys.push_back(k);
+            return 0;
+        }
+    } cb;
+    cb.self = this;
+    cb.filter = &filter;
+    cb.props = &props;
+    world_->contactTest(&probe, cb);
+    return cb.keys;
+}
+
+}  // namespace engine

@@ -1,0 +1,12 @@
+#include "game/missions/enter.h"
+
+#include "engine/runtime/world.h"
+#include "engine/physics/collider.h"
+
+namespace game {
+
+void enter::onTriggerEnter(engine::Collider& other) {
+    log("assssssssssss" + other.gameObject().name());
+}
+
+}  // namespace game
