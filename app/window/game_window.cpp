@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/kits/ui/button.h"
 #include "engine/kits/ui/slider.h"
 #include "engine/platform/input.h"
 #include "engine/scene/scene_manager.h"
@@ -77,6 +78,10 @@ void GameWindow::handle(const engine::sdl::WindowEvent& e) {
                 if (e.down) window_->toggleFullscreen();
             } else {
                 world().input().setKey(e.key, e.down);  // names the game does not use are ignored
+                if (e.key == "escape" && e.down) {
+                    engine::InterfaceLayout layout = screen_->layout();
+                    if (auto* b = dynamic_cast<engine::Button*>(engine::cancelButton(layout))) b->press();
+                }
             }
             break;
     }

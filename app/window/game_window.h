@@ -4,7 +4,8 @@
 //
 // Input: a left click (or a touch) taps the on-screen control under it, through the same UI components
 // that `press`, `toggle` and `slider` use; dragging moves a slider held since the press. Keys reach the
-// game's keyboard by name (Esc pauses or goes back, as the scenes bind it); F11 toggles full screen.
+// game's keyboard by name; Esc also presses the topmost cancel button on screen (pause, resume, back);
+// F11 toggles full screen.
 #include <cstdio>
 #include <memory>
 #include <string>

@@ -186,6 +186,13 @@ TEST_F(InterfaceTest, ATouchReachesTheTopmostLiveControlUnderIt) {
     EXPECT_FALSE(tap(screen, {0, -2}));
     EXPECT_EQ(tap(screen, {0, 0}), &named("ResumeBtn").get<Button>());
     EXPECT_EQ(calls, std::vector<std::string>{"Back"});
+    // Esc presses the topmost cancel button on screen: the dialog's resume button over the pause button.
+    named("PauseBtn").get<Button>().cancel = true;
+    named("ResumeBtn").get<Button>().cancel = true;
+    EXPECT_EQ(cancelButton(layout(screen)), &named("ResumeBtn").get<Button>());
+    named("ResumeBtn").setActive(false);
+    EXPECT_EQ(cancelButton(layout(screen)), &named("PauseBtn").get<Button>());
+    named("ResumeBtn").setActive(true);
     // ... and when its canvas is switched off the menu is reachable again.
     named("PauseDialog").get<Canvas>().enabled = false;
     EXPECT_EQ(tap(screen, {0, -2}), &named("PlayBtn").get<Button>());

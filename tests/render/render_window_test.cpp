@@ -134,7 +134,7 @@ TEST_F(WindowTest, EverySceneIsAPictureWithTextInItsInterfaceAndAWorldThatFollow
     }
 }
 
-TEST_F(WindowTest, AMouseClickOnTheHudsPauseButtonPausesTheGame) {
+TEST_F(WindowTest, AMouseClickOnTheHudsPauseButtonPausesTheGameAndEscResumesIt) {
     ASSERT_NO_FATAL_FAILURE(open(2, 2, 61));
     game->present();
     engine::InterfaceLayout layout = game->screen().layout();
@@ -151,8 +151,18 @@ TEST_F(WindowTest, AMouseClickOnTheHudsPauseButtonPausesTheGame) {
     engine::sdl::SdlWindow::pushClick({320, 200}, game->window());
     game->pump();
     game->session().command("expect state pause yes");
+    // Once the pause panel has slid in, Esc presses its resume button.
+    for (int i = 0; i < 40; ++i) game->frame(1.0 / 60.0);
+    SDL_Event esc{};
+    esc.type = SDL_KEYDOWN;
+    esc.key.keysym.sym = SDLK_ESCAPE;
+    esc.key.state = SDL_PRESSED;
+    SDL_PushEvent(&esc);
+    game->pump();
+    game->frame(1.0 / 60.0);
+    game->session().command("expect state pause no");
     EXPECT_EQ(game->session().tally().failed, 0);
-    EXPECT_EQ(game->session().tally().passed, 3);
+    EXPECT_EQ(game->session().tally().passed, 4);
 }
 
 int main(int argc, char** argv) {

@@ -308,6 +308,12 @@ Component* tapAt(const InterfaceLayout& layout, glm::vec2 p) {
     return c;
 }
 
+Component* cancelButton(const InterfaceLayout& layout) {
+    for (auto it = layout.elements.rbegin(); it != layout.elements.rend(); ++it)
+        if (auto* b = dynamic_cast<Button*>(it->control); b && b->cancel && it->touchable) return b;
+    return nullptr;
+}
+
 std::vector<Canvas*> liveCanvases(const ObjectStore& store) {
     std::vector<Canvas*> out;
     for (Canvas* c : store.all<Canvas>())

@@ -59,6 +59,8 @@ Component* routeTouch(const InterfaceLayout& layout, glm::vec2 point);
 // A tap at `point`: the control there acts as a tap would (a button presses, a toggle flips, a slider
 // jumps to the value under the point). Returns the control that acted, or null.
 Component* tapAt(const InterfaceLayout& layout, glm::vec2 point);
+// The topmost live button marked `cancel` on screen (what Esc presses), or null.
+Component* cancelButton(const InterfaceLayout& layout);
 // A drag over a slider found with routeTouch: its value follows the point.
 void dragSlider(const InterfaceLayout& layout, Component& slider, glm::vec2 point);
 
