@@ -334,6 +334,17 @@ void GlRenderBackend::drawWorld(const RenderFrame& frame, const CameraView& view
     glm::vec3 sunColor = sun ? rgb(sun->color) * sun->intensity : glm::vec3(0.f);
     glUniform3fv(mesh_.uniform("uLightDirection"), 1, glm::value_ptr(toLight));
     glUniform3fv(mesh_.uniform("uLightColor"), 1, glm::value_ptr(sunColor));
+    // Every other directional light, summed into one fill light without shadows.
+    glm::vec3 fillDirection(0.f), fillColor(0.f);
+    for (const LightDraw& l : frame.lights)
+        if (l.type == LightType::Directional && &l != sun && l.intensity > 0.f) {
+            glm::vec3 c = rgb(l.color) * l.intensity;
+            fillColor += c;
+            fillDirection += -glm::normalize(l.direction) * (c.x + c.y + c.z);
+        }
+    fillDirection = glm::length(fillDirection) > 1e-6f ? glm::normalize(fillDirection) : glm::vec3(0, 1, 0);
+    glUniform3fv(mesh_.uniform("uFillDirection"), 1, glm::value_ptr(fillDirection));
+    glUniform3fv(mesh_.uniform("uFillColor"), 1, glm::value_ptr(fillColor));
     glm::vec3 ambient = rgb(env.ambient);
     glUniform3fv(mesh_.uniform("uAmbient"), 1, glm::value_ptr(ambient));
     glUniform3fv(mesh_.uniform("uCameraPosition"), 1, glm::value_ptr(view.position));

@@ -45,6 +45,8 @@ in vec4 vShadow;
 
 uniform vec3 uLightDirection;  // towards the light
 uniform vec3 uLightColor;      // times its intensity
+uniform vec3 uFillDirection;   // the scene's other directional lights together, towards them
+uniform vec3 uFillColor;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPosition;
 uniform vec4 uFog;  // start, end, on, unused
@@ -86,7 +88,7 @@ void main() {
     if (!gl_FrontFacing) n = -n;
     vec3 albedo = vColor.rgb * pattern();
     float direct = max(dot(n, uLightDirection), 0.0);
-    vec3 light = uAmbient * (0.75 + 0.35 * n.y);
+    vec3 light = uAmbient * (0.75 + 0.35 * n.y) + uFillColor * max(dot(n, uFillDirection), 0.0);
     if (direct > 0.0) light += uLightColor * direct * shadow(n);  // faces turned away need no shadow lookup
     for (int i = 0; i < 4; ++i) {
         if (i >= uPointCount) break;
