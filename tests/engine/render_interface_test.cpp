@@ -7,6 +7,7 @@
 #include "engine/kits/ui/toggle.h"
 #include "engine/render/canvas.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_world.h"
 #include "render_scene.h"
 
 using namespace engine;
@@ -216,4 +217,30 @@ TEST_F(InterfaceTest, TheScreenTakesNoTouchesWhileItsInterfaceCameraIsHidden) {
     screen.present();
     EXPECT_FALSE(headless.drew("PlayBtn"));
     EXPECT_EQ(calls, std::vector<std::string>{"Play"});
+}
+
+TEST_F(InterfaceTest, AWorldSpaceTagStandsWhereItsObjectIsSeenAndShrinksWithDistance) {
+    load(R"({ "name": "Eye", "position": [0, 2, 0], "components": [ { "type": "Camera" } ] },
+            { "name": "Tags", "position": [0, 2, 20], "components": [ { "type": "Canvas", "renderMode": "WorldSpace", "worldScale": 0.5 } ],
+              "children": [ { "name": "Tag", "components": [ { "type": "Sprite" }, { "type": "TextMesh", "text": "Stop here" },
+                                                             { "type": "Button", "target": "#menu", "message": "Play" } ] } ] },
+            { "name": "Menu", "id": "menu", "components": [ { "type": "Menu" } ] })");
+    RenderWorld rw(store(), "");
+    RenderFrame frame;
+    auto tagAt = [&](glm::vec3 canvasAt) {
+        named("Tags").transform().setLocalPosition(canvasAt);
+        rw.build(frame, 1280, 720);
+        InterfaceLayout l = layoutInterface(rw.canvases(), {1280, 720}, nullptr, &frame.cameras[0]);
+        const UiElement* e = element(l, "Tag");
+        return e ? *e : UiElement{};
+    };
+    UiElement near = tagAt({0, 2, 20});
+    EXPECT_NEAR((near.min.x + near.max.x) * 0.5f, 640.f, 1.f) << "straight ahead: the middle of the screen";
+    EXPECT_NEAR((near.min.y + near.max.y) * 0.5f, 360.f, 1.f);
+    UiElement far = tagAt({0, 2, 40});
+    EXPECT_NEAR(far.max.x - far.min.x, (near.max.x - near.min.x) * 0.5f, 1.f) << "twice as far, half as big";
+    UiElement right = tagAt({5, 2, 20});
+    EXPECT_GT(right.min.x, near.max.x - 1.f) << "to the right in the world, to the right on screen";
+    EXPECT_FALSE(right.touchable) << "tags in the world take no touches";
+    EXPECT_FALSE(tagAt({0, 2, -10}).object) << "behind the camera: not drawn";
 }
