@@ -16,6 +16,10 @@ layout(location = 3) in vec4 aPattern;   // u, v, stripe coordinate (metres time
 
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
+uniform vec3 uLightDirection;  // towards the light
+uniform vec3 uAmbient;
+uniform vec3 uFillDirection;
+uniform vec3 uFillColor;
 
 out vec3 vWorld;
 out vec3 vNormal;
@@ -23,10 +27,15 @@ out vec4 vColor;
 out vec3 vPattern;
 flat out int vKind;
 out vec4 vShadow;
+out vec3 vUnshadowed;  // sky and fill light, which no shadow blocks
+out float vDirect;     // how squarely the sun falls on the surface
 
 void main() {
     vWorld = aPosition;
     vNormal = aNormal;
+    // Directional light is the same all over a flat face, so the corners carry it exactly.
+    vUnshadowed = uAmbient * (0.75 + 0.35 * aNormal.y) + uFillColor * max(dot(aNormal, uFillDirection), 0.0);
+    vDirect = dot(aNormal, uLightDirection);
     vColor = aColor;
     vPattern = aPattern.xyz;
     vKind = int(aPattern.w + 0.5);
@@ -42,12 +51,10 @@ in vec4 vColor;
 in vec3 vPattern;
 flat in int vKind;
 in vec4 vShadow;
+in vec3 vUnshadowed;
+in float vDirect;
 
-uniform vec3 uLightDirection;  // towards the light
 uniform vec3 uLightColor;      // times its intensity
-uniform vec3 uFillDirection;   // the scene's other directional lights together, towards them
-uniform vec3 uFillColor;
-uniform vec3 uAmbient;
 uniform vec3 uCameraPosition;
 uniform vec4 uFog;  // start, end, on, unused
 uniform vec3 uFogColor;
@@ -74,24 +81,24 @@ float pattern() {
     return mix(tint, 1.0, noise);
 }
 
-float shadow(vec3 n) {
+float shadow(float direct) {
     if (uShadowOn < 0.5) return 1.0;
     vec3 s = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
-    float bias = 0.0008 + 0.0025 * (1.0 - max(dot(n, uLightDirection), 0.0));
+    float bias = 0.0008 + 0.0025 * (1.0 - direct);
     // One tap: the linear filter of a depth-compare texture blends the four nearest comparisons.
     return texture(uShadowMap, vec3(s.xy, s.z - bias));
 }
 
 void main() {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
     vec3 albedo = vColor.rgb * pattern();
-    float direct = max(dot(n, uLightDirection), 0.0);
-    vec3 light = uAmbient * (0.75 + 0.35 * n.y) + uFillColor * max(dot(n, uFillDirection), 0.0);
-    if (direct > 0.0) light += uLightColor * direct * shadow(n);  // faces turned away need no shadow lookup
+    float direct = max(vDirect, 0.0);
+    vec3 light = vUnshadowed;
+    if (direct > 0.0) light += uLightColor * direct * shadow(direct);  // faces turned away need no shadow lookup
+    vec3 n = vNormal;
     for (int i = 0; i < 4; ++i) {
         if (i >= uPointCount) break;
+        if (i == 0) n = normalize(vNormal);
         vec3 d = uPointPosition[i].xyz - vWorld;
         float dist = length(d);
         float fade = clamp(1.0 - dist / uPointPosition[i].w, 0.0, 1.0);
