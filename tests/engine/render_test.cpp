@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "engine/render/backend.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_library.h"
@@ -85,7 +87,8 @@ TEST(MeshModels, AMissingOrUnknownMeshIsDrawnAsABoxAfterOneErrorLine) {
     DevLog log;
     MemorySink lines;
     log.addSink(&lines);
-    auto dir = std::filesystem::temp_directory_path() / "patrol_render_meshes";
+    // Its own folder: other test processes may run this test at the same time.
+    auto dir = std::filesystem::temp_directory_path() / ("patrol_render_meshes_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "meshes");
     std::ofstream(dir / "meshes" / "broken.json") << R"({ "parts": [ { "shape": "pyramid" } ] })";
     MeshLibrary lib(dir.string(), &log);

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "engine/render/gl/gl_shaders.h"
 
 using namespace engine::gl;
@@ -14,7 +16,7 @@ TEST(Shaders, EveryShaderIsValidGlsl330CoreAndGlslEs300) {
     const std::string validator = GLSLANG_VALIDATOR;
     ASSERT_FALSE(validator.empty() || validator.ends_with("NOTFOUND"))
         << "glslangValidator is missing: scripts/install-deps installs glslang-tools";
-    auto dir = std::filesystem::temp_directory_path() / "patrol_shaders";
+    auto dir = std::filesystem::temp_directory_path() / ("patrol_shaders_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     ASSERT_GE(shaderTexts().size(), 8u);
     for (const ShaderText& s : shaderTexts())
