@@ -263,7 +263,12 @@ private:
     bool bulk_ = false;            // destroySceneObjects is running
     bool compactPending_ = false;  // a component was released since the lists were last compacted
     const Component* running_ = nullptr;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> runLocals_;
+    // Keyed by an address per type rather than its type_index: types of internal linkage in different
+    // files (two anonymous-namespace "Statics") can have equal type_info names, which compare equal
+    // under clang with libstdc++, and would share one slot.
+    template <class T>
+    static constexpr char runLocalKey = 0;
+    std::unordered_map<const void*, std::shared_ptr<void>> runLocals_;
     std::unordered_map<std::type_index, void*> modules_;
 
     ObjectStore* previous_ = nullptr;
@@ -294,14 +299,14 @@ void ObjectStore::observe(ComponentObserver& observer) {
 
 template <class T>
 T& ObjectStore::runLocal() {
-    auto& slot = runLocals_[std::type_index(typeid(T))];
+    auto& slot = runLocals_[&runLocalKey<T>];
     if (!slot) slot = std::make_shared<T>();
     return *static_cast<T*>(slot.get());
 }
 
 template <class T>
 T* ObjectStore::findRunLocal() const {
-    auto it = runLocals_.find(std::type_index(typeid(T)));
+    auto it = runLocals_.find(&runLocalKey<T>);
     return it == runLocals_.end() ? nullptr : static_cast<T*>(it->second.get());
 }
 
