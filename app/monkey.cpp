@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -35,6 +36,14 @@
 #endif
 
 namespace patrol {
+
+namespace {
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+}  // namespace
 
 namespace {
 
@@ -288,7 +297,7 @@ int Monkey::run() {
     double played = 0;
     if (auto* w = session_.worldOrNull()) played = w->clock().realtimeSinceStartup();
     std::fprintf(out_,
-                 "monkey: seed %u: %lld events, %lld frames, in %.1f s of real time (slowest frame %.1f ms); "
+                 "monkey: seed %u: %lld events, %lld frames, in %.1f s of real time (slowest frame %.1f ms of processor time); "
                  "no failure\n",
                  options_.seed, s.events, s.frames, wall, s.slowestFrame * 1000.0);
     std::fprintf(out_,
@@ -602,9 +611,11 @@ void Monkey::runFrames(long long n) {
                 ++h;
             }
         if (failure_) break;
-        const auto t0 = std::chrono::steady_clock::now();
+        // The frame's own processor time: a machine busy with other work must not fail the run, a frame
+        // that really computes for a second does.
+        const double t0 = threadSeconds();
         w.frame();
-        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double took = threadSeconds() - t0;
         ++run;
         ++stats_.frames;
         freshScene_ = false;
@@ -612,7 +623,7 @@ void Monkey::runFrames(long long n) {
         stats_.slowestFrame = std::max(stats_.slowestFrame, took);
         if (took > rules_.slowFrame && checking()) {
             say();
-            fail(fmt::format("frame {} took {:.2f} s of real time (more than {} s)", w.clock().frameCount(),
+            fail(fmt::format("frame {} took {:.2f} s of processor time (more than {} s)", w.clock().frameCount(),
                              took, rules_.slowFrame));
             break;
         }

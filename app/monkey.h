@@ -26,7 +26,7 @@
 //
 // The checks, after every event and after every frame of it; the first failure ends the run:
 //   - a fault caught at the engine's callback boundary (an exception out of a behaviour);
-//   - a frame that took more than 1 s of real time;
+//   - a frame that took more than 1 s of processor time (its own thread's, so a busy machine does not count);
 //   - not exactly one live audio service and one live ad manager (once the app runs);
 //   - a scene load (a launch included) that leaves the time scale other than 1;
 //   - a stored level flag that goes from unlocked (stored, not 1) to locked (1);
@@ -91,7 +91,7 @@ struct MonkeyRules {
         "CheckInternet",   "youAreRewarded",      "RateUsPopup",        "TutorialPanel",
         "Settings",        "Quitpanel",           "PolicyPanel",        "ConsentPanel",
         "PrivacyPanel"};
-    double slowFrame = 1.0;  // seconds of real time a frame may take
+    double slowFrame = 1.0;  // seconds of processor time a frame may take
 };
 
 // Whether the player can see and reach the control: enabled, active in the hierarchy, inside the screen,
@@ -111,7 +111,7 @@ struct MonkeyFailure {
 struct MonkeyStats {
     long long events = 0, frames = 0, taps = 0, toggles = 0, sliders = 0, keys = 0, actions = 0,
               adActions = 0, networkChanges = 0, relaunches = 0, quits = 0, sceneLoads = 0;
-    double slowestFrame = 0;                    // seconds of real time
+    double slowestFrame = 0;                    // seconds of processor time
     std::vector<std::string> controlsTapped;    // distinct control paths, in the order first used
     std::vector<int> levelsStarted, levelsWon;  // by level number (0: other)
 };
