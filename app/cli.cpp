@@ -137,11 +137,26 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     engine::DevLog log;
     if (echo) log.addSink(echo);
 
+    // What the stored settings must tell the player (a file moved aside, settings kept in memory, a write
+    // the disk refused) reaches standard error even without --log, which would say it already.
+    engine::PrefsNotice prefsNotice = [&](const std::string& line) {
+        if (!logToStderr) std::cerr << prog << ": " << line << "\n";
+    };
+
     engine::Registry registry;
     if (setup.registerTypes) setup.registerTypes(registry);
 
     if (scenario->parsed()) {
+        if (!prefsPath.empty()) {
+            // A file the user names is only ever used as a settings store, never replaced by one.
+            std::string refusal;
+            if (!engine::SqlitePrefs::openNamed(prefsPath, log, refusal, prefsNotice)) {
+                std::cerr << prog << ": --prefs " << refusal << "; name a settings file or a new path\n";
+                return 2;
+            }
+        }
         ScenarioOptions options{resolveContentDir(contentDir), prefsPath, trace, echo};
+        options.prefsNotice = prefsNotice;
         Tally t = runScenarioFiles(files, registry, options, setup.kits, stdout);
         return t.failures() == 0 ? 0 : 1;
     }
@@ -162,7 +177,7 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     }
     if (prefs->parsed()) {
         std::string dir = dataDir.empty() ? engine::defaultDataDir() : dataDir;
-        auto store = engine::SqlitePrefs::open(engine::prefsPath(dir), log);
+        auto store = engine::SqlitePrefs::open(engine::prefsPath(dir), log, prefsNotice);
         if (clearPrefs) store->deleteAll();
         auto entries = store->entries();
         std::printf("%s: %zu stored setting%s\n", store->path().c_str(), entries.size(),

@@ -69,8 +69,14 @@ int runDemo(const std::vector<DemoStep>& script, const engine::Registry& registr
     int status = 0;
     for (const DemoStep& step : script) {
         try {
+            const size_t logged = session.logRecord().lines().size();
             if (step.act) step.act(session.ensureWorld());
             for (const std::string& c : step.commands) session.command(c);
+            // A load the game asked for that the scene manager refused: the story cannot go on as told.
+            const auto& lines = session.logRecord().lines();
+            for (size_t i = logged; i < lines.size(); ++i)
+                if (lines[i].level == engine::LogLevel::Error && lines[i].text.rfind("cannot load scene ", 0) == 0)
+                    throw std::runtime_error(lines[i].text);
             engine::World& world = session.ensureWorld();
             std::string said = step.tell ? step.tell(world) : step.sentence;
             std::fprintf(out, "- %s\n", narrate(said, world, wallSeconds()).c_str());

@@ -29,13 +29,16 @@
 #include "game/missions/capsule_man_controller1.h"
 #include "game/missions/carhealth.h"
 #include "game/missions/character_collider.h"
+#include "game/missions/damage_handler.h"
 #include "game/missions/charactercontroller.h"
 #include "game/missions/enter.h"
 #include "game/missions/game_win.h"
 #include "game/missions/gameover.h"
 #include "game/missions/gameover_trigger.h"
+#include "game/missions/healthcontroller.h"
 #include "game/missions/light.h"
 #include "game/missions/look_player.h"
+#include "game/missions/mobile_touch_input.h"
 #include "game/missions/parkingbar.h"
 #include "game/missions/policeman.h"
 #include "game/missions/policestop.h"
@@ -103,6 +106,10 @@ void registerAll(engine::Registry& registry) {
     registry.add<CapsuleManController1>("CapsuleManController1");
     registry.add<CapsuleManController>("CapsuleManController");
     registry.add<charactercontroller>("charactercontroller");
+    // Fights: the rig kit's damage handler and touch input with the game's own steps.
+    registry.extend<DamageHandler, engine::DamageHandler>("DamageHandler");
+    registry.extend<MobileTouchInput, engine::MobileTouchInput>("MobileTouchInput");
+    registry.add<healthcontroller>("healthcontroller");
 }
 
 }  // namespace game

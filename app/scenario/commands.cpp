@@ -198,6 +198,12 @@ std::string eventText(const engine::AnalyticsEvent& e) {
     return fmt::format("{}: {}", e.name, params.empty() ? "(no parameters)" : params);
 }
 
+// The most one time command may ask for: an hour of play at 60 frames per second. More is an endless run
+// asked for by mistake (docs/scenarios.md).
+constexpr int kMaxFrames = 216000;
+constexpr double kMaxSeconds = 3600;
+constexpr int kMaxFps = 1000;
+
 void runFrames(Session& s, long long n) {
     engine::World& w = s.app();
     for (long long i = 0; i < n; ++i) w.frame();
@@ -252,7 +258,7 @@ void Session::installCore() {
     define("fps", "fps N", [](Session& s, Command& c) {
         int n = c.integer("N");
         c.done();
-        if (n <= 0) c.usageError("N must be at least 1");
+        if (n < 1 || n > kMaxFps) c.usageError(fmt::format("N must be from 1 to {}", kMaxFps));
         s.setFrameRate(n);
     });
     define("state", "state FIELD VALUE", [](Session& s, Command& c) {
@@ -282,14 +288,19 @@ void Session::installCore() {
     define("frames", "frames N", [](Session& s, Command& c) {
         int n = c.integer("N");
         c.done();
-        if (n < 0) c.usageError("N must not be negative");
+        if (n < 0 || n > kMaxFrames)
+            c.usageError(fmt::format("N must be from 0 to {} (an hour at 60 frames per second)", kMaxFrames));
         runFrames(s, n);
     });
     define("run", "run SECONDS", [](Session& s, Command& c) {
         double secs = c.number("SECONDS");
         c.done();
-        if (secs < 0) c.usageError("SECONDS must not be negative");
-        runFrames(s, std::llround(secs * s.frameRate()));
+        if (!(secs >= 0 && secs <= kMaxSeconds)) c.usageError(fmt::format("SECONDS must be from 0 to {:g}", kMaxSeconds));
+        const long long frames = std::llround(secs * s.frameRate());
+        if (frames > kMaxFrames)
+            c.usageError(fmt::format("{:g} s at {} frames per second is {} frames; one command runs at most {}", secs,
+                                     s.frameRate(), frames, kMaxFrames));
+        runFrames(s, frames);
     });
     define("call", "call NAME OPERATION [ARG]", [](Session& s, Command& c) {
         std::string name = c.word("NAME");

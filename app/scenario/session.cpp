@@ -4,8 +4,12 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "engine/platform/random.h"
 #include "engine/scene/scene_manager.h"
@@ -145,7 +149,7 @@ Session::Session(const engine::Registry& registry, ScenarioOptions options, std:
     if (options_.prefsPath.empty())
         prefs_ = std::make_unique<engine::MemoryPrefs>();
     else
-        prefs_ = engine::SqlitePrefs::open(options_.prefsPath, log_);
+        prefs_ = engine::SqlitePrefs::open(options_.prefsPath, log_, options_.prefsNotice);
     installCore();
 }
 
@@ -169,15 +173,19 @@ void Session::defineUnavailable(std::string key, std::string usage) {
 bool Session::runFile(const std::string& path) {
     file_ = path;
     std::fprintf(out_, "== %s\n", path.c_str());
-    std::ifstream in(path);
-    if (!in) {
+    auto cannot = [&](const std::string& why) {
         line_ = 0;
         ++tally_.errors;
-        std::fprintf(out_, "ERROR %s: cannot open the file\n", path.c_str());
+        std::fprintf(out_, "ERROR %s: %s\n", path.c_str(), why.c_str());
         return false;
-    }
+    };
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return cannot("is a directory, not a scenario file");
+    std::ifstream in(path);
+    if (!in) return cannot(fmt::format("cannot open the file ({})", std::strerror(errno)));
     std::vector<std::string> lines;
     for (std::string text; std::getline(in, text);) lines.push_back(std::move(text));
+    if (in.bad()) return cannot("cannot read the file");
     runLines(path, lines);
     // The run's end belongs to the last line.
     endRun();
@@ -426,6 +434,14 @@ engine::Value Session::parseValue(engine::ValueKind kind, std::span<const std::s
     if (kind == ValueKind::ObjectList)
         throw CommandError("a list of objects cannot be written in a scenario");
     std::string why;
+    if (kind == ValueKind::Int) {
+        // Integer fields hold an int: a value beyond it would wrap on the way in.
+        auto d = engine::valueFromWord(ValueKind::Float, word, enumNames, why);
+        if (d && d->asFloat() == std::floor(d->asFloat()) &&
+            (d->asFloat() < std::numeric_limits<int>::min() || d->asFloat() > std::numeric_limits<int>::max()))
+            throw CommandError(fmt::format("\"{}\" is out of range for an integer field ({} to {})", word,
+                                           std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    }
     auto v = engine::valueFromWord(kind, word, enumNames, why);
     if (!v) throw CommandError(why);
     return *v;

@@ -51,6 +51,7 @@ struct ScenarioOptions {
     engine::LogSink* echo = nullptr;  // also gets every log line (--log); must outlive the session
     std::string analyticsFile;        // empty: analytics events kept in memory only
     std::string dataDir;              // its settings.json overrides the content's; empty: none
+    engine::PrefsNotice prefsNotice;  // told what the settings file at prefsPath should say to the player
 };
 
 // Expectations and errors counted over one or more files.

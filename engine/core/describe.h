@@ -38,6 +38,7 @@ struct FieldInfo {
     std::type_index requiredComponent = typeid(void);      // void when any object will do
     std::function<bool(GameObject)> hasRequiredComponent;  // empty when any object will do
     size_t minCount = 0;                                   // arrays: entries the scene must fill
+    bool optional = false;                                 // may be left unfilled (see optionalRef)
 
     bool isReference() const { return kind == ValueKind::Object || kind == ValueKind::ObjectList; }
 };
@@ -106,6 +107,15 @@ public:
         field(std::move(name), member);
         requireComponent<Need>();
         info_.fields.back().minCount = minCount;
+        return *this;
+    }
+
+    // A reference that only some uses of the type need (a per-level camera, say): the scene may leave it
+    // unfilled; what it does fill is checked as any reference is. Code that uses an unfilled one faults.
+    template <class Need = void>
+    Describe& optionalRef(std::string name, GameObject T::*member) {
+        ref<Need>(std::move(name), member);
+        info_.fields.back().optional = true;
         return *this;
     }
 

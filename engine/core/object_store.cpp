@@ -173,14 +173,20 @@ GameObject ObjectStore::firstActive(const NameIndex& idx, std::string_view key) 
 }
 
 GameObject ObjectStore::miss(char kind, std::string_view key) const {
-    missKey_.assign(1, kind);
-    missKey_.append(key);
-    if (auto it = missIndex_.find(std::string_view(missKey_)); it != missIndex_.end())
-        return GameObject(SlotId{it->second, 0});
-    auto index = static_cast<uint32_t>(misses_.size());
-    misses_.push_back(fmt::format("no active object {} \"{}\"", kind == 't' ? "tagged" : "named", key));
-    missIndex_.emplace(missKey_, index);
-    return GameObject(SlotId{index, 0});
+    if (kind == lastMissKind_ && key == lastMiss_) return GameObject(SlotId{lastMissNote_, 0});
+    MissIndex& index = kind == 't' ? missedTags_ : missedNames_;
+    uint32_t note;
+    if (auto it = index.find(key); it != index.end()) {
+        note = it->second;
+    } else {
+        note = static_cast<uint32_t>(misses_.size());
+        misses_.push_back(fmt::format("no active object {} \"{}\"", kind == 't' ? "tagged" : "named", key));
+        index.emplace(std::string(key), note);
+    }
+    lastMiss_.assign(key);
+    lastMissKind_ = kind;
+    lastMissNote_ = note;
+    return GameObject(SlotId{note, 0});
 }
 
 std::string_view ObjectStore::missNote(SlotId id) const {

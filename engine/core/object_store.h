@@ -246,17 +246,25 @@ private:
     mutable std::unordered_map<const TypeInfo*, KindList> kinds_;
     std::vector<Watch> watches_;
     mutable std::vector<std::string> misses_{""};  // index 0: a plain empty handle
-    // (kind, name) of a miss → its note; kind 'n' for names, 't' for tags. Looked up before anything is
-    // formatted, so a lookup that keeps missing allocates nothing after the first time.
-    mutable std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> missIndex_;
-    mutable std::string missKey_;
+    // Name (or tag) of a miss → its note. Looked up before anything is formatted, so a lookup that
+    // keeps missing allocates nothing after the first time.
+    using MissIndex = std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>>;
+    mutable MissIndex missedNames_, missedTags_;
+    mutable std::string lastMiss_;  // the latest miss, checked first: code that misses tends to miss again
+    mutable char lastMissKind_ = 0;
+    mutable uint32_t lastMissNote_ = 0;
     uint64_t nextOrder_ = 0;
     uint64_t nextComponentOrder_ = 0;
     size_t liveObjects_ = 0;
     bool bulk_ = false;            // destroySceneObjects is running
     bool compactPending_ = false;  // a component was released since the lists were last compacted
     const Component* running_ = nullptr;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> runLocals_;
+    // Keyed by an address per type rather than its type_index: types of internal linkage in different
+    // files (two anonymous-namespace "Statics") can have equal type_info names, which compare equal
+    // under clang with libstdc++, and would share one slot.
+    template <class T>
+    static constexpr char runLocalKey = 0;
+    std::unordered_map<const void*, std::shared_ptr<void>> runLocals_;
     std::unordered_map<std::type_index, void*> modules_;
 
     ObjectStore* previous_ = nullptr;
@@ -287,14 +295,14 @@ void ObjectStore::observe(ComponentObserver& observer) {
 
 template <class T>
 T& ObjectStore::runLocal() {
-    auto& slot = runLocals_[std::type_index(typeid(T))];
+    auto& slot = runLocals_[&runLocalKey<T>];
     if (!slot) slot = std::make_shared<T>();
     return *static_cast<T*>(slot.get());
 }
 
 template <class T>
 T* ObjectStore::findRunLocal() const {
-    auto it = runLocals_.find(std::type_index(typeid(T)));
+    auto it = runLocals_.find(&runLocalKey<T>);
     return it == runLocals_.end() ? nullptr : static_cast<T*>(it->second.get());
 }
 

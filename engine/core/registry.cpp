@@ -25,6 +25,19 @@ TypeInfo& Registry::insert(std::unique_ptr<TypeInfo> info) {
     return ref;
 }
 
+TypeInfo& Registry::replace(std::unique_ptr<TypeInfo> info, std::type_index base) {
+    auto it = byName_.find(info->name);
+    assert(it != byName_.end() && it->second->type == base && "extend names a kind registered for its base");
+    if (it == byName_.end()) return insert(std::move(info));
+    TypeInfo& ref = *info;
+    for (auto& slot : types_)
+        if (slot.get() == it->second) slot = std::move(info);
+    it->second = &ref;
+    byType_[base] = &ref;  // lookups by the base type find the kind that is created now
+    byType_[ref.type] = &ref;
+    return ref;
+}
+
 const TypeInfo* Registry::find(std::string_view name) const {
     auto it = byName_.find(std::string(name));
     return it == byName_.end() ? nullptr : it->second;

@@ -21,6 +21,12 @@ public:
     template <class T>
     TypeInfo& add(std::string name);
 
+    // Registers T, which derives from the type Base registered under `name`, in Base's place: scene files
+    // that name the kind create a T from then on, and the kind's fields and operations are T's. A kit
+    // whose component a game extends with its own fields and steps offers it this way.
+    template <class T, class Base>
+    TypeInfo& extend(std::string name);
+
     // The shared game record that `state` and `expect state` address: a plain type with describe,
     // reached through its accessor.
     template <class T>
@@ -42,6 +48,9 @@ public:
 
 private:
     TypeInfo& insert(std::unique_ptr<TypeInfo> info);
+    TypeInfo& replace(std::unique_ptr<TypeInfo> info, std::type_index base);
+    template <class T>
+    std::unique_ptr<TypeInfo> describeType(std::string name);
 
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::unordered_map<std::string, TypeInfo*> byName_;
@@ -53,6 +62,17 @@ private:
 template <class T>
 TypeInfo& Registry::add(std::string name) {
     static_assert(std::is_base_of_v<Component, T>, "only components are registered with add");
+    return insert(describeType<T>(std::move(name)));
+}
+
+template <class T, class Base>
+TypeInfo& Registry::extend(std::string name) {
+    static_assert(std::is_base_of_v<Base, T> && !std::is_same_v<Base, T>, "extend takes a derived type");
+    return replace(describeType<T>(std::move(name)), typeid(Base));
+}
+
+template <class T>
+std::unique_ptr<TypeInfo> Registry::describeType(std::string name) {
     auto info = std::make_unique<TypeInfo>();
     info->name = std::move(name);
     info->isBehaviour = std::is_base_of_v<BehaviourBase, T>;
@@ -63,7 +83,7 @@ TypeInfo& Registry::add(std::string name) {
                                      [](void* s, const Value& v) { static_cast<T*>(s)->enabled = v.asBool(); }});
     Describe<T> d(*info);
     if constexpr (requires { T::describe(d); }) T::describe(d);
-    return insert(std::move(info));
+    return info;
 }
 
 template <class T>

@@ -6,7 +6,10 @@
 #include "engine/runtime/world.h"  // reference checks of Describe::ref
 #include "engine/kits/minimap/minimap_marker.h"
 #include "engine/kits/path/waypoint_mover.h"
+#include "engine/kits/rig/on_foot.h"
 #include "engine/kits/rig/rig.h"
+#include "engine/kits/rig/touch_input.h"
+#include "engine/kits/rig/weapon.h"
 #include "engine/kits/ui/button.h"
 #include "engine/kits/ui/image.h"
 #include "engine/kits/ui/slider.h"
@@ -51,8 +54,13 @@ void registerBuiltins(Registry& r) {
     r.add<DamageHandler>("DamageHandler");
     r.add<Crosshair>("Crosshair");
     r.add<PainOverlay>("PainOverlay");
+    r.add<Respawner>("Respawner");
+    r.add<FirstPersonMotor>("FirstPersonMotor");
+    r.add<Weapon>("Weapon");
+    r.add<MobileTouchInput>("MobileTouchInput");
     r.add<WaypointMover>("WaypointMover");
     r.add<MinimapMarker>("MinimapMarker");
+    r.add<Minimap>("Minimap");
 }
 
 }  // namespace engine

@@ -20,7 +20,10 @@ public:
     // Reads <contentDir>/settings.json, then <dataDir>/settings.json on top. A missing file is no fault;
     // a broken one is reported in the log with the file and place, and its values are ignored.
     static AppSettings load(const std::string& contentDir, const std::string& dataDir, DevLog& log);
-    // Reads one file's values on top of these; false (with `error` filled) when the file is broken.
+    // Reads one file's values on top of these; false (with `error` filled) when the file is broken. The
+    // error starts with the file and gives the place: "invalid JSON at line L, column C: ..." for the text,
+    // "FILE at /key/i: ..." for a value of the wrong kind. A directory and a file over 1 MiB are
+    // refused too.
     bool merge(const std::string& file, std::string& error);
 
     std::string get(std::string_view key, std::string_view fallback = "") const;

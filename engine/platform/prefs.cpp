@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -73,11 +75,21 @@ constexpr const char* kTableSql =
     "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value NOT NULL, "
     "CHECK ((kind = 'int' AND typeof(value) = 'integer') OR (kind = 'float' AND typeof(value) = 'real')))";
 constexpr int kSchemaVersion = 1;
+constexpr const char* kInMemory = "settings are kept in memory for this run";
+
+// Why a file could not be opened as a working store.
+enum class Fault {
+    None,
+    Busy,       // locked by another program: the file may be fine, so it is left where it is
+    ReadOnly,   // SQLite can read it but not write it
+    NotOurs,    // a readable database without the settings table
+    Broken,     // damaged, or unusable in some other way
+};
 
 struct Attempt {
-    bool ok = false;
-    bool busy = false;  // locked by another program: the file may be fine, so it is left where it is
+    Fault fault = Fault::None;
     std::string reason;
+    bool ok() const { return fault == Fault::None; }
 };
 
 // Runs a statement that returns at most rows of one column, collecting them as text.
@@ -91,6 +103,112 @@ int queryColumn(sqlite3* db, const char* sql, std::vector<std::string>& rows) {
     }
     sqlite3_finalize(st);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// The row at the statement's columns `at`, `at + 1`, `at + 2` (key, kind, value) as a setting; false
+// with `bad` saying why when it does not read as one.
+bool readRow(sqlite3_stmt* st, int at, PrefEntry& out, std::string& bad) {
+    const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, at));
+    out.key = k ? std::string(k, static_cast<size_t>(sqlite3_column_bytes(st, at))) : "";
+    const auto* kindText = reinterpret_cast<const char*>(sqlite3_column_text(st, at + 1));
+    std::string_view kind = kindText ? kindText : "";
+    const int type = sqlite3_column_type(st, at + 2);
+    if (kind == "int" && type == SQLITE_INTEGER) {
+        sqlite3_int64 v = sqlite3_column_int64(st, at + 2);
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
+            out.value = static_cast<int>(v);
+            return true;
+        }
+        bad = fmt::format("the value of \"{}\" is out of range", out.key);
+        return false;
+    }
+    if (kind == "float" && type == SQLITE_FLOAT) {
+        out.value = static_cast<float>(sqlite3_column_double(st, at + 2));
+        return true;
+    }
+    bad = fmt::format("the value of \"{}\" is unreadable", out.key);
+    return false;
+}
+
+// Reads the whole settings table; `bad` names the first row that does not read as a setting.
+int readRows(sqlite3* db, std::vector<PrefEntry>& out, std::string& bad) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        PrefEntry e;
+        std::string why;
+        if (readRow(st, 0, e, why))
+            out.push_back(std::move(e));
+        else if (bad.empty())
+            bad = why;
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Whatever settings can still be read from a file that failed to open as a store: the settings table in
+// row order, stepping over pages that cannot be read (a file cut short, a page of garbage) by seeking
+// past them, and over rows that do not read as settings.
+std::vector<PrefEntry> salvage(const std::string& path) {
+    std::vector<PrefEntry> rows;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        // writable_schema lets a read-only connection read a file shorter than its header says.
+        sqlite3_exec(db, "PRAGMA cell_size_check = ON; PRAGMA writable_schema = ON", nullptr, nullptr,
+                     nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT rowid, key, kind, value FROM prefs WHERE rowid > ?1 ORDER BY rowid", -1,
+                           &st, nullptr) == SQLITE_OK) {
+        constexpr int64_t kLast = std::numeric_limits<int64_t>::max();
+        // Bounds the work a badly damaged file can ask for: a few holes' worth of seeks.
+        constexpr int kMaxProbes = 512;
+        int probes = 0;
+        // One read transaction for the whole salvage: the schema and pages are read once, not per seek.
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        // Whether the table can be read from the first row after `from` (true at its end too).
+        auto readableAfter = [&](int64_t from) {
+            ++probes;
+            sqlite3_reset(st);
+            sqlite3_bind_int64(st, 1, from);
+            const int rc = sqlite3_step(st);
+            return rc == SQLITE_ROW || rc == SQLITE_DONE;
+        };
+        int64_t after = std::numeric_limits<int64_t>::min();
+        while (probes < kMaxProbes) {
+            sqlite3_reset(st);
+            sqlite3_bind_int64(st, 1, after);
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                after = sqlite3_column_int64(st, 0);
+                PrefEntry e;
+                std::string bad;
+                if (readRow(st, 1, e, bad)) rows.push_back(std::move(e));
+            }
+            if (rc == SQLITE_DONE || after == kLast) break;
+            // A damaged page: find, by doubling and then halving, the first start past it that reads.
+            int64_t bad = after, step = 1;
+            while (bad <= kLast - step && !readableAfter(bad + step) && probes < kMaxProbes) {
+                bad += step;
+                if (step < (int64_t{1} << 61)) step *= 2;
+            }
+            if (bad > kLast - step || probes >= kMaxProbes) break;
+            int64_t good = bad + step;
+            while (good - bad > 1 && probes < kMaxProbes) {
+                const int64_t mid = bad + (good - bad) / 2;
+                (readableAfter(mid) ? good : bad) = mid;
+            }
+            after = good;
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    // A damaged table may hold a key twice; the first reading wins.
+    std::vector<PrefEntry> unique;
+    std::set<std::string_view> seen;
+    for (auto& r : rows)
+        if (seen.insert(r.key).second) unique.push_back(r);
+    return unique;
 }
 
 std::string localStamp() {
@@ -134,41 +252,69 @@ std::string moveAside(const std::string& path, std::string& error) {
     return {};
 }
 
+// The first bytes of every SQLite database file.
+bool startsLikeSqlite(const std::string& path) {
+    static constexpr char kMagic[] = "SQLite format 3";  // and its terminating zero
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char head[sizeof kMagic] = {};
+    const size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    return n == sizeof head && std::memcmp(head, kMagic, sizeof head) == 0;
+}
+
+// Whether new files can be made in the directory (for the journal SQLite writes beside the store).
+bool directoryWritable(const fs::path& dir) {
+    return ::access(dir.empty() ? "." : dir.c_str(), W_OK) == 0;
+}
+
+std::string settingsCount(size_t n) {
+    return n == 1 ? "1 setting" : fmt::format("{} settings", n);
+}
+
 }  // namespace
 
 struct SqlitePrefsOpener {
-    static Attempt fail(SqlitePrefs& p, std::string reason, int rc = SQLITE_OK) {
+    static Attempt fail(SqlitePrefs& p, Fault fault, std::string reason) {
         p.closeDb();
         p.cache_.deleteAll();
-        Attempt a;
-        a.busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
-        a.reason = std::move(reason);
-        return a;
+        return Attempt{fault, std::move(reason)};
+    }
+
+    static Attempt fail(SqlitePrefs& p, std::string reason, int rc) {
+        const int primary = rc & 0xff;
+        return fail(p, primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? Fault::Busy : Fault::Broken,
+                    std::move(reason));
     }
 
     static std::string message(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
 
-    static Attempt tryOpen(SqlitePrefs& p) {
-        int rc =
-            sqlite3_open_v2(p.path_.c_str(), &p.db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Opens the file and reads it whole into the cache. `readOnly`: only read (the file or its directory
+    // cannot be written), closing the file again once read.
+    static Attempt tryOpen(SqlitePrefs& p, bool readOnly = false) {
+        const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        int rc = sqlite3_open_v2(p.path_.c_str(), &p.db_, flags, nullptr);
         if (rc != SQLITE_OK) return fail(p, "cannot open: " + message(p.db_), rc);
         sqlite3* db = p.db_;
         sqlite3_extended_result_codes(db, 1);
-        if (sqlite3_db_readonly(db, "main") == 1) return fail(p, "cannot open for writing");
+        if (!readOnly && sqlite3_db_readonly(db, "main") == 1)
+            return fail(p, Fault::ReadOnly, "cannot open it for writing");
         sqlite3_busy_timeout(db, 2000);
 
         // A rollback journal rather than WAL: the settings stay one file, which can be moved aside, copied
         // or deleted whole, and a few writes per run gain nothing from WAL. FULL syncs the journal and the
         // database at every commit, so a write is on disk when its call returns.
-        rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr,
-                          nullptr);
-        if (rc != SQLITE_OK) return fail(p, message(db), rc);
+        if (!readOnly) {
+            rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr,
+                              nullptr);
+            if (rc != SQLITE_OK) return fail(p, message(db), rc);
+        }
 
         std::vector<std::string> rows;
         rc = queryColumn(db, "PRAGMA integrity_check", rows);
         if (rc != SQLITE_OK) return fail(p, message(db), rc);
         if (rows.size() != 1 || rows[0] != "ok")
-            return fail(p,
+            return fail(p, Fault::Broken,
                         "failed the integrity check: " + (rows.empty() ? std::string("no answer") : rows[0]));
 
         rows.clear();
@@ -181,16 +327,31 @@ struct SqlitePrefsOpener {
         if (rc != SQLITE_OK) return fail(p, message(db), rc);
 
         if (rows.empty() && version == "0") {
+            if (readOnly) {
+                p.closeDb();
+                return {};
+            }
             const std::string create = fmt::format("BEGIN IMMEDIATE; {}; PRAGMA user_version = {}; COMMIT",
                                                    kTableSql, kSchemaVersion);
             rc = sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
             if (rc != SQLITE_OK) return fail(p, "cannot create the settings table: " + message(db), rc);
         } else if (version != std::to_string(kSchemaVersion) || rows.size() != 1 || rows[0] != kTableSql) {
-            return fail(
-                p, fmt::format("its tables are not this game's settings table (schema version {})", version));
+            const bool hasOurs = std::find(rows.begin(), rows.end(), kTableSql) != rows.end();
+            return fail(p, hasOurs ? Fault::Broken : Fault::NotOurs,
+                        fmt::format("its tables are not this game's settings table (schema version {})",
+                                    version));
         }
 
-        if (Attempt a = load(p); !a.reason.empty()) return a;
+        std::vector<PrefEntry> entries;
+        std::string bad;
+        rc = readRows(db, entries, bad);
+        if (!bad.empty()) return fail(p, Fault::Broken, bad);
+        if (rc != SQLITE_OK) return fail(p, message(db), rc);
+        for (auto& e : entries) std::visit([&](auto v) { setCached(p, e.key, v); }, e.value);
+        if (readOnly) {
+            p.closeDb();
+            return {};
+        }
 
         const std::pair<const char*, sqlite3_stmt**> statements[] = {
             {"INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)", &p.upsert_},
@@ -201,85 +362,146 @@ struct SqlitePrefsOpener {
             rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, st, nullptr);
             if (rc != SQLITE_OK) return fail(p, message(db), rc);
         }
-        Attempt ok;
-        ok.ok = true;
-        return ok;
+        return {};
     }
 
-    static Attempt load(SqlitePrefs& p) {
-        sqlite3_stmt* st = nullptr;
-        int rc = sqlite3_prepare_v2(p.db_, "SELECT key, kind, value FROM prefs", -1, &st, nullptr);
-        if (rc != SQLITE_OK) return fail(p, message(p.db_), rc);
-        std::string bad;
-        while (bad.empty() && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-            const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            std::string key = k ? std::string(k, static_cast<size_t>(sqlite3_column_bytes(st, 0))) : "";
-            const auto* kindText = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-            std::string_view kind = kindText ? kindText : "";
-            const int type = sqlite3_column_type(st, 2);
-            if (kind == "int" && type == SQLITE_INTEGER) {
-                sqlite3_int64 v = sqlite3_column_int64(st, 2);
-                if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-                    bad = fmt::format("the value of \"{}\" is out of range", key);
-                else
-                    p.cache_.setInt(key, static_cast<int>(v));
-            } else if (kind == "float" && type == SQLITE_FLOAT) {
-                p.cache_.setFloat(key, static_cast<float>(sqlite3_column_double(st, 2)));
-            } else {
-                bad = fmt::format("the value of \"{}\" is unreadable", key);
-            }
-        }
-        sqlite3_finalize(st);
-        if (!bad.empty()) return fail(p, bad);
-        if (rc != SQLITE_DONE) return fail(p, message(p.db_), rc);
-        return {};
+    static void setCached(SqlitePrefs& p, const std::string& key, int v) { p.cache_.setInt(key, v); }
+    static void setCached(SqlitePrefs& p, const std::string& key, float v) { p.cache_.setFloat(key, v); }
+
+    // Puts salvaged settings in the cache and, when the store has a file again, on disk in one
+    // transaction.
+    static void restore(SqlitePrefs& p, const std::vector<PrefEntry>& rows) {
+        for (auto& e : rows) std::visit([&](auto v) { setCached(p, e.key, v); }, e.value);
+        if (!p.db_ || rows.empty()) return;
+        bool written = sqlite3_exec(p.db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        for (size_t i = 0; written && i < rows.size(); ++i) written = p.write(rows[i].key);
+        if (written) written = sqlite3_exec(p.db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (written) return;
+        const std::string why = message(p.db_);
+        sqlite3_exec(p.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        for (auto& e : rows) p.unsaved_.insert(e.key);
+        p.failing_ = true;
+        p.say(fmt::format("settings: could not store the settings read back from the damaged file in {} ({}); "
+                          "kept in memory for this run",
+                          p.path_, why));
     }
 };
 
-std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& path, DevLog& log) {
-    std::unique_ptr<SqlitePrefs> p(new SqlitePrefs(path, log));
-    const char* inMemory = "settings are kept in memory for this run";
+std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& path, DevLog& log, PrefsNotice notice) {
+    return openImpl(path, log, std::move(notice), nullptr);
+}
+
+std::unique_ptr<SqlitePrefs> SqlitePrefs::openNamed(const std::string& path, DevLog& log, std::string& refusal,
+                                                    PrefsNotice notice) {
+    return openImpl(path, log, std::move(notice), &refusal);
+}
+
+std::unique_ptr<SqlitePrefs> SqlitePrefs::openImpl(const std::string& path, DevLog& log, PrefsNotice notice,
+                                                   std::string* refusal) {
+    std::unique_ptr<SqlitePrefs> p(new SqlitePrefs(path, log, std::move(notice)));
+    using Opener = SqlitePrefsOpener;
+    auto refuse = [&](std::string why) -> std::unique_ptr<SqlitePrefs> {
+        *refusal = fmt::format("{} {}; it was left as it is", path, why);
+        return nullptr;
+    };
 
     std::error_code ec;
     const fs::path dir = fs::path(path).parent_path();
+    const std::string dirName = dir.empty() ? std::string(".") : dir.string();
     if (!dir.empty()) fs::create_directories(dir, ec);
     if (ec) {
-        log.error(fmt::format("settings: cannot create the directory {} ({}); {}", dir.string(), ec.message(),
-                              inMemory));
+        p->say(fmt::format("settings: cannot create the directory {} ({}); {}", dir.string(), ec.message(),
+                           kInMemory));
         return p;
     }
+    const fs::file_status status = fs::status(path, ec);
     const bool existed = fs::exists(fs::symlink_status(path, ec));
+    if (existed && !fs::is_regular_file(status)) {
+        const char* what = fs::is_directory(status) ? "is a directory" : "is not a regular file";
+        if (refusal) return refuse(fmt::format("{}, not a settings file", what));
+        p->say(fmt::format("settings: {} {}, not a settings file; {}", path, what, kInMemory));
+        return p;
+    }
+    const bool empty = !existed || fs::file_size(path, ec) == 0;
+    if (refusal && !empty && !startsLikeSqlite(path))
+        return refuse("is not a settings store (not a SQLite database)");
 
-    Attempt first = SqlitePrefsOpener::tryOpen(*p);
-    if (first.ok) return p;
+    // Readable but not writable: read what is there and change nothing on disk.
+    auto readOnly = [&](const std::string& why) -> std::unique_ptr<SqlitePrefs> {
+        Attempt a = Opener::tryOpen(*p, true);
+        if (a.fault == Fault::NotOurs && refusal) return refuse("is a database without this game's settings");
+        if (a.ok()) {
+            p->say(fmt::format("settings: {} cannot be written ({}); using its {}; changes are kept in memory "
+                               "for this run",
+                               path, why, settingsCount(p->cache_.size())));
+            return std::move(p);
+        }
+        auto rows = salvage(path);
+        Opener::restore(*p, rows);
+        p->say(fmt::format("settings file {} is unusable: {}; it cannot be moved aside ({}); using the {} "
+                           "it could still read; {}",
+                           path, a.reason, why, settingsCount(rows.size()), kInMemory));
+        return std::move(p);
+    };
+    if (existed && !directoryWritable(dir)) return readOnly(dirName + " is read-only");
+    if (existed && ::access(path.c_str(), W_OK) != 0) return readOnly("the file is read-only");
+    if (!existed && !directoryWritable(dir)) {
+        p->say(fmt::format("settings: cannot create {} ({} is read-only); {}", path, dirName, kInMemory));
+        return p;
+    }
+
+    Attempt first = Opener::tryOpen(*p);
+    if (first.ok()) return p;
     if (!existed) {
-        log.error(fmt::format("settings: cannot create {} ({}); {}", path, first.reason, inMemory));
+        p->say(fmt::format("settings: cannot create {} ({}); {}", path, first.reason, kInMemory));
         return p;
     }
-    if (first.busy) {
-        log.error(fmt::format("settings file {} is in use by another program ({}); {}", path, first.reason,
-                              inMemory));
+    if (first.fault == Fault::NotOurs && refusal) return refuse("is a database without this game's settings");
+    if (first.fault == Fault::ReadOnly) return readOnly(first.reason);
+    if (first.fault == Fault::Busy) {
+        p->say(fmt::format("settings file {} is in use by another program ({}); {}", path, first.reason,
+                           kInMemory));
         return p;
     }
 
+    const std::vector<PrefEntry> rows = salvage(path);
     std::string moveError;
     p->movedAside_ = moveAside(path, moveError);
     if (p->movedAside_.empty()) {
-        log.error(fmt::format("settings file {} is unusable: {}; it could not be moved aside ({}); {}", path,
-                              first.reason, moveError, inMemory));
+        Opener::restore(*p, rows);
+        p->say(fmt::format("settings file {} is unusable: {}; it could not be moved aside ({}); using the {} "
+                           "it could still read; {}",
+                           path, first.reason, moveError, settingsCount(rows.size()), kInMemory));
         return p;
     }
-    log.error(fmt::format("settings file {} is unusable: {}; moved it to {} and started with empty settings",
-                          path, first.reason, p->movedAside_));
-
-    Attempt fresh = SqlitePrefsOpener::tryOpen(*p);
-    if (!fresh.ok)
-        log.error(fmt::format("settings: cannot create {} ({}); {}", path, fresh.reason, inMemory));
+    Attempt fresh = Opener::tryOpen(*p);
+    Opener::restore(*p, rows);
+    const std::string kept = rows.empty() ? std::string("empty settings")
+                                          : fmt::format("the {} it could still read", settingsCount(rows.size()));
+    if (!fresh.ok()) {
+        p->say(fmt::format("settings file {} is unusable: {}; moved it to {}; cannot create a new one ({}); "
+                           "using {}; {}",
+                           path, first.reason, p->movedAside_, fresh.reason, kept, kInMemory));
+        return p;
+    }
+    p->say(fmt::format("settings file {} is unusable: {}; moved it to {} and started with {}", path,
+                       first.reason, p->movedAside_, kept));
     return p;
 }
 
 SqlitePrefs::~SqlitePrefs() {
+    if (db_ && !unsaved_.empty()) {
+        writeUnsaved();
+        if (!unsaved_.empty())
+            log_.error(fmt::format("settings: {} of this run could not be stored in {}",
+                                   settingsCount(unsaved_.size()), path_));
+    }
     closeDb();
+}
+
+void SqlitePrefs::say(const std::string& line) {
+    log_.error(line);
+    if (notice_) notice_(line);
 }
 
 void SqlitePrefs::closeDb() {
@@ -291,31 +513,61 @@ void SqlitePrefs::closeDb() {
     db_ = nullptr;
 }
 
-bool SqlitePrefs::store(std::string_view key, const std::variant<int, float>& value) {
-    if (!db_) return false;
-    sqlite3_reset(upsert_);
-    sqlite3_bind_text(upsert_, 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()),
-                      SQLITE_TRANSIENT);
-    if (const int* i = std::get_if<int>(&value)) {
-        sqlite3_bind_text(upsert_, 2, "int", -1, SQLITE_STATIC);
-        sqlite3_bind_int64(upsert_, 3, *i);
-    } else {
-        sqlite3_bind_text(upsert_, 2, "float", -1, SQLITE_STATIC);
-        sqlite3_bind_double(upsert_, 3, static_cast<double>(std::get<float>(value)));
+bool SqlitePrefs::write(std::string_view key) {
+    const auto* value = cache_.find(key);
+    if (value && std::holds_alternative<float>(*value) && std::isnan(std::get<float>(*value)))
+        return true;  // not storable; setFloat said so
+    sqlite3_stmt* st = value ? upsert_ : remove_;
+    sqlite3_reset(st);
+    sqlite3_bind_text(st, 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (const int* i = value ? std::get_if<int>(value) : nullptr) {
+        sqlite3_bind_text(st, 2, "int", -1, SQLITE_STATIC);
+        sqlite3_bind_int64(st, 3, *i);
+    } else if (value) {
+        sqlite3_bind_text(st, 2, "float", -1, SQLITE_STATIC);
+        sqlite3_bind_double(st, 3, static_cast<double>(std::get<float>(*value)));
     }
-    const int rc = sqlite3_step(upsert_);
-    sqlite3_reset(upsert_);
-    if (rc == SQLITE_DONE) return true;
-    log_.error(fmt::format("settings: could not store \"{}\" in {} ({}); kept in memory for this run", key,
-                           path_, sqlite3_errmsg(db_)));
-    return false;
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    return rc == SQLITE_DONE;
+}
+
+void SqlitePrefs::changed(std::string_view key) {
+    if (!db_) return;
+    if (!write(key)) {
+        unsaved_.emplace(key);
+        const std::string line =
+            fmt::format("settings: could not store \"{}\" in {} ({}); kept in memory for this run", key, path_,
+                        sqlite3_errmsg(db_));
+        if (failing_) {
+            log_.error(line);
+        } else {
+            failing_ = true;
+            say(line);
+        }
+        return;
+    }
+    if (auto it = unsaved_.find(key); it != unsaved_.end()) unsaved_.erase(it);
+    if (failing_) {
+        failing_ = false;
+        log_.info(fmt::format("settings: {} can be written again", path_));
+    }
+    writeUnsaved();
+}
+
+void SqlitePrefs::writeUnsaved() {
+    while (!unsaved_.empty()) {
+        auto it = unsaved_.begin();
+        if (!write(*it)) break;
+        unsaved_.erase(it);
+    }
 }
 
 void SqlitePrefs::setInt(std::string_view key, int value) {
     if (const auto* v = cache_.find(key); v && std::holds_alternative<int>(*v) && std::get<int>(*v) == value)
         return;
-    store(key, value);
     cache_.setInt(key, value);
+    changed(key);
 }
 
 void SqlitePrefs::setFloat(std::string_view key, float value) {
@@ -323,39 +575,37 @@ void SqlitePrefs::setFloat(std::string_view key, float value) {
         v && std::holds_alternative<float>(*v) &&
         std::bit_cast<uint32_t>(std::get<float>(*v)) == std::bit_cast<uint32_t>(value))
         return;
+    cache_.setFloat(key, value);
     if (std::isnan(value)) {
         // SQLite turns NaN into NULL; keep the run's value but do not write a row that cannot be read back.
         if (db_)
             log_.warning(fmt::format("settings: \"{}\" is not a number; kept in memory for this run", key));
-    } else {
-        store(key, value);
+        return;
     }
-    cache_.setFloat(key, value);
+    changed(key);
 }
 
 void SqlitePrefs::deleteKey(std::string_view key) {
     if (!cache_.hasKey(key)) return;
     cache_.deleteKey(key);
-    if (!db_) return;
-    sqlite3_reset(remove_);
-    sqlite3_bind_text(remove_, 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()),
-                      SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(remove_);
-    sqlite3_reset(remove_);
-    if (rc != SQLITE_DONE)
-        log_.error(
-            fmt::format("settings: could not delete \"{}\" from {} ({})", key, path_, sqlite3_errmsg(db_)));
+    changed(key);
 }
 
 void SqlitePrefs::deleteAll() {
+    std::vector<PrefEntry> gone = cache_.entries();
     cache_.deleteAll();
     if (!db_) return;
     sqlite3_reset(removeAll_);
     const int rc = sqlite3_step(removeAll_);
     sqlite3_reset(removeAll_);
-    if (rc != SQLITE_DONE)
-        log_.error(
-            fmt::format("settings: could not delete the settings in {} ({})", path_, sqlite3_errmsg(db_)));
+    if (rc == SQLITE_DONE) {
+        unsaved_.clear();
+        return;
+    }
+    for (auto& e : gone) unsaved_.insert(e.key);
+    say(fmt::format("settings: could not delete the settings in {} ({}); {}", path_, sqlite3_errmsg(db_),
+                    "they are gone for this run only"));
+    failing_ = true;
 }
 
 }  // namespace engine

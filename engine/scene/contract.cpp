@@ -62,6 +62,7 @@ std::vector<ContractBreak> checkWorld(const ObjectStore& world, const std::strin
                     ? fmt::format("point it at an object with a {}", requiredName(world, f))
                     : std::string("set it to \"#id\" of an object in the scene");
             if (f.kind == ValueKind::Object) {
+                if (f.optional && std::get<GameObject>(v.data).empty()) continue;
                 std::string fault = entryFault(f, std::get<GameObject>(v.data));
                 if (!fault.empty())
                     brk(ContractBreak::Kind::Reference, f.name, fmt::format("reference {}; {}", fault, fix));

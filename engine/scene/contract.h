@@ -4,7 +4,7 @@
 // Each scene of the build table is loaded into a fresh world of its own and checked right after its
 // objects are created, before any awake() or frame: the scene as authored, not as game code left it.
 // For every behaviour on every object (inactive objects and disabled behaviours included):
-//   - each reference field is filled; an array reference has at least its minimum count of entries and
+//   - each reference field is filled (an optional one may be left empty); an array reference has at least its minimum count of entries and
 //     every entry filled; an entry of a reference that requires a component points at an object that
 //     has one;
 //   - each name the behaviour's type looks up is the name of an object present and active in the

@@ -33,6 +33,27 @@ std::string contentPath(const std::string& contentDir, const std::string& relati
 
 namespace {
 
+// Errors are one line: control characters that a key, a value or a path brought in are written as
+// escapes (a key may hold "\n").
+std::string printable(std::string text) {
+    if (std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+        return text;
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\r')
+            out += "\\r";
+        else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            out += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
+        else
+            out += c;
+    }
+    return out;
+}
+
 void appendEscapedKey(std::string& out, std::string_view key) {
     if (std::none_of(key.begin(), key.end(), [](char c) { return c == '~' || c == '/'; })) {
         out += key;
@@ -87,10 +108,18 @@ std::string listOf(const Range& names) {
     return s;
 }
 
+// Content files are hand-written or exported scenes: anything larger is a mistake, and would take the
+// reader's memory with it.
+constexpr uintmax_t kMaxContentBytes = uintmax_t{64} << 20;
+
 bool readFile(const std::string& path, std::string& out, std::string& why) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
         why = "it is a directory";
+        return false;
+    }
+    if (uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kMaxContentBytes) {
+        why = fmt::format("it is {} bytes, more than the 64 MiB a content file may hold", size);
         return false;
     }
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -120,7 +149,7 @@ bool readJson(const std::string& path, json::Document& doc, std::string& why, bo
     if (unreadable) return false;
     json::SyntaxError e;
     if (doc.parse(std::move(text), e)) return true;
-    why = fmt::format("invalid JSON at line {}, column {}: {}", e.line, e.column, e.message);
+    why = printable(fmt::format("invalid JSON at line {}, column {}: {}", e.line, e.column, e.message));
     return false;
 }
 
@@ -159,6 +188,11 @@ constexpr std::string_view objectKeys[] = {"name",   "id",         "tag",       
                                            "active", "persistent", "position",   "rotation",
                                            "scale",  "children",   "components", "use"};
 constexpr std::string_view sceneKeys[] = {"scene", "objects"};
+
+// How far prefabs may use prefabs, and objects nest in objects (through prefabs too): far beyond any
+// scene we author, and short of the stack the loader and the world's walks need.
+constexpr size_t kMaxUseDepth = 32;
+constexpr int kMaxHierarchyDepth = 100;
 
 // The members of a scene object, in the order of objectKeys.
 enum class ObjectKey {
@@ -273,7 +307,7 @@ private:
     }
     bool fail(int scope, std::string pointer, std::string message) {
         const Scope& s = scopes_[scope];
-        error_ = LoadError{s.file, std::move(pointer), std::move(message) + s.via};
+        error_ = LoadError{printable(s.file), printable(std::move(pointer)), printable(std::move(message) + s.via)};
         return false;
     }
 
@@ -485,12 +519,18 @@ private:
         if (json::Value kids = members[ObjectKey::Children]) {
             Path kp = ptr / "children";
             if (!kids.isArray()) return fail(src, kp, "expected a list of objects [ {...}, ... ]");
+            if (kids.size() > 0 && depth_ + 1 >= kMaxHierarchyDepth)
+                return fail(src, kp,
+                            fmt::format("objects nested more than {} deep; flatten the hierarchy",
+                                        kMaxHierarchyDepth));
             size_t base = out.children.size(), i = 0;
             out.children.resize(base + kids.size());
+            ++depth_;
             for (json::Value k : kids) {
                 if (!object(k, src, kp / i, out.children[base + i], false)) return false;
                 ++i;
             }
+            --depth_;
         }
         return true;
     }
@@ -590,6 +630,19 @@ private:
     }
 
     bool prefab(const std::string& relative, int src, const Path& ptr, ObjectDef& out) {
+        const std::filesystem::path given(relative);
+        if (relative.empty() || given.is_absolute() || *given.lexically_normal().begin() == "..")
+            return fail(src, ptr,
+                        fmt::format("\"{}\" is not a path inside the content folder; write it from there, "
+                                    "e.g. \"prefabs/dialog.json\"",
+                                    relative));
+        if (stack_.size() >= kMaxUseDepth) {
+            std::string chain;
+            for (auto& used : stack_) chain += used.second + " -> ";
+            return fail(src, ptr,
+                        fmt::format("prefabs used more than {} deep: {}{}; shorten the chain of \"use\"",
+                                    kMaxUseDepth, chain, relative));
+        }
         std::string path = contentPath(contentDir_, relative);
         auto same = [&](const std::pair<std::string, std::string>& e) { return e.first == path; };
         if (auto first = std::find_if(stack_.begin(), stack_.end(), same); first != stack_.end()) {
@@ -669,6 +722,7 @@ private:
     std::string contentDir_;
     LoadError error_;
     int nextSerial_ = 0;
+    int depth_ = 0;  // of the object being read, in the scene's hierarchy
     std::vector<Scope> scopes_;
     std::vector<const json::Document*> docs_;
     std::vector<std::pair<std::string, std::string>> stack_;  // prefabs being read: path, as written
@@ -775,7 +829,7 @@ std::optional<SceneDef> parseSceneText(const std::string& text, const std::strin
     json::SyntaxError e;
     if (!doc.parse(text, e)) {
         error = LoadError{file, "",
-                          fmt::format("invalid JSON at line {}, column {}: {}", e.line, e.column, e.message)};
+                          printable(fmt::format("invalid JSON at line {}, column {}: {}", e.line, e.column, e.message))};
         return std::nullopt;
     }
     return parseDocument(doc, file, registry, contentDir, error);
@@ -812,7 +866,7 @@ std::optional<BuildTable> readBuildTable(const std::string& contentDir, LoadErro
     json::Document doc;
     std::string why;
     auto bad = [&](std::string pointer, std::string message) {
-        error = LoadError{table.file, std::move(pointer), std::move(message)};
+        error = LoadError{table.file, printable(std::move(pointer)), printable(std::move(message))};
         return std::nullopt;
     };
     bool unreadable;
@@ -828,6 +882,8 @@ std::optional<BuildTable> readBuildTable(const std::string& contentDir, LoadErro
     json::Value scenes = root.find("scenes");
     if (!scenes) return bad("", fmt::format("missing \"scenes\": {}", shape));
     if (!scenes.isArray()) return bad("/scenes", "expected a list of scene paths, index 0 first");
+    if (scenes.size() == 0)
+        return bad("/scenes", "the build table lists no scenes; give at least index 0, the scene the game starts on");
     size_t i = 0;
     for (json::Value s : scenes) {
         if (!s.isString() || s.asString().empty())

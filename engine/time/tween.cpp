@@ -205,7 +205,7 @@ struct TweenSystem::Impl {
         return {};
     }
 
-    static void apply(const Active& a, ObjectData& d, float fraction) {
+    void apply(const Active& a, ObjectData& d, float fraction) {
         const TweenSpec& s = a.spec;
         // Rotations build on the start angles: reading Euler angles back each pass could flip between
         // equivalent triples and throw the other axes around.
@@ -215,15 +215,18 @@ struct TweenSystem::Impl {
         const bool local = s.space == Space::Local;
         switch (s.kind) {
             case TweenKind::Move:
-                local ? s.object.transform().setLocalPosition(v) : s.object.transform().setPosition(v);
+                if (!local) return s.object.transform().setPosition(v);
+                d.localPosition = v;
                 break;
             case TweenKind::Rotate:
-                local ? s.object.transform().setLocalEulerAngles(v) : s.object.transform().setEulerAngles(v);
+                if (!local) return s.object.transform().setEulerAngles(v);
+                d.localRotation = quatFromEuler(v);
                 break;
             case TweenKind::Scale:
-                s.object.transform().setLocalScale(v);
+                d.localScale = v;
                 break;
         }
+        world.poseChanged(d);  // local writes straight into the object: its world matrix is out of date
     }
 
     static void begin(Active& a, ObjectData& d) {
@@ -241,7 +244,7 @@ struct TweenSystem::Impl {
     }
 
     // Moves one tween on by dt seconds; true when it ended a leg, a cycle or itself.
-    static bool advance(Active& a, ObjectData& d, double dt) {
+    bool advance(Active& a, ObjectData& d, double dt) {
         if (!a.started) {
             if (a.delayLeft > dt + kEndSlack) {
                 a.delayLeft -= dt;

@@ -48,3 +48,42 @@ TEST(AppSettings, TheInstallationOverridesTheContentKeyByKey) {
     EXPECT_EQ(s.get("app.packageName"), "com.example.patrol");
     EXPECT_EQ(lines.lines().size(), 2u);
 }
+
+TEST(AppSettings, EveryBrokenFileIsNamedWithItsPlace) {
+    fs::path root = fs::path(::testing::TempDir()) / "patrol-settings-broken";
+    fs::remove_all(root);
+    const std::string file = (root / "settings.json").string();
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string says;  // after "<file>"
+    };
+    const Case cases[] = {
+        {"syntax", "{\n  \"a\": \"1\",\n  oops\n}", ": invalid JSON at line 3, column 3: "},
+        {"cut short", "{\"a\": [\"x\"", ": invalid JSON at line 1, column 11: "},
+        {"not UTF-8", "{\"a\": \"\xff\"}", ": invalid JSON at line 1, column 8: "},
+        {"deep", "{\"a\": " + std::string(100000, '[') + std::string(100000, ']') + "}", " at /a/0: expected a string"},
+        {"too large a number", "{\"a\": [\"x\", 1e999]}", ": invalid JSON at line 1, column 13: "},
+        {"wrong kind", R"({"a": {"b": 1}})", " at /a: expected a string or a list of strings"},
+        {"key with a slash", R"({"ads/ids": [1]})", " at /ads~1ids/0: expected a string"},
+        {"not an object", "[]", " at /: expected an object of settings"},
+        {"huge", "{\"a\": \"" + std::string(2 << 20, 'x') + "\"}", ": 2097161 bytes is too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(file, c.text);
+        AppSettings s;
+        s.set("a", "kept");
+        std::string error;
+        EXPECT_FALSE(s.merge(file, error));
+        EXPECT_EQ(error.rfind(file + c.says, 0), 0u) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        EXPECT_EQ(s.get("a"), "kept");
+    }
+
+    fs::remove_all(root);
+    fs::create_directories(file);
+    std::string error;
+    EXPECT_FALSE(AppSettings().merge(file, error));
+    EXPECT_EQ(error, file + ": is a directory, not a settings file");
+}

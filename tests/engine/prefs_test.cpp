@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "engine/platform/data_dir.h"
 #include "engine/platform/dev_log.h"
+#include "fault_vfs.h"
 
 namespace engine {
 void PrintTo(const PrefEntry& e, std::ostream* os) {
@@ -224,27 +226,61 @@ TEST(SqlitePrefs, EmptyFileIsANewStoreNotACorruptOne) {
 // A store with enough rows to span many pages, so that cutting the file loses real content.
 void writeManyKeys(const std::string& path) {
     DevLog quiet;
-    auto p = SqlitePrefs::open(path, quiet);
-    for (int i = 0; i < 300; ++i) p->setInt("key-with-a-longish-name-" + std::to_string(i), i);
+    SqlitePrefs::open(path, quiet);  // the store's own schema
+    // One transaction rather than 300 synced ones: the layout on disk is the same.
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 0; i < 300; ++i) {
+        const std::string sql =
+            "INSERT INTO prefs VALUES ('key-with-a-longish-name-" + std::to_string(i) + "', 'int', " +
+            std::to_string(i) + ")";
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
 }
 
 struct Corruption {
     const char* name;
     void (*make)(const std::string& path);
+    size_t minKept, maxKept;  // settings the fresh store still holds from the damaged one
 };
 
 const Corruption kCorruptions[] = {
-    {"garbage", [](const std::string& path) { writeBytes(path, std::string(5000, 'x') + "not a database"); }},
+    {"garbage", [](const std::string& path) { writeBytes(path, std::string(5000, 'x') + "not a database"); },
+     0, 0},
+    {"random bytes",
+     [](const std::string& path) {
+         std::string bytes(8192, '\0');
+         uint32_t x = 2463534242u;
+         for (char& c : bytes) {
+             x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+             c = static_cast<char>(x);
+         }
+         writeBytes(path, bytes);
+     },
+     0, 0},
     {"truncated",
      [](const std::string& path) {
          writeManyKeys(path);
          fs::resize_file(path, fs::file_size(path) / 2);
-     }},
+     },
+     1, 299},
+    {"a page of garbage in the middle",
+     [](const std::string& path) {
+         writeManyKeys(path);
+         std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+         f.seekp(static_cast<std::streamoff>(fs::file_size(path) / 4096 / 2 * 4096));
+         f << std::string(4096, 'x');
+     },
+     1, 299},
     {"cut inside the header",
      [](const std::string& path) {
          writeManyKeys(path);
          fs::resize_file(path, 60);
-     }},
+     },
+     0, 0},
     {"wrong schema",
      [](const std::string& path) {
          sqlite3* db = nullptr;
@@ -252,7 +288,8 @@ const Corruption kCorruptions[] = {
          sqlite3_exec(db, "CREATE TABLE settings (name TEXT, val); INSERT INTO settings VALUES ('a', 1)",
                       nullptr, nullptr, nullptr);
          sqlite3_close(db);
-     }},
+     },
+     0, 0},
     {"unreadable value",
      [](const std::string& path) {
          writeManyKeys(path);
@@ -264,37 +301,50 @@ const Corruption kCorruptions[] = {
                       "UPDATE prefs SET value = 'seven' WHERE key = 'key-with-a-longish-name-7'",
                       nullptr, nullptr, nullptr);
          sqlite3_close(db);
-     }},
+     },
+     299, 299},
 };
 
-TEST(SqlitePrefsRecovery, UnusableFileIsMovedAsideAndReplaced) {
+TEST(SqlitePrefsRecovery, UnusableFileIsMovedAsideAndReplacedKeepingWhatCanBeRead) {
     for (const Corruption& c : kCorruptions) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         Logged logged;
+        std::vector<std::string> notices;
         const std::string path = dir.file("prefs.db");
         c.make(path);
         const std::string oldBytes = readBytes(path);
         ASSERT_FALSE(oldBytes.empty());
 
-        auto p = SqlitePrefs::open(path, logged.log);
+        auto p = SqlitePrefs::open(path, logged.log, [&](const std::string& l) { notices.push_back(l); });
         ASSERT_TRUE(p->persistent());
-        EXPECT_TRUE(p->entries().empty());
+        const auto kept = p->entries();
+        EXPECT_GE(kept.size(), c.minKept);
+        EXPECT_LE(kept.size(), c.maxKept);
+        for (const PrefEntry& e : kept) {
+            ASSERT_EQ(e.key.rfind("key-with-a-longish-name-", 0), 0u) << e.key;
+            EXPECT_EQ(e.value, (std::variant<int, float>(std::stoi(e.key.substr(24))))) << e.key;
+        }
 
         const std::string aside = p->movedAsideTo();
         EXPECT_TRUE(std::regex_match(aside, std::regex(".*/prefs\\.db\\.corrupt-[0-9]{8}-[0-9]{6}")))
             << aside;
         EXPECT_EQ(readBytes(aside), oldBytes);
 
+        // Said once, in one line, to the log and to whoever shows it to the player.
         const auto errors = logged.errors();
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find(path + " "), std::string::npos) << errors[0];
         EXPECT_NE(errors[0].find(aside), std::string::npos) << errors[0];
+        EXPECT_EQ(errors[0].find('\n'), std::string::npos) << errors[0];
+        EXPECT_EQ(notices, errors);
 
-        // The replacement is a working store.
+        // The replacement is a working store, and what was read back is on disk.
         p->setInt("Level", 2);
         p.reset();
-        EXPECT_EQ(SqlitePrefs::open(path, logged.log)->getInt("Level"), 2);
+        auto again = SqlitePrefs::open(path, logged.log);
+        EXPECT_EQ(again->getInt("Level"), 2);
+        EXPECT_EQ(again->entries().size(), kept.size() + 1);
         EXPECT_EQ(logged.errors().size(), 1u);
     }
 }
@@ -320,12 +370,14 @@ TEST(SqlitePrefsRecovery, NoUsableDirectoryFallsBackToMemory) {
     writeBytes(dir.file("blocker"), "a file where a directory should be");
     const std::string path = dir.file("blocker/patrol/prefs.db");
 
-    auto p = SqlitePrefs::open(path, logged.log);
+    std::vector<std::string> notices;
+    auto p = SqlitePrefs::open(path, logged.log, [&](const std::string& l) { notices.push_back(l); });
     EXPECT_FALSE(p->persistent());
     const auto errors = logged.errors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(dir.file("blocker")), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find("in memory"), std::string::npos) << errors[0];
+    EXPECT_EQ(notices, errors);
 
     // Still a working store for this run.
     p->setInt("Level", 3);
@@ -335,6 +387,287 @@ TEST(SqlitePrefsRecovery, NoUsableDirectoryFallsBackToMemory) {
     p->deleteAll();
     EXPECT_FALSE(p->hasKey("Level"));
     EXPECT_EQ(logged.errors().size(), 1u);
+}
+
+TEST(SqlitePrefsRecovery, StorePathThatIsADirectoryIsLeftAloneAndSettingsStayInMemory) {
+    TempDir dir;
+    Logged logged;
+    std::vector<std::string> notices;
+    const std::string path = dir.file("prefs.db");
+    fs::create_directories(path + "/inside");
+    auto p = SqlitePrefs::open(path, logged.log, [&](const std::string& l) { notices.push_back(l); });
+    EXPECT_FALSE(p->persistent());
+    EXPECT_TRUE(fs::is_directory(path + "/inside"));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("is a directory"), std::string::npos) << notices[0];
+    EXPECT_TRUE(filesStartingWith(dir.path(), "prefs.db.corrupt-").empty());
+}
+
+// ---- a path the user named ---------------------------------------------------------------------
+
+TEST(SqlitePrefsNamed, AFileThatIsNotAStoreIsRefusedAndLeftAsItIs) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& path);
+        const char* says;
+    };
+    const Case cases[] = {
+        {"notes", [](const std::string& p) { writeBytes(p, "LEVEL_2_LOCKED=0\n"); }, "not a SQLite database"},
+        {"random bytes", [](const std::string& p) { writeBytes(p, std::string("\x93\x1f\0\xff", 4) + std::string(9000, 'q')); },
+         "not a SQLite database"},
+        {"another program's database",
+         [](const std::string& p) {
+             sqlite3* db = nullptr;
+             sqlite3_open(p.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE contacts (name TEXT)", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         "without this game's settings"},
+        {"a directory", [](const std::string& p) { fs::create_directories(p); }, "is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        Logged logged;
+        const std::string path = dir.file("mine.db");
+        c.make(path);
+        const std::string before = fs::is_regular_file(path) ? readBytes(path) : "";
+
+        std::string refusal;
+        EXPECT_EQ(SqlitePrefs::openNamed(path, logged.log, refusal), nullptr);
+        EXPECT_NE(refusal.find(path + " "), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find(c.says), std::string::npos) << refusal;
+        if (fs::is_regular_file(path)) {
+            EXPECT_EQ(readBytes(path), before);
+        }
+        EXPECT_EQ(filesStartingWith(dir.path(), "mine.db.").size(), 0u);
+        EXPECT_TRUE(logged.errors().empty());
+    }
+}
+
+TEST(SqlitePrefsNamed, StoresOpenAndADamagedStoreIsStillRecovered) {
+    TempDir dir;
+    Logged logged;
+    std::string refusal;
+    // Absent: created. Empty: a new store.
+    auto fresh = SqlitePrefs::openNamed(dir.file("new/prefs.db"), logged.log, refusal);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->persistent());
+    fresh->setInt("LEVEL_2_LOCKED", 0);
+    fresh.reset();
+    EXPECT_EQ(SqlitePrefs::openNamed(dir.file("new/prefs.db"), logged.log, refusal)->getInt("LEVEL_2_LOCKED", 1), 0);
+    writeBytes(dir.file("empty.db"), "");
+    EXPECT_TRUE(SqlitePrefs::openNamed(dir.file("empty.db"), logged.log, refusal)->persistent());
+
+    // A store cut short is still a store: moved aside, what can be read kept.
+    const std::string cut = dir.file("cut.db");
+    writeManyKeys(cut);
+    fs::resize_file(cut, fs::file_size(cut) / 2);
+    auto p = SqlitePrefs::openNamed(cut, logged.log, refusal);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(p->movedAsideTo().empty());
+    EXPECT_FALSE(p->entries().empty());
+    EXPECT_TRUE(refusal.empty()) << refusal;
+}
+
+// ---- faults of the disk ------------------------------------------------------------------------
+
+// What the file holds, read past the store.
+std::vector<PrefEntry> onDisk(const std::string& path) {
+    std::vector<PrefEntry> out;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs ORDER BY key", -1, &st, nullptr);
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+        std::string key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        if (std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))) == "int")
+            out.push_back({key, sqlite3_column_int(st, 2)});
+        else
+            out.push_back({key, static_cast<float>(sqlite3_column_double(st, 2))});
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+TEST(SqlitePrefsFaults, FullDiskKeepsTheRunsValuesAndStoresThemOnceThereIsRoom) {
+    TempDir dir;
+    Logged logged;
+    std::vector<std::string> notices;
+    const std::string path = dir.file("prefs.db");
+    testing_vfs::FaultVfs vfs;
+    auto p = SqlitePrefs::open(path, logged.log, [&](const std::string& l) { notices.push_back(l); });
+    p->setInt("LEVEL_2_LOCKED", 0);
+    p->setInt("Music", 1);
+
+    vfs.diskFull = true;
+    p->setInt("LEVEL_3_LOCKED", 0);
+    p->setFloat("G_Music", 0.5f);
+    p->deleteKey("Music");
+    EXPECT_EQ(p->getInt("LEVEL_3_LOCKED", 1), 0);
+    EXPECT_EQ(p->getFloat("G_Music"), 0.5f);
+    EXPECT_FALSE(p->hasKey("Music"));
+    EXPECT_EQ(p->unsaved(), 3u);
+    // Said once, not once a write; the file still holds what it held.
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("LEVEL_3_LOCKED"), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find("full"), std::string::npos) << notices[0];
+    EXPECT_EQ(logged.errors().size(), 3u);
+    const std::vector<PrefEntry> before{{"LEVEL_2_LOCKED", 0}, {"Music", 1}};
+    EXPECT_EQ(onDisk(path), before);
+
+    // Room again: the next write takes the owed ones with it.
+    vfs.diskFull = false;
+    p->setInt("Sound", 1);
+    EXPECT_EQ(p->unsaved(), 0u);
+    const std::vector<PrefEntry> after{{"G_Music", 0.5f}, {"LEVEL_2_LOCKED", 0}, {"LEVEL_3_LOCKED", 0}, {"Sound", 1}};
+    EXPECT_EQ(onDisk(path), after);
+
+    // Owed values are tried once more when the store closes.
+    vfs.diskFull = true;
+    p->setInt("Vibration", 1);
+    vfs.diskFull = false;
+    p.reset();
+    EXPECT_EQ(onDisk(path).size(), 5u);
+    EXPECT_EQ(notices.size(), 2u);
+}
+
+TEST(SqlitePrefsFaults, FullDiskOnTheFirstRunOrAfterAMoveAsideRunsOnMemory) {
+    TempDir dir;
+    Logged logged;
+    testing_vfs::FaultVfs vfs;
+    vfs.diskFull = true;
+    {
+        std::vector<std::string> notices;
+        auto p = SqlitePrefs::open(dir.file("first/prefs.db"), logged.log,
+                                   [&](const std::string& l) { notices.push_back(l); });
+        EXPECT_FALSE(p->persistent());
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find("in memory"), std::string::npos) << notices[0];
+        p->setInt("LEVEL_2_LOCKED", 0);
+        EXPECT_EQ(p->getInt("LEVEL_2_LOCKED", 1), 0);
+    }
+    {
+        vfs.diskFull = false;
+        const std::string path = dir.file("damaged/prefs.db");
+        writeManyKeys(path);
+        {
+            std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+            f.seekp(0);
+            f << "garbage, not a header";
+        }
+        vfs.diskFull = true;
+        std::vector<std::string> notices;
+        auto p = SqlitePrefs::open(path, logged.log, [&](const std::string& l) { notices.push_back(l); });
+        EXPECT_FALSE(p->persistent());
+        EXPECT_FALSE(p->movedAsideTo().empty());
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find(p->movedAsideTo()), std::string::npos) << notices[0];
+        EXPECT_NE(notices[0].find("in memory"), std::string::npos) << notices[0];
+    }
+    // The zero-length file the failed first run left is a new store next time.
+    vfs.diskFull = false;
+    Logged later;
+    EXPECT_TRUE(SqlitePrefs::open(dir.file("first/prefs.db"), later.log)->persistent());
+    EXPECT_TRUE(later.errors().empty());
+}
+
+// The same run of writes with its n-th write or sync failing, for every n until a run meets none: the
+// store carries on, owes the refused value, and the file it leaves reopens cleanly with every value of
+// the run (the refused one written by a later write or at close).
+TEST(SqlitePrefsFaults, AnIoErrorAtAnyWriteOrSyncLosesNothing) {
+    int n = 1;
+    for (;; ++n) {
+        SCOPED_TRACE("failing operation " + std::to_string(n));
+        TempDir dir;
+        const std::string path = dir.file("prefs.db");
+        DevLog quiet;
+        bool hit = false, persistent = false;
+        std::vector<PrefEntry> final;
+        {
+            testing_vfs::FaultVfs vfs;
+            vfs.failOperation(n);
+            auto p = SqlitePrefs::open(path, quiet);
+            persistent = p->persistent();
+            p->setInt("first_time_lock_items", 1);
+            for (int level = 2; level <= 4; ++level) p->setInt("LEVEL_" + std::to_string(level) + "_LOCKED", 1);
+            p->setFloat("G_Music", 0.5f);
+            p->setInt("LEVEL_2_LOCKED", 0);
+            p->deleteKey("G_Music");
+            p->setInt("LEVEL_3_LOCKED", 0);
+            final = p->entries();
+            p.reset();
+            hit = vfs.failed();
+        }
+        Logged logged;
+        auto again = SqlitePrefs::open(path, logged.log);
+        EXPECT_TRUE(again->movedAsideTo().empty());
+        EXPECT_TRUE(logged.errors().empty());
+        if (persistent)
+            EXPECT_EQ(again->entries(), final);
+        else
+            EXPECT_TRUE(again->entries().empty());  // the failure struck while creating the store
+        if (!hit) break;
+    }
+    EXPECT_GT(n, 20);  // the run really has that many writes and syncs to fail
+    std::printf("prefs faults: an I/O error injected at each of %d writes and syncs\n", n - 1);
+}
+
+// Runs `body` where file permissions apply (as the account "nobody", in a child, when the tests run
+// as root). `body` returns what went wrong, or nothing.
+void expectUnprivileged(const std::function<std::string()>& body) {
+    if (geteuid() != 0) {
+        EXPECT_EQ(body(), "");
+        return;
+    }
+    EXPECT_EXIT(
+        {
+            if (setgid(65534) != 0 || setuid(65534) != 0) {
+                std::fputs("cannot become nobody", stderr);
+                std::_Exit(2);
+            }
+            const std::string wrong = body();
+            std::fputs(wrong.c_str(), stderr);
+            std::_Exit(wrong.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST(SqlitePrefsFaults, ReadOnlyFileOrDirectoryIsReadAndLeftUntouched) {
+    for (const bool directory : {true, false}) {
+        SCOPED_TRACE(directory ? "read-only directory" : "read-only file");
+        TempDir dir;
+        const std::string path = dir.file("prefs.db");
+        {
+            DevLog quiet;
+            auto p = SqlitePrefs::open(path, quiet);
+            p->setInt("LEVEL_2_LOCKED", 0);
+            p->setFloat("G_Music", 0.5f);
+        }
+        fs::permissions(dir.path(), directory ? fs::perms(0555) : fs::perms(0777));
+        fs::permissions(path, directory ? fs::perms(0644) : fs::perms(0444));
+        fs::permissions(fs::path(testing::TempDir()), fs::perms::others_exec, fs::perm_options::add);
+        const std::string before = readBytes(path);
+
+        expectUnprivileged([&]() -> std::string {
+            Logged logged;
+            std::vector<std::string> notices;
+            auto p = SqlitePrefs::open(path, logged.log, [&](const std::string& l) { notices.push_back(l); });
+            if (p->persistent()) return "the store claims to be writing the file";
+            if (p->getInt("LEVEL_2_LOCKED", 1) != 0 || p->getFloat("G_Music") != 0.5f)
+                return "the stored values were not read";
+            if (notices.size() != 1 || notices[0].find("cannot be written") == std::string::npos)
+                return "not said in one line: " + (notices.empty() ? std::string("nothing") : notices[0]);
+            if (!p->movedAsideTo().empty()) return "moved aside";
+            p->setInt("LEVEL_3_LOCKED", 0);
+            if (p->getInt("LEVEL_3_LOCKED", 1) != 0) return "the run's own value was not kept";
+            return "";
+        });
+        fs::permissions(dir.path(), fs::perms(0755));
+        EXPECT_EQ(readBytes(path), before);
+        EXPECT_EQ(filesStartingWith(dir.path(), "prefs.db.").size(), 0u);
+    }
 }
 
 TEST(DataDir, FollowsXdgDataHomeThenHome) {

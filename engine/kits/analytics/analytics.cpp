@@ -31,8 +31,16 @@ void Analytics::flush() {
 
 bool Analytics::setFile(const std::string& path) {
     if (file_) std::fclose(file_);
-    file_ = std::fopen(path.c_str(), "a");
-    return file_ != nullptr;
+    file_ = std::fopen(path.c_str(), "a+");
+    if (!file_) return false;
+    // A run that died in the middle of a line left it without its end: the next event starts a line of its
+    // own, so that only the torn line is lost to whoever reads the file.
+    if (std::fseek(file_, -1, SEEK_END) == 0 && std::fgetc(file_) != '\n') {
+        std::fseek(file_, 0, SEEK_END);
+        std::fputc('\n', file_);
+        std::fflush(file_);
+    }
+    return true;
 }
 
 namespace {

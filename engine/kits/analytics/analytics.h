@@ -33,7 +33,8 @@ public:
     void customEvent(std::string name, std::map<std::string, std::string> parameters);
     void flush();
 
-    // Appends delivered events to this file (created when absent); false if it cannot be opened.
+    // Appends delivered events to this file (created when absent); false if it cannot be opened. A file
+    // whose last line is torn (no line end) gets one first.
     bool setFile(const std::string& path);
     void setObserver(std::function<void(const AnalyticsEvent&)> f) { observer_ = std::move(f); }
 

@@ -1,0 +1,43 @@
+#include "engine/kits/rig/ray.h"
+
+#include <algorithm>
+
+#include "engine/physics/collider.h"
+
+namespace engine::rig {
+
+namespace {
+// How far a cast moves on inside one of its own colliders before it looks again: what lies within an own
+// collider is found to this much.
+constexpr float kStep = 0.1f;
+constexpr int kMaxCasts = 128;
+}  // namespace
+
+bool within(GameObject o, GameObject root) {
+    for (GameObject at = o; !at.empty(); at = at.parent())
+        if (at == root) return true;
+    return false;
+}
+
+std::optional<LinecastHit> castPast(Physics& physics, glm::vec3 from, glm::vec3 to, GameObject self) {
+    const glm::vec3 d = to - from;
+    const float length = glm::length(d);
+    if (length <= 0.f) return std::nullopt;
+    const glm::vec3 dir = d / length;
+    // A line cast stops at the first collider; when that is one of the caster's own, the cast goes on
+    // from just past where it met it. Some backends report a collider the cast starts in (at distance 0),
+    // so the cast steps through those.
+    float travelled = 0.f;
+    for (int pass = 0; pass < kMaxCasts && travelled < length; ++pass) {
+        auto hit = physics.linecast(from + dir * travelled, to, false);
+        if (!hit) return std::nullopt;
+        if (!within(hit->collider->gameObject(), self)) {
+            hit->distance += travelled;
+            return hit;
+        }
+        travelled += std::max(hit->distance, 0.f) + kStep;
+    }
+    return std::nullopt;
+}
+
+}  // namespace engine::rig

@@ -1,0 +1,19 @@
+#pragma once
+// Rays for the rig: line casts that pass through the shooter's or walker's own colliders.
+#include <glm/glm.hpp>
+#include <optional>
+
+#include "engine/core/object.h"
+#include "engine/physics/physics.h"
+
+namespace engine::rig {
+
+// The first solid collider (triggers never count) on the segment from `from` to `to` that is not on
+// `self` or below it in the hierarchy. Own colliders are passed through, however many there are; what
+// lies inside one of them is found to within a tenth of a metre.
+std::optional<LinecastHit> castPast(Physics& physics, glm::vec3 from, glm::vec3 to, GameObject self);
+
+// Whether `o` is `root` or lies below it.
+bool within(GameObject o, GameObject root);
+
+}  // namespace engine::rig
