@@ -90,16 +90,26 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     CLI::App* prefs = cli.add_subcommand("prefs", "list the stored settings of the data directory");
     prefs->add_flag("--clear", clearPrefs, "delete every stored setting first");
 
+    std::vector<std::pair<CLI::App*, std::function<int(const CommandContext&)>>> extra;
+    for (const AppCommand& c : setup.commands) {
+        CLI::App* sub = cli.add_subcommand(c.name, c.description);
+        extra.emplace_back(sub, c.declare(*sub));
+    }
+
     const std::string globals = "[--content DIR] [--data-dir DIR] [--log] [--log-file FILE]";
-    const Usage usages[] = {
+    std::vector<Usage> usages = {
         {scenario, fmt::format("usage: {} scenario FILE... [--prefs PATH] [--trace] {}", prog, globals)},
         {check, fmt::format("usage: {} check {}", prog, globals)},
         {demo, fmt::format("usage: {} demo {}", prog, globals)},
         {prefs, fmt::format("usage: {} prefs [--clear] {}", prog, globals)},
         {monkey, fmt::format("usage: {} monkey [--seed S] [--events N] [--scene N] [--from K] {}", prog, globals)},
     };
-    const std::string mainUsage =
-        fmt::format("usage: {} {} scenario|check|demo|prefs|monkey ... (--help for more)", prog, globals);
+    std::string commandNames = "scenario|check|demo|prefs|monkey";
+    for (size_t i = 0; i < extra.size(); ++i) {
+        usages.push_back({extra[i].first, fmt::format("usage: {} {} {}", prog, setup.commands[i].usage, globals)});
+        commandNames += "|" + setup.commands[i].name;
+    }
+    const std::string mainUsage = fmt::format("usage: {} {} {} ... (--help for more)", prog, globals, commandNames);
 
     try {
         cli.parse(argc, argv);
@@ -191,6 +201,10 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         }
         return store->persistent() ? 0 : 1;
     }
+    for (auto& [sub, run] : extra)
+        if (sub->parsed())
+            return run(CommandContext{registry, echo, dataDir.empty() ? engine::defaultDataDir() : dataDir, setup.kits,
+                                      resolveContentDir(contentDir)});
     std::cerr << mainUsage << "\n";
     return 2;
 }

@@ -14,7 +14,27 @@
 #include "app/scenario/session.h"
 #include "engine/core/registry.h"
 
+namespace CLI {
+class App;
+}
+
 namespace patrol {
+
+// What a program's own subcommand gets to run with.
+struct CommandContext {
+    const engine::Registry& registry;
+    engine::LogSink* echo;  // --log / --log-file, or null
+    std::string dataDir;    // --data-dir, or the default one
+    const std::vector<KitInstaller>& kits;
+    std::string contentDir;  // --content, resolved
+};
+
+// A subcommand a program adds (the game's `play` and `shot`): `declare` adds its options to the
+// subcommand and returns what runs it once the line is parsed.
+struct AppCommand {
+    std::string name, description, usage;
+    std::function<std::function<int(const CommandContext&)>(CLI::App&)> declare;
+};
 
 struct AppSetup {
     std::string program = "patrol";
@@ -24,6 +44,8 @@ struct AppSetup {
     std::vector<KitInstaller> kits;
     // The story `demo` tells; the engine's own demoScript() when empty.
     std::function<std::vector<DemoStep>()> demo;
+    // Subcommands of this program beyond scenario, check, demo and prefs.
+    std::vector<AppCommand> commands;
 };
 
 // Parses the arguments and runs the subcommand; returns the exit status.
