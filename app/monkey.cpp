@@ -5,22 +5,24 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <functional>
+#include <memory>
 #include <type_traits>
 
 #include "app/scenario/tokenizer.h"
 #include "engine/core/behaviour_base.h"
 #include "engine/kits/ads/mobile_ads.h"
 #include "engine/kits/ui/button.h"
+#include "engine/kits/ui/screen.h"
 #include "engine/kits/ui/slider.h"
 #include "engine/kits/ui/toggle.h"
 #include "engine/platform/device.h"
 #include "engine/platform/input.h"
 #include "engine/platform/prefs.h"
-#include "engine/render/canvas.h"
+#include "engine/render/backend.h"
 #include "engine/scene/loader.h"
 #include "engine/scene/scene_manager.h"
 
@@ -36,14 +38,6 @@
 #endif
 
 namespace patrol {
-
-namespace {
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-}  // namespace
 
 namespace {
 
@@ -79,7 +73,14 @@ void installCrashNote() {
     std::signal(SIGABRT, onFatalSignal);  // failed asserts, std::terminate
 }
 
-// ---- what the player can see ----------------------------------------------------------------------
+// Processor time of the whole process (the ad network's thread included), in seconds.
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// ---- names and state -----------------------------------------------------------------------------
 
 std::string pathOf(GameObject o) {
     std::vector<std::string> parts;
@@ -97,13 +98,20 @@ bool resolvesTo(Session& s, const std::string& name, GameObject o) {
     }
 }
 
-// The shortest scenario name that finds this object: its own name, else its path from the root.
-std::string scenarioName(Session& s, GameObject o) {
+// The shortest scenario name that finds this object: its own name, else its path from the root; none
+// when both find another object first.
+std::optional<std::string> uniqueName(Session& s, GameObject o) {
     if (resolvesTo(s, o.name(), o)) return quoteWord(o.name());
     std::string path = pathOf(o);
     if (resolvesTo(s, path, o)) return quoteWord(path);
-    return quoteWord(path) + "  # ambiguous";
+    return std::nullopt;
 }
+
+// The monkey's own headless screen of the run, the same size as the one `tap` lands on.
+struct MonkeyScreen {
+    std::unique_ptr<engine::HeadlessRenderBackend> backend;
+    std::unique_ptr<engine::Screen> screen;
+};
 
 bool sharedBool(const engine::Registry& r, const std::string& field) {
     const auto& shared = r.sharedState();
@@ -131,51 +139,32 @@ std::string flagText(const std::optional<int>& v) {
 
 }  // namespace
 
-// ---- what the player can see ----------------------------------------------------------------------
+// ---- what a finger reaches ------------------------------------------------------------------------
 
-namespace {
-
-// Drawn on screen: active, inside the screen, no canvas above it disabled and nothing above it scaled
-// to nothing in x or y.
-bool shown(GameObject o, const MonkeyRules& rules) {
-    if (!o.activeInHierarchy()) return false;
-    glm::vec3 p = o.transform().position();
-    if (std::abs(p.x) > rules.screen.halfWidth || std::abs(p.y) > rules.screen.halfHeight) return false;
-    for (GameObject a = o; a; a = a.parent()) {
-        glm::vec3 s = a.transform().localScale();
-        if (std::abs(s.x) < 1e-4f || std::abs(s.y) < 1e-4f) return false;
-        if (auto* canvas = a.tryGet<engine::Canvas>(); canvas && !canvas->enabled) return false;
+std::vector<Reach> reachableControls(const engine::InterfaceLayout& layout, glm::vec2 screen) {
+    // A finger lands on the screen, not on what the layout keeps beside it (a dialog parked off screen).
+    auto onScreen = [&](glm::vec2 p) { return p.x >= 0 && p.y >= 0 && p.x <= screen.x && p.y <= screen.y; };
+    std::vector<Reach> out;
+    for (const engine::UiElement& e : layout.elements) {
+        if (!e.control || !e.touchable) continue;
+        Reach r{e.control, {}, false};
+        // Where `tap NAME` lands: the middle of what is drawn.
+        const glm::vec2 middle = (e.min + e.max) * 0.5f;
+        if (onScreen(middle) && engine::routeTouch(layout, middle) == e.control) {
+            r.middle = true;
+            r.points.push_back(middle);
+        }
+        // A grid over the touch area, for what lies partly under something else and for sliders.
+        constexpr int kGrid = 5;
+        for (int i = 0; i < kGrid; ++i)
+            for (int j = 0; j < kGrid; ++j) {
+                glm::vec2 t((i + 0.5f) / kGrid, (j + 0.5f) / kGrid);
+                glm::vec2 p = e.hitMin + (e.hitMax - e.hitMin) * t;
+                if (onScreen(p) && engine::routeTouch(layout, p) == e.control) r.points.push_back(p);
+            }
+        if (!r.points.empty()) out.push_back(std::move(r));
     }
-    return true;
-}
-
-bool under(GameObject o, GameObject ancestor) {
-    for (GameObject a = o; a; a = a.parent())
-        if (a == ancestor) return true;
-    return false;
-}
-
-}  // namespace
-
-std::vector<GameObject> coversShown(const MonkeyRules& rules) {
-    std::vector<GameObject> covers;
-    for (const std::string& name : rules.screenCovers)
-        if (GameObject o = engine::ObjectStore::current().find(name); o && shown(o, rules))
-            covers.push_back(o);
-    return covers;
-}
-
-bool seenByPlayer(const engine::Component& c, const MonkeyRules& rules,
-                  const std::vector<GameObject>& covers) {
-    if (!c.enabled || !shown(c.gameObject(), rules)) return false;
-    if (covers.empty()) return true;
-    for (GameObject cover : covers)
-        if (under(c.gameObject(), cover)) return true;
-    return false;
-}
-
-bool seenByPlayer(const engine::Component& c, const MonkeyRules& rules) {
-    return seenByPlayer(c, rules, coversShown(rules));
+    return out;
 }
 
 // ---- the monkey -----------------------------------------------------------------------------------
@@ -236,6 +225,7 @@ bool Monkey::begin() {
                   options_.seed, options_.seed);
     std::vector<std::string> setup = settleInstallation();
     setup.insert(setup.begin(), fmt::format("seed {}", options_.seed));  // the game's own random numbers
+    setup.insert(setup.begin() + 1, fmt::format("screen {}x{}", rules_.screen.x, rules_.screen.y));
     std::fprintf(out_, "monkey: seed %u, %lld events, launched on scene %d, %s\n", options_.seed,
                  options_.events, options_.scene, installation_.c_str());
     settingUp_ = true;
@@ -297,7 +287,7 @@ int Monkey::run() {
     double played = 0;
     if (auto* w = session_.worldOrNull()) played = w->clock().realtimeSinceStartup();
     std::fprintf(out_,
-                 "monkey: seed %u: %lld events, %lld frames, in %.1f s of real time (slowest frame %.1f ms of processor time); "
+                 "monkey: seed %u: %lld events, %lld frames, in %.1f s of real time (slowest frame %.1f ms); "
                  "no failure\n",
                  options_.seed, s.events, s.frames, wall, s.slowestFrame * 1000.0);
     std::fprintf(out_,
@@ -336,10 +326,9 @@ void Monkey::play() {
         weight[Network] = 10;
         weight[Relaunch] = 1;
     } else {
-        const Controls& seen = seenNow(w);
-        weight[Tap] = fingerFree && !reachable(seen.buttons).empty() ? 300 : 0;
-        weight[Toggle] = fingerFree && !reachable(seen.toggles).empty() ? 30 : 0;
-        weight[Slide] = fingerFree && !reachable(seen.sliders).empty() ? 30 : 0;
+        weight[Tap] = fingerFree && !reachable<engine::Button>(w).empty() ? 300 : 0;
+        weight[Toggle] = fingerFree && !reachable<engine::Toggle>(w).empty() ? 30 : 0;
+        weight[Slide] = fingerFree && !reachable<engine::Slider>(w).empty() ? 30 : 0;
         weight[Key] = 40;
         weight[Action] = 120;
         weight[Short] = 220;
@@ -405,35 +394,32 @@ void Monkey::afterEvent() {
     }
 }
 
-const Monkey::Controls& Monkey::seenNow(engine::World& w) {
+const std::vector<Reach>& Monkey::seenNow(engine::World& w) {
     if (!seenValid_) {
-        const std::vector<GameObject> covers = coversShown(rules_);
-        auto pick = [&](auto& list, auto kind) {
-            list.clear();
-            for (auto* c : w.objects().all<std::remove_pointer_t<decltype(kind)>>())
-                if (seenByPlayer(*c, rules_, covers)) list.push_back(c);
-        };
-        pick(seen_.buttons, static_cast<engine::Button*>(nullptr));
-        pick(seen_.toggles, static_cast<engine::Toggle*>(nullptr));
-        pick(seen_.sliders, static_cast<engine::Slider*>(nullptr));
+        auto& mine = w.runLocal<MonkeyScreen>();
+        if (!mine.screen) {
+            mine.backend = std::make_unique<engine::HeadlessRenderBackend>(rules_.screen);
+            mine.screen = std::make_unique<engine::Screen>(w.objects(), w.contentDir(), *mine.backend);
+        }
+        seen_ = reachableControls(mine.screen->layout(), glm::vec2(rules_.screen));
         seenValid_ = true;
     }
     if (!sightTaken_) {
         // Nothing but a tap changes the picture between two frames.
         sight_.clear();
-        for (auto* c : seen_.buttons) sight_.push_back(c->id());
-        for (auto* c : seen_.toggles) sight_.push_back(c->id());
-        for (auto* c : seen_.sliders) sight_.push_back(c->id());
+        for (const Reach& r : seen_) sight_.push_back(r.control->id());
         sightTaken_ = true;
     }
     return seen_;
 }
 
 template <class T>
-std::vector<T*> Monkey::reachable(const std::vector<T*>& seen) const {
-    std::vector<T*> out;
-    for (T* c : seen)
-        if (std::find(sight_.begin(), sight_.end(), c->id()) != sight_.end()) out.push_back(c);
+std::vector<Reach> Monkey::reachable(engine::World& w) {
+    std::vector<Reach> out;
+    for (const Reach& r : seenNow(w))
+        if (dynamic_cast<T*>(r.control) &&
+            std::find(sight_.begin(), sight_.end(), r.control->id()) != sight_.end())
+            out.push_back(r);
     return out;
 }
 
@@ -460,46 +446,44 @@ void Monkey::command(const std::string& line) {
     }
 }
 
-void Monkey::tap() {
+template <class T>
+void Monkey::tapOn() {
     engine::World& w = session_.app();
-    auto buttons = reachable(seenNow(w).buttons);
-    seenValid_ = false;  // the tap may change what is shown
-    engine::Button& b = *buttons[below(buttons.size())];
-    std::string name = scenarioName(session_, b.gameObject());
-    emit("press " + name);
-    ++stats_.taps;
-    ++tapsThisFrame_;
-    std::string path = pathOf(b.gameObject());
+    std::vector<Reach> controls = reachable<T>(w);
+    const Reach& r = controls[below(controls.size())];
+    GameObject o = r.control->gameObject();
+    std::optional<std::string> name = uniqueName(session_, o);
+    const bool slider = std::is_same_v<T, engine::Slider>;
+    const std::string path = pathOf(o);
+    std::string line;
+    if (name && r.middle && !slider) {
+        line = "tap " + *name;
+    } else {
+        // A slider takes the value under the finger.
+        glm::vec2 p = slider ? r.points[below(r.points.size())] : r.points.front();
+        line = fmt::format("tap {} {}  # {}", p.x, p.y, path);
+    }
     if (std::find(stats_.controlsTapped.begin(), stats_.controlsTapped.end(), path) ==
         stats_.controlsTapped.end())
         stats_.controlsTapped.push_back(path);
-    // As `press` does it.
-    w.objects().guarded(b, "press", [&] { b.press(); });
+    ++tapsThisFrame_;
+    seenValid_ = false;  // the tap may change what is shown
+    command(line);
+}
+
+void Monkey::tap() {
+    ++stats_.taps;
+    tapOn<engine::Button>();
 }
 
 void Monkey::toggle() {
-    engine::World& w = session_.app();
-    auto toggles = reachable(seenNow(w).toggles);
-    seenValid_ = false;
-    engine::Toggle& t = *toggles[below(toggles.size())];
-    const bool on = !t.isOn;
-    emit(fmt::format("toggle {} {}", scenarioName(session_, t.gameObject()), on ? "on" : "off"));
     ++stats_.toggles;
-    ++tapsThisFrame_;
-    w.objects().guarded(t, "set", [&] { t.set(on); });
+    tapOn<engine::Toggle>();
 }
 
 void Monkey::slide() {
-    engine::World& w = session_.app();
-    auto sliders = reachable(seenNow(w).sliders);
-    seenValid_ = false;
-    engine::Slider& s = *sliders[below(sliders.size())];
-    const double v =
-        s.minValue + (static_cast<double>(s.maxValue) - s.minValue) * static_cast<double>(below(21)) / 20.0;
-    emit(fmt::format("slider {} {}", scenarioName(session_, s.gameObject()), v));
     ++stats_.sliders;
-    ++tapsThisFrame_;
-    w.objects().guarded(s, "set", [&] { s.set(static_cast<float>(v)); });
+    tapOn<engine::Slider>();
 }
 
 void Monkey::holdKey() {
@@ -611,20 +595,22 @@ void Monkey::runFrames(long long n) {
                 ++h;
             }
         if (failure_) break;
-        // The frame's own processor time: a machine busy with other work must not fail the run, a frame
-        // that really computes for a second does.
-        const double t0 = threadSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        const double cpu0 = processSeconds();
         w.frame();
-        const double took = threadSeconds() - t0;
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double worked = processSeconds() - cpu0;
         ++run;
         ++stats_.frames;
         freshScene_ = false;
         newPicture();
         stats_.slowestFrame = std::max(stats_.slowestFrame, took);
-        if (took > rules_.slowFrame && checking()) {
+        // Slow for the player, and through the game's own work: a machine too busy to give us the
+        // processor is not the game's fault (CI shares its cores).
+        if (took > rules_.slowFrame && worked >= 0.5 * rules_.slowFrame && checking()) {
             say();
-            fail(fmt::format("frame {} took {:.2f} s of processor time (more than {} s)", w.clock().frameCount(),
-                             took, rules_.slowFrame));
+            fail(fmt::format("frame {} took {:.2f} s of real time ({:.2f} s of work; more than {} s)",
+                             w.clock().frameCount(), took, worked, rules_.slowFrame));
             break;
         }
         afterFrame();

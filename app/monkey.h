@@ -10,23 +10,26 @@
 // closed or clicked, and the app killed and launched again. Scenes change only through the game's own
 // buttons; when the game asks to quit, the app is launched again, keeping its stored settings.
 //
-// What a player can do, and so the monkey: a control is tapped only when the player sees it
-// (seenByPlayer below) in the last frame's picture and still does; a finger taps once a frame (two
-// fingers with multi-touch on); while a panel that covers the screen is shown, only its controls are
-// reached; while a full-screen ad is in front, the player can only act on the ad, wait, lose the network
-// or kill the app; after a launch or a scene load the next event is frames, since a scene is seen once
-// its first frame has run. Which event comes next depends on the seed and on what is on screen, so one
-// seed always plays the same stream on the same build.
+// What a player can do, and so the monkey: a tap lands at a point of the screen (1280×720 pixels) and
+// reaches what the interface layout puts there (engine/kits/ui/interface_layout.h: drawn, live controls,
+// the topmost one, pictures over them blocking), so only controls the player sees and can touch are
+// tapped, a toggle flips and a slider takes the value under the finger; a control must have been in the
+// last frame's picture too; a finger taps once a frame (two fingers with multi-touch on); while a
+// full-screen ad is in front, the player can only act on the ad, wait, lose the network or kill the app;
+// after a launch or a scene load the next event is frames, since a scene is seen once its first frame
+// has run. Which event comes next depends on the seed and on what is on screen, so one seed always plays
+// the same stream on the same build.
 //
-// Every event is written as the scenario-language line that does the same (`press BtnPlay`,
+// Every event is written as the scenario-language line that does the same (`tap BtnPlay`,
 // `input steer -0.5`, `frames 12`, `ads watch`, `online off`, `restart` and `start 0`), numbered by
 // event: "K: line"; the installation and the launch come first as "setup: line". In that order in a
-// scenario file, the lines play the same session (a control whose name finds another object first is
-// marked "# ambiguous").
+// scenario file, the lines play the same session (`tap X Y  # PATH` where the middle of the control is
+// covered, for a slider, or where its name finds another object first).
 //
 // The checks, after every event and after every frame of it; the first failure ends the run:
 //   - a fault caught at the engine's callback boundary (an exception out of a behaviour);
-//   - a frame that took more than 1 s of processor time (its own thread's, so a busy machine does not count);
+//   - a frame that took more than 1 s of real time, at least half of it the process's own work (a
+//     machine too busy to run the game, a shared CI box, is not the game's fault);
 //   - not exactly one live audio service and one live ad manager (once the app runs);
 //   - a scene load (a launch included) that leaves the time scale other than 1;
 //   - a stored level flag that goes from unlocked (stored, not 1) to locked (1);
@@ -44,15 +47,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <glm/glm.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/scenario/session.h"
-#include "engine/kits/ui/button.h"
-#include "engine/kits/ui/slider.h"
-#include "engine/kits/ui/toggle.h"
+#include "engine/kits/ui/interface_layout.h"
 
 namespace patrol {
 
@@ -61,11 +63,6 @@ struct MonkeyOptions {
     long long events = 1000;
     int scene = 0;        // build index the app is launched on first
     long long from = -1;  // -1: print nothing but the summary, check everything
-};
-
-// The part of the screen a control must be in to be seen (world x and y of the control's object).
-struct ScreenRect {
-    float halfWidth = 8.f, halfHeight = 4.5f;  // 16:9, as the scenes lay out their interface
 };
 
 // What the monkey knows of the game: the names its checks and its installations rely on, and how the
@@ -81,27 +78,22 @@ struct MonkeyRules {
     // Stored settings of a player who has played before (besides the level flags).
     std::vector<std::pair<std::string, int>> returningPlayer{
         {"first_time_lock_items", 1}, {"FIRSTTIMEOPENING", 0}, {"FIRSTTIME", 0}};
-    ScreenRect screen;
-    // The panels that cover the screen while they are shown (active, inside the screen, not scaled to
-    // nothing): loading screens, dialogs and pop-ups with a background of their own. While any is shown,
-    // the player reaches only the controls on the shown ones.
-    std::vector<std::string> screenCovers{
-        "Loading",         "PausePanel",          "TimeOverDialog",     "GameOverDialog",
-        "LevelOverDialog", "LevelCompleteDialog", "GameCompleteDialog", "PermissionForAd",
-        "CheckInternet",   "youAreRewarded",      "RateUsPopup",        "TutorialPanel",
-        "Settings",        "Quitpanel",           "PolicyPanel",        "ConsentPanel",
-        "PrivacyPanel"};
-    double slowFrame = 1.0;  // seconds of processor time a frame may take
+    glm::ivec2 screen{1280, 720};  // pixels of the screen the player taps (as `tap` has it)
+    double slowFrame = 1.0;        // seconds of real time a frame may take
 };
 
-// Whether the player can see and reach the control: enabled, active in the hierarchy, inside the screen,
-// no canvas above it disabled, nothing above it scaled to nothing in x or y, and on a cover that is shown
-// when any is.
-bool seenByPlayer(const engine::Component& control, const MonkeyRules& rules);
-// The same against the covers shown now (coversShown()), for many controls at once.
-std::vector<engine::GameObject> coversShown(const MonkeyRules& rules);
-bool seenByPlayer(const engine::Component& control, const MonkeyRules& rules,
-                  const std::vector<engine::GameObject>& covers);
+// A control a finger reaches, with the points of the screen (pixels, top-left origin) where a touch lands
+// on it rather than on something drawn over it; `middle`: the first point is the middle of the control,
+// where `tap NAME` lands.
+struct Reach {
+    engine::Component* control = nullptr;
+    std::vector<glm::vec2> points;
+    bool middle = false;
+};
+// The controls a finger reaches on the layout of a screen of that size (pixels), in draw order: drawn,
+// live, touchable, on the screen, and not covered everywhere by what is drawn over them (see
+// engine/kits/ui/interface_layout.h).
+std::vector<Reach> reachableControls(const engine::InterfaceLayout& layout, glm::vec2 screen);
 
 struct MonkeyFailure {
     long long event = 0;
@@ -111,7 +103,7 @@ struct MonkeyFailure {
 struct MonkeyStats {
     long long events = 0, frames = 0, taps = 0, toggles = 0, sliders = 0, keys = 0, actions = 0,
               adActions = 0, networkChanges = 0, relaunches = 0, quits = 0, sceneLoads = 0;
-    double slowestFrame = 0;                    // seconds of processor time
+    double slowestFrame = 0;                    // seconds of real time
     std::vector<std::string> controlsTapped;    // distinct control paths, in the order first used
     std::vector<int> levelsStarted, levelsWon;  // by level number (0: other)
 };
@@ -160,16 +152,13 @@ private:
     void launch(int buildIndex);
     void relaunch();
 
-    // The controls seen now (kept until a tap or a frame may change them), and of these the ones the
-    // player can reach: those in the last frame's picture too.
-    struct Controls {
-        std::vector<engine::Button*> buttons;
-        std::vector<engine::Toggle*> toggles;
-        std::vector<engine::Slider*> sliders;
-    };
-    const Controls& seenNow(engine::World& w);
+    // The controls a finger reaches now (kept until a tap or a frame may change them), and of these
+    // the ones of kind T that were in the last frame's picture too.
+    const std::vector<Reach>& seenNow(engine::World& w);
     template <class T>
-    std::vector<T*> reachable(const std::vector<T*>& seen) const;
+    std::vector<Reach> reachable(engine::World& w);
+    template <class T>
+    void tapOn();
     void newPicture();  // a frame was drawn
     void tap();
     void toggle();
@@ -207,7 +196,7 @@ private:
     int onlineState_ = 1;                // 0 carrier, 1 local, 2 off
     std::vector<engine::SlotId> sight_;  // the controls seen in the last frame's picture
     bool sightTaken_ = false;
-    Controls seen_;
+    std::vector<Reach> seen_;
     bool seenValid_ = false;
     int tapsThisFrame_ = 0;
     std::string installation_;

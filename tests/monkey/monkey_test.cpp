@@ -16,7 +16,10 @@
 #include "app/scenario/runner.h"
 #include "engine/kits/builtin.h"
 #include "engine/kits/ui/button.h"
+#include "engine/kits/ui/screen.h"
+#include "engine/kits/ui/sprite.h"
 #include "engine/platform/prefs.h"
+#include "engine/render/backend.h"
 #include "engine/render/canvas.h"
 #include "engine/runtime/world.h"
 #include "engine/scene/scene_manager.h"
@@ -127,8 +130,7 @@ TEST(Monkey, PlaysAsAPlayerCould) {
     ASSERT_EQ(run.monkey.run(), 0) << run.out.text();
     std::vector<std::string> lines = streamLines(run.out.text());
     auto isTap = [](const std::string& l) {
-        return l.starts_with("press ") || l.starts_with("toggle ") || l.starts_with("slider ") ||
-               (l.starts_with("ads ") && l != "ads clear");
+        return l.starts_with("tap ") || (l.starts_with("ads ") && l != "ads clear");
     };
     int taps = 0, launches = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -294,42 +296,42 @@ TEST(MonkeyDeathTest, ADyingProcessNamesTheEvent) {
         "monkey: the process died at event 3 of seed 2; replay: patrol monkey --seed 2 --events 4 --from 0");
 }
 
-// What the player can reach, on the main menu of a returning player who has not answered the consent
-// question yet.
-TEST(Monkey, SeesOnlyWhatThePlayerSees) {
+// What a finger reaches on the main menu of a fresh installation: the consent question and the privacy
+// notice are up, the menu buttons fly in once the notice is closed.
+TEST(Monkey, ReachesOnlyWhatAFingerCan) {
     Output out;
     auto s = newSession(out.file());
-    s->command("pref FIRSTTIMEOPENING 0");
     s->command("start 0");
     s->command("frames 1");
-    const MonkeyRules rules;
-    auto seen = [&](const char* name) {
-        return patrol::seenByPlayer(s->resolve(name).get<engine::Button>(), rules);
+    engine::HeadlessRenderBackend backend({1280, 720});
+    auto screen = std::make_unique<engine::Screen>(s->app().objects(), s->app().contentDir(), backend);
+    auto reaches = [&](const char* name) {
+        for (const patrol::Reach& r : patrol::reachableControls(screen->layout(), {1280, 720}))
+            if (r.control->gameObject().name() == name) return true;
+        return false;
     };
-    // The consent panel covers the menu.
-    EXPECT_TRUE(seen("ConsentAcceptBtn"));
-    EXPECT_FALSE(seen("LeftArrow"));
-    s->command("press ConsentAcceptBtn");
+    EXPECT_TRUE(reaches("ConsentAcceptBtn"));
+    EXPECT_TRUE(reaches("PolicyAcceptBtn"));
+    EXPECT_FALSE(reaches("BtnPlay"));  // waiting off screen to fly in
+    EXPECT_FALSE(reaches("QuitYes"));  // the quit dialog is scaled to nothing
+    s->command("tap ConsentAcceptBtn");
     s->command("frames 1");
-    EXPECT_FALSE(seen("ConsentAcceptBtn"));  // the panel is hidden
+    EXPECT_FALSE(reaches("ConsentAcceptBtn"));  // its panel is hidden
 
-    EXPECT_FALSE(seen("BtnPlay"));          // still off screen, flying in
-    EXPECT_TRUE(seen("LeftArrow"));         // on screen from the start
-    EXPECT_FALSE(seen("QuitYes"));          // the quit dialog is scaled to nothing
-    EXPECT_FALSE(seen("PolicyAcceptBtn"));  // the privacy notice is hidden
-    EXPECT_FALSE(seen("Vehicle2"));         // the carousel's second vehicle waits off screen
+    // Buttons under the notice's own background are covered where it is drawn.
+    auto& accept = s->resolve("PolicyAcceptBtn").get<engine::Sprite>();
+    accept.sortingOrder = 0;
+    EXPECT_FALSE(reaches("PolicyAcceptBtn"));
+    accept.sortingOrder = 7;
+    EXPECT_TRUE(reaches("PolicyAcceptBtn"));
+
+    s->command("tap PolicyAcceptBtn");
     s->command("run 2");
-    EXPECT_TRUE(seen("BtnPlay"));
+    EXPECT_FALSE(reaches("PolicyAcceptBtn"));
+    EXPECT_TRUE(reaches("BtnPlay"));
     s->resolve("LeftArrow").get<engine::Button>().enabled = false;
-    EXPECT_FALSE(seen("LeftArrow"));
+    EXPECT_FALSE(reaches("LeftArrow"));
     s->resolve("MenuCanvas").get<engine::Canvas>().enabled = false;
-    EXPECT_FALSE(seen("BtnPlay"));
-
-    // The loading screen covers the selection scene's buttons.
-    s->command("press BtnPlay");
-    s->command("frames 2");
-    EXPECT_TRUE(seen("PlayBtn"));
-    s->command("press PlayBtn");
-    EXPECT_TRUE(s->resolve("Loading").activeInHierarchy());
-    EXPECT_FALSE(seen("CarMenuBtn"));
+    EXPECT_FALSE(reaches("BtnPlay"));
+    screen.reset();  // before the run it watches
 }
