@@ -154,6 +154,14 @@ int readRows(sqlite3* db, std::vector<PrefEntry>& out, std::string& bad) {
 // row order, stepping over rows that cannot be read or do not read as settings, and over pages that
 // cannot be reached (a file cut short, a page of garbage) by seeking past them.
 std::vector<PrefEntry> salvage(const std::string& path) {
+    // A damaged row may claim gigabytes, and SQLite allocates for what it claims before it finds out:
+    // while salvaging, its heap is held to what a store of settings could need, so such a row fails at
+    // once instead of costing a large allocation per attempt.
+    struct HeapLimit {
+        sqlite3_int64 before = sqlite3_hard_heap_limit64(-1);
+        HeapLimit() { sqlite3_hard_heap_limit64(sqlite3_int64{32} << 20); }
+        ~HeapLimit() { sqlite3_hard_heap_limit64(before); }
+    } limit;
     std::vector<PrefEntry> rows;
     sqlite3* db = nullptr;
     sqlite3_stmt* scan = nullptr;
@@ -171,7 +179,8 @@ std::vector<PrefEntry> salvage(const std::string& path) {
         constexpr int64_t kLast = std::numeric_limits<int64_t>::max();
         // Bounds the work a badly damaged file can ask for: a few holes' worth of seeks.
         constexpr int kMaxSeeks = 512;
-        int seeks = 0;
+        constexpr int kMaxUnreadable = 64;  // rows stepped over before the rest is given up
+        int seeks = 0, unreadable = 0;
         // One read transaction for the whole salvage: the schema and pages are read once, not per seek.
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         // The first row after `from`: SQLITE_ROW with its rowid in `found`, SQLITE_DONE past the last one,
@@ -206,6 +215,7 @@ std::vector<PrefEntry> salvage(const std::string& path) {
             rc = seekAfter(after, next);
             if (rc == SQLITE_DONE) break;
             if (rc == SQLITE_ROW) {
+                if (++unreadable > kMaxUnreadable) break;
                 after = next;
                 continue;
             }
