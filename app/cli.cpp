@@ -6,6 +6,7 @@
 
 #include "app/check.h"
 #include "app/demo.h"
+#include "app/monkey.h"
 #include "app/scenario/runner.h"
 #include "engine/platform/data_dir.h"
 #include "engine/platform/prefs.h"
@@ -65,19 +66,50 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
 
     CLI::App* demo = cli.add_subcommand("demo", "play a built-in session headless and tell what happens");
 
+    MonkeyOptions monkeyOptions;
+    CLI::App* monkey =
+        cli.add_subcommand("monkey", "play a seeded random stream of a player's inputs and check the game");
+    const CLI::Validator wholeNumber(
+        [](std::string& s) {
+            return s.find_first_not_of("0123456789") == std::string::npos && !s.empty()
+                       ? std::string()
+                       : "must be a whole number, 0 or more, not " + s;
+        },
+        "N>=0");
+    monkey->add_option("--seed", monkeyOptions.seed, "the stream's seed (default 1)")->check(wholeNumber);
+    monkey->add_option("--events", monkeyOptions.events, "how many events to play (default 1000)")
+        ->check(wholeNumber);
+    monkey->add_option("--scene", monkeyOptions.scene, "the build index to launch on (default 0)")
+        ->check(wholeNumber);
+    monkey
+        ->add_option("--from", monkeyOptions.from,
+                     "play the events before K silently and unchecked, then print and check each one")
+        ->check(wholeNumber);
+
     bool clearPrefs = false;
     CLI::App* prefs = cli.add_subcommand("prefs", "list the stored settings of the data directory");
     prefs->add_flag("--clear", clearPrefs, "delete every stored setting first");
 
+    std::vector<std::pair<CLI::App*, std::function<int(const CommandContext&)>>> extra;
+    for (const AppCommand& c : setup.commands) {
+        CLI::App* sub = cli.add_subcommand(c.name, c.description);
+        extra.emplace_back(sub, c.declare(*sub));
+    }
+
     const std::string globals = "[--content DIR] [--data-dir DIR] [--log] [--log-file FILE]";
-    const Usage usages[] = {
+    std::vector<Usage> usages = {
         {scenario, fmt::format("usage: {} scenario FILE... [--prefs PATH] [--trace] {}", prog, globals)},
         {check, fmt::format("usage: {} check {}", prog, globals)},
         {demo, fmt::format("usage: {} demo {}", prog, globals)},
         {prefs, fmt::format("usage: {} prefs [--clear] {}", prog, globals)},
+        {monkey, fmt::format("usage: {} monkey [--seed S] [--events N] [--scene N] [--from K] {}", prog, globals)},
     };
-    const std::string mainUsage =
-        fmt::format("usage: {} {} scenario|check|demo|prefs ... (--help for more)", prog, globals);
+    std::string commandNames = "scenario|check|demo|prefs|monkey";
+    for (size_t i = 0; i < extra.size(); ++i) {
+        usages.push_back({extra[i].first, fmt::format("usage: {} {} {}", prog, setup.commands[i].usage, globals)});
+        commandNames += "|" + setup.commands[i].name;
+    }
+    const std::string mainUsage = fmt::format("usage: {} {} {} ... (--help for more)", prog, globals, commandNames);
 
     try {
         cli.parse(argc, argv);
@@ -149,6 +181,10 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
                                 (std::filesystem::path(dir) / "analytics.jsonl").string(), dir};
         return runDemo(setup.demo ? setup.demo() : demoScript(), registry, options, setup.kits, stdout);
     }
+    if (monkey->parsed()) {
+        ScenarioOptions options{resolveContentDir(contentDir), "", false, echo};
+        return runMonkey(registry, options, setup.kits, monkeyOptions, stdout);
+    }
     if (prefs->parsed()) {
         std::string dir = dataDir.empty() ? engine::defaultDataDir() : dataDir;
         auto store = engine::SqlitePrefs::open(engine::prefsPath(dir), log, prefsNotice);
@@ -165,6 +201,10 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         }
         return store->persistent() ? 0 : 1;
     }
+    for (auto& [sub, run] : extra)
+        if (sub->parsed())
+            return run(CommandContext{registry, echo, dataDir.empty() ? engine::defaultDataDir() : dataDir, setup.kits,
+                                      resolveContentDir(contentDir)});
     std::cerr << mainUsage << "\n";
     return 2;
 }

@@ -1,11 +1,11 @@
 #pragma once
-// The `patrol` command line: scenario, check, demo and prefs, with the global options --content,
+// The `patrol` command line: scenario, check, demo, prefs and monkey, with the global options --content,
 // --data-dir, --log and --log-file, accepted before or after the subcommand. The same code runs every
 // executable built on the engine; each names its types.
 //
 // Exit status: 0 success; 1 the command ran and found a failure (a scenario expectation, error or
 // fault; a content break; a demo step that could not run or a fault; settings that could not be opened
-// for `prefs`); 2 wrong arguments or a log file that cannot be opened.
+// for `prefs`; a monkey run that failed); 2 wrong arguments or a log file that cannot be opened.
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,7 +14,27 @@
 #include "app/scenario/session.h"
 #include "engine/core/registry.h"
 
+namespace CLI {
+class App;
+}
+
 namespace patrol {
+
+// What a program's own subcommand gets to run with.
+struct CommandContext {
+    const engine::Registry& registry;
+    engine::LogSink* echo;  // --log / --log-file, or null
+    std::string dataDir;    // --data-dir, or the default one
+    const std::vector<KitInstaller>& kits;
+    std::string contentDir;  // --content, resolved
+};
+
+// A subcommand a program adds (the game's `play` and `shot`): `declare` adds its options to the
+// subcommand and returns what runs it once the line is parsed.
+struct AppCommand {
+    std::string name, description, usage;
+    std::function<std::function<int(const CommandContext&)>(CLI::App&)> declare;
+};
 
 struct AppSetup {
     std::string program = "patrol";
@@ -24,6 +44,8 @@ struct AppSetup {
     std::vector<KitInstaller> kits;
     // The story `demo` tells; the engine's own demoScript() when empty.
     std::function<std::vector<DemoStep>()> demo;
+    // Subcommands of this program beyond scenario, check, demo and prefs.
+    std::vector<AppCommand> commands;
 };
 
 // Parses the arguments and runs the subcommand; returns the exit status.

@@ -2,6 +2,7 @@
 #include "app/cli.h"
 #include "app/patrol_demo.h"
 #include "app/scenario/runner.h"
+#include "app/window/game_window.h"
 #include "engine/kits/builtin.h"
 #include "game/registry.h"
 
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
     };
     setup.kits = patrol::defaultKits();
     setup.demo = patrol::gameDemoScript;
+    setup.commands = patrol::windowCommands();
     return patrol::runApp(argc, argv, setup);
 }

@@ -2,7 +2,8 @@
 // sync, event collection and dispatch cost on top), and the gameplay scene with level 1 shown.
 //
 // The stress world: static ground, 200 dynamic 1 m boxes of mass 1 dropped in a 10 x 10 x 2 grid, and
-// four cars of mass 1,200 driven round a circle through them. Each benchmark runs the same 3,000 steps
+// four cars of mass 1,200 driven round a circle through them: bodies steered by their velocity (the
+// same in raw Bullet), and in BM_StressWorldVehicles the vehicle kit's cars on their wheels. Each benchmark runs the same 3,000 steps
 // of 0.02 s from the same start, so the boxes fall, settle and are pushed about in both.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -12,10 +13,13 @@
 #include <vector>
 
 #include "engine/kits/builtin.h"
+#include "engine/kits/vehicle/vehicle.h"
+#include "engine/kits/vehicle/wheel_collider.h"
 #include "engine/physics/backend.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/platform/input.h"
 #include "engine/platform/prefs.h"
 #include "engine/runtime/world.h"
 #include "engine/scene/scene_manager.h"
@@ -56,8 +60,11 @@ struct Stress {
     MemoryPrefs prefs;
     std::unique_ptr<World> world;
     std::vector<Rigidbody*> cars;
+    bool kitCars = false;
 
-    Stress() {
+    // Cars steered by their velocity (what raw Bullet can do the same way), or the vehicle kit's raycast
+    // cars on four wheels, all on one held throttle and steer.
+    explicit Stress(bool vehicles = false) : kitCars(vehicles) {
         registerBuiltins(registry);
         registry.add<Bumps>("Bumps");
         world = std::make_unique<World>(WorldServices{registry, log, prefs, "."});
@@ -76,17 +83,45 @@ struct Stress {
         for (int c = 0; c < kCars; ++c) {
             GameObject car = world->objects().createObject("Car");
             car.transform().setPosition(carStart(c));
-            car.add<BoxCollider>().size = {2.f, 1.5f, 4.5f};
             auto& rb = car.add<Rigidbody>();
             rb.mass = 1200.f;
             rb.useGravity = true;
-            rb.freezeRotationX = rb.freezeRotationZ = true;
             car.add<Bumps>();
             cars.push_back(&rb);
+            if (!kitCars) {
+                car.add<BoxCollider>().size = {2.f, 1.5f, 4.5f};
+                rb.freezeRotationX = rb.freezeRotationZ = true;
+                continue;
+            }
+            const glm::vec3 at = carStart(c);
+            car.transform().setPosition({at.x, 0.6f, at.z});
+            car.transform().setEulerAngles({0.f, glm::degrees(std::atan2(-at.z, at.x)), 0.f});
+            car.setLayer(2);
+            auto& body = car.add<BoxCollider>();
+            body.center = {0.f, 0.25f, 0.f};
+            body.size = {1.9f, 1.2f, 4.4f};
+            car.add<VehicleController>();
+            for (int i = 0; i < 4; ++i) {
+                GameObject wheel = world->objects().createObject("Wheel", car);
+                wheel.transform().setLocalPosition({i % 2 ? 0.8f : -0.8f, 0.f, i < 2 ? 1.35f : -1.35f});
+                auto& w = wheel.add<WheelCollider>();
+                w.stiffness = 58860.f;
+                w.steers = i < 2;
+                w.drives = w.handbrake = i >= 2;
+            }
         }
         world->objects().flushAwake();
+        if (kitCars) {
+            world->input().setAction(Action::Throttle, 0.5f);
+            world->input().setAction(Action::Steer, -0.35f);
+            world->input().beginFrame();
+        }
     }
     void step() {
+        if (kitCars) {
+            world->physics().step();
+            return;
+        }
         for (Rigidbody* rb : cars) {
             const glm::vec3 v = carHeading(rb->transform().position()) * kCarSpeed;
             rb->velocity = {v.x, rb->velocity.y, v.z};
@@ -104,6 +139,17 @@ void BM_StressWorld(benchmark::State& state) {
     state.counters["bodies"] = double(s.world->physics().bodyCount());
 }
 BENCHMARK(BM_StressWorld)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
+
+// The stress world with the vehicle kit's cars: raycast wheels, springs and tyres through our layer.
+void BM_StressWorldVehicles(benchmark::State& state) {
+    Stress s(true);
+    for (auto _ : state) s.step();
+    int hits = 0;
+    for (Rigidbody* rb : s.cars) hits += rb->gameObject().get<Bumps>().hits;
+    state.counters["carHits"] = hits;
+    state.counters["kmh"] = s.cars[0]->gameObject().get<VehicleController>().speed;
+}
+BENCHMARK(BM_StressWorldVehicles)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
 
 // The same world made directly on Bullet, stepped the same way.
 struct RawStress {

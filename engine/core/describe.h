@@ -8,6 +8,7 @@
 //        .op("PauseBtnUp", &GameController::PauseBtnUp)               // callable by name
 //        .finds({"TimerText", "TimerBg"})                             // names looked up at run time
 //        .findsOnceShown({"carMesh001"});                             // ... after the code shows them
+//   (engine components may add .check(rule): values the component cannot work with)
 //   }
 //
 // Fields and references are filled from scene files and read by `expect prop`; operations are what
@@ -50,6 +51,9 @@ struct OpInfo {
     std::function<void(void* self, const Value* arg)> call;
 };
 
+// Values a component cannot work with, each as (field, what is wrong and what to write instead).
+using ValueProblems = std::vector<std::pair<std::string, std::string>>;
+
 struct TypeInfo {
     std::string name;
     bool isBehaviour = false;
@@ -59,6 +63,7 @@ struct TypeInfo {
     std::vector<OpInfo> ops;
     std::vector<std::string> finds;           // must be active at load
     std::vector<std::string> findsOnceShown;  // looked up only after the code shows them; may be hidden at load
+    std::function<ValueProblems(const Component&)> checkValues;  // empty when any values will do
 
     const FieldInfo* field(std::string_view n) const;
     const OpInfo* op(std::string_view n) const;
@@ -132,6 +137,14 @@ public:
         info_.ops.push_back(OpInfo{std::move(name), Tr::kind, enumNamesOf<Arg>(), [fn](void* s, const Value* v) {
                                        (static_cast<T*>(s)->*fn)(Tr::from(*v));
                                    }});
+        return *this;
+    }
+
+    // The rule for values the component cannot work with (a collider of no size, a dynamic body without
+    // mass); `patrol check` names each problem with its object and field.
+    template <class F>
+    Describe& check(F rule) {
+        info_.checkValues = [rule](const Component& c) -> ValueProblems { return rule(static_cast<const T&>(c)); };
         return *this;
     }
 

@@ -289,6 +289,7 @@ void ObjectStore::setParent(GameObject object, GameObject parent) {
     else
         std::erase(data(d.parent.id())->children, object);
     d.parent = parent;
+    ++hierarchyVersion_;
     if (parent.empty()) {
         roots_.push_back(object);
     } else {

@@ -127,6 +127,9 @@ public:
     void retag(GameObject object, std::string tag);
     void setActive(GameObject object, bool active);
     void setParent(GameObject object, GameObject parent);  // local pose unchanged
+    // Grows with every setParent that changed a parent: a module that groups objects by their parents
+    // (the physics' compound bodies) regroups only when it moved.
+    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
     void markPersistent(GameObject object);
     // The object's local pose changed: its world matrix and those of its children are out of date.
     void poseChanged(ObjectData& d) {
@@ -256,6 +259,7 @@ private:
     uint64_t nextOrder_ = 0;
     uint64_t nextComponentOrder_ = 0;
     size_t liveObjects_ = 0;
+    uint64_t hierarchyVersion_ = 0;
     bool bulk_ = false;            // destroySceneObjects is running
     bool compactPending_ = false;  // a component was released since the lists were last compacted
     const Component* running_ = nullptr;

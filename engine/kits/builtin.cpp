@@ -16,7 +16,9 @@
 #include "engine/kits/ui/sprite.h"
 #include "engine/kits/ui/text_mesh.h"
 #include "engine/kits/ui/toggle.h"
+#include "engine/kits/ui/ui_rect.h"
 #include "engine/kits/vehicle/vehicle.h"
+#include "engine/kits/vehicle/wheel_collider.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/animation.h"
@@ -24,6 +26,7 @@
 #include "engine/render/canvas.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_settings.h"
 
 namespace engine {
 
@@ -47,8 +50,11 @@ void registerBuiltins(Registry& r) {
     r.add<Image>("Image");
     r.add<Toggle>("Toggle");
     r.add<Slider>("Slider");
+    r.add<UiRect>("UiRect");
+    r.add<RenderSettings>("RenderSettings");
     // Kits the game was written against.
     r.add<VehicleController>("VehicleController");
+    r.add<WheelCollider>("WheelCollider");
     r.add<FollowCamera>("FollowCamera");
     r.add<VehicleCameraConfig>("VehicleCameraConfig");
     r.add<DamageHandler>("DamageHandler");

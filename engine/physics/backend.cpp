@@ -15,11 +15,8 @@ std::unique_ptr<PhysicsBackend> makePhysicsBackend(const std::string& name) {
     return nullptr;
 }
 
-// The game's scenes and scenarios were made for contacts that push nothing (the vehicle kit moves its
-// car by hand, scenarios slide trucks without friction), so they stay on the overlap backend until
-// the vehicle kit drives through Bullet.
 std::string defaultPhysicsBackend() {
-    return "overlap";
+    return "bullet";
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fmt/format.h>
 
 #include "engine/core/object_store.h"
 #include "engine/physics/backend.h"
@@ -50,7 +51,58 @@ void primitive(std::string_view name, std::vector<glm::vec3>& v, std::vector<uin
     }
 }
 
+// A zero axis of the object's scale in the world flattens any shape on it.
+void checkScale(const Collider& c, const char* field, ValueProblems& out) {
+    glm::vec3 s{1.f};
+    for (GameObject o = c.gameObject(); !o.empty(); o = o.parent()) s *= o.transform().localScale();
+    if (s.x == 0.f || s.y == 0.f || s.z == 0.f)
+        out.emplace_back(field, "the object's scale (or a parent's) has a zero axis, so the shape is flat; "
+                                "give every axis of the scale a size");
+}
+
+void checkPositive(float v, const char* field, const char* what, ValueProblems& out) {
+    if (!positiveFinite(v))
+        out.emplace_back(field, fmt::format("{} must be above 0 (it is {}); write a size in metres", what, v));
+}
+
 }  // namespace
+
+ValueProblems BoxCollider::problems(const BoxCollider& c) {
+    ValueProblems out;
+    if (!positiveFinite(c.size.x) || !positiveFinite(c.size.y) || !positiveFinite(c.size.z))
+        out.emplace_back("size", fmt::format("every side must be above 0 (it is [{}, {}, {}]); write the box's "
+                                             "sides in metres",
+                                             c.size.x, c.size.y, c.size.z));
+    checkScale(c, "size", out);
+    return out;
+}
+
+ValueProblems SphereCollider::problems(const SphereCollider& c) {
+    ValueProblems out;
+    checkPositive(c.radius, "radius", "the radius", out);
+    checkScale(c, "radius", out);
+    return out;
+}
+
+ValueProblems CapsuleCollider::problems(const CapsuleCollider& c) {
+    ValueProblems out;
+    checkPositive(c.radius, "radius", "the radius", out);
+    checkPositive(c.height, "height", "the height", out);
+    if (c.direction < 0 || c.direction > 2)
+        out.emplace_back("direction",
+                         fmt::format("is {}; write 0 (along x), 1 (along y) or 2 (along z)", c.direction));
+    checkScale(c, "radius", out);
+    return out;
+}
+
+ValueProblems MeshCollider::problems(const MeshCollider& c) {
+    ValueProblems out;
+    if (!knownMesh(c.mesh))
+        out.emplace_back("mesh", fmt::format("no primitive mesh is named \"{}\"; write cube, plane, quad or ramp",
+                                             c.mesh));
+    checkScale(c, "mesh", out);
+    return out;
+}
 
 Rigidbody* Collider::attachedRigidbody() const {
     for (GameObject o = gameObject(); !o.empty(); o = o.parent())

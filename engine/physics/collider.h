@@ -9,8 +9,12 @@
 //
 // A disabled collider, or one on an object inactive in the hierarchy, takes no part in the step or the
 // queries. A trigger raises trigger events and pushes nothing.
+//
+// Sizes must be above 0 and the object's scale must have no zero axis: `patrol check` names a collider
+// that breaks this (problems()), and the physics step leaves it out with an error line.
 #include <glm/glm.hpp>
 #include <string>
+#include <utility>
 
 #include "engine/core/component.h"
 #include "engine/core/describe.h"
@@ -33,10 +37,26 @@ public:
     virtual bool makeShape(Shape& out, glm::vec3 scale) const = 0;
 
 protected:
+    // Whether the sizes changed since the last call (the physics step's cheap test before it rebuilds a
+    // shape); each kind compares its own.
+    virtual bool sizesChanged() = 0;
+
     template <class T>
     static void describeShared(Describe<T>& d) {
         d.template field<bool>("isTrigger", &T::isTrigger).template field<glm::vec3>("center", &T::center);
     }
+
+private:
+    friend class Physics;
+    bool fieldsChanged() {
+        const bool sizes = sizesChanged();
+        const bool changed = sizes || isTrigger != seenTrigger_ || center != seenCenter_;
+        seenTrigger_ = isTrigger;
+        seenCenter_ = center;
+        return changed;
+    }
+    bool seenTrigger_ = false;
+    glm::vec3 seenCenter_{0.f};
 };
 
 class BoxCollider : public Collider {
@@ -45,10 +65,17 @@ public:
 
     bool makeShape(Shape& out, glm::vec3 scale) const override;
 
+    static ValueProblems problems(const BoxCollider& c);
     static void describe(Describe<BoxCollider>& d) {
         describeShared(d);
-        d.field("size", &BoxCollider::size);
+        d.field("size", &BoxCollider::size).check(&BoxCollider::problems);
     }
+
+protected:
+    bool sizesChanged() override { return std::exchange(seen_, size) != size; }
+
+private:
+    glm::vec3 seen_{0.f};
 };
 
 // A sphere's radius is scaled by the largest axis of the world scale.
@@ -58,10 +85,17 @@ public:
 
     bool makeShape(Shape& out, glm::vec3 scale) const override;
 
+    static ValueProblems problems(const SphereCollider& c);
     static void describe(Describe<SphereCollider>& d) {
         describeShared(d);
-        d.field("radius", &SphereCollider::radius);
+        d.field("radius", &SphereCollider::radius).check(&SphereCollider::problems);
     }
+
+protected:
+    bool sizesChanged() override { return std::exchange(seen_, radius) != radius; }
+
+private:
+    float seen_ = 0.f;
 };
 
 // A capsule along the object's x (direction 0), y (1) or z (2) axis: `height` end to end, caps
@@ -74,12 +108,23 @@ public:
 
     bool makeShape(Shape& out, glm::vec3 scale) const override;
 
+    static ValueProblems problems(const CapsuleCollider& c);
     static void describe(Describe<CapsuleCollider>& d) {
         describeShared(d);
         d.field("radius", &CapsuleCollider::radius)
             .field("height", &CapsuleCollider::height)
-            .field("direction", &CapsuleCollider::direction);
+            .field("direction", &CapsuleCollider::direction)
+            .check(&CapsuleCollider::problems);
     }
+
+protected:
+    bool sizesChanged() override {
+        const glm::vec3 now{radius, height, float(direction)};
+        return std::exchange(seen_, now) != now;
+    }
+
+private:
+    glm::vec3 seen_{0.f};
 };
 
 // Level geometry as triangles of one of the primitive meshes the scenes draw, in the object's space:
@@ -94,10 +139,21 @@ public:
     // Whether `name` is a primitive mesh the collider knows.
     static bool knownMesh(std::string_view name);
 
+    static ValueProblems problems(const MeshCollider& c);
     static void describe(Describe<MeshCollider>& d) {
         describeShared(d);
-        d.field("mesh", &MeshCollider::mesh);
+        d.field("mesh", &MeshCollider::mesh).check(&MeshCollider::problems);
     }
+
+protected:
+    bool sizesChanged() override {
+        if (seen_ == mesh) return false;
+        seen_ = mesh;
+        return true;
+    }
+
+private:
+    std::string seen_;
 };
 
 // What onCollisionEnter and onCollisionExit receive: the other side of the contact. Valid for the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fmt/format.h>
 #include <limits>
 #include <unordered_set>
 
@@ -57,9 +58,23 @@ struct Physics::Body {
     Pose backend;  // the backend's pose as last set or read
     glm::vec3 velocity{0.f},
         angularVelocity{0.f};  // the Rigidbody's fields as last handed over or written back
+    glm::vec3 scale{0.f};  // the object's world scale the shapes were made for
     bool frozen = false;
     bool wanted = false;
 };
+
+ValueProblems Rigidbody::problems(const Rigidbody& b) {
+    ValueProblems out;
+    if (!b.isKinematic && !(std::isfinite(b.mass) && b.mass > 0.f))
+        out.emplace_back("mass", fmt::format("a dynamic body needs a mass above 0 (it is {}); give it its mass in "
+                                             "kg, or make it kinematic",
+                                             b.mass));
+    if (!(b.drag >= 0.f) || !std::isfinite(b.drag))
+        out.emplace_back("drag", fmt::format("must be 0 or more (it is {})", b.drag));
+    if (!(b.angularDrag >= 0.f) || !std::isfinite(b.angularDrag))
+        out.emplace_back("angularDrag", fmt::format("must be 0 or more (it is {})", b.angularDrag));
+    return out;
+}
 
 void Rigidbody::addForce(glm::vec3 force) {
     if (mass <= 0.f) return;
@@ -103,6 +118,8 @@ void Physics::joined(Component& c) {
 
 void Physics::useBackend(std::unique_ptr<PhysicsBackend> backend) {
     backend_ = std::move(backend);
+    regroup_ = true;
+    wants_.clear();
     bodies_.clear();
     order_.clear();
     events_.reset();
@@ -160,12 +177,14 @@ int Physics::layerNamed(std::string_view name) {
 }
 
 void Physics::join(Collider& c) {
+    regroup_ = true;
     colliders_.push_back(c.id());
     joined_[keyOf(c.id())] = nextJoin_++;
     empty_ = false;
 }
 
 void Physics::join(Rigidbody& b) {
+    regroup_ = true;
     rigidbodies_.push_back(b.id());
     empty_ = false;
 }
@@ -202,6 +221,14 @@ void Physics::freeze(Body& b, const char* what) {
 
 void Physics::sync() {
     if (!layersLoaded_) loadLayers();
+    const bool regroup = regroup_ || world_.hierarchyVersion() != hierarchySeen_;
+    if (regroup) group();
+    handOver(regroup);
+}
+
+void Physics::group() {
+    regroup_ = false;
+    hierarchySeen_ = world_.hierarchyVersion();
     auto dead = [&](SlotId id) { return world_.component(id) == nullptr; };
     std::erase_if(rigidbodies_, dead);
     for (SlotId id : colliders_)
@@ -248,24 +275,37 @@ void Physics::sync() {
         Want& w = wants_[m.first];
         grouped_[w.first + w.count++] = m.second;
     }
+}
 
+void Physics::handOver(bool regrouped) {
     for (Want& w : wants_) {
-        const Pose pose = worldPose(w.object.transform());
-        auto [it, added] = bodies_.try_emplace(w.key);
-        if (added) it->second = std::make_unique<Body>();
-        Body& b = *it->second;
-        b.wanted = true;
+        // A root's pose and scale are its own fields: read them in one look-up.
+        const ObjectData& d = *world_.data(w.object.id());
+        const bool root = d.parent.empty();
+        const Pose pose = root ? Pose{d.localPosition, d.localRotation} : worldPose(w.object.transform());
+        bool added = false;
+        if (!w.body) {
+            auto [it, fresh] = bodies_.try_emplace(w.key);
+            if (fresh) it->second = std::make_unique<Body>();
+            added = fresh;
+            w.body = it->second.get();
+        }
+        Body& b = *w.body;
+        if (regrouped) b.wanted = true;
         if (!finite(pose)) {
             // Code put the object somewhere that is no place: leave the body where it was.
             if (added || warned_.insert(w.key).second)
                 world_.log().error(w.object.name() +
                                    ": its position or rotation is not finite; physics leaves it out");
-            if (added) bodies_.erase(it);
+            if (added) {
+                bodies_.erase(w.key);
+                w.body = nullptr;
+            }
             continue;
         }
 
         BodyProps props;
-        props.layer = w.object.layer();
+        props.layer = d.layer;
         if (Rigidbody* rb = w.rb) {
             const bool dynamic = !rb->isKinematic && rb->enabled && !b.frozen;
             const bool massless = !(rb->mass > 0.f) || !std::isfinite(rb->mass);
@@ -282,13 +322,22 @@ void Physics::sync() {
             props.freezeRotation = {rb->freezeRotationX, rb->freezeRotationY, rb->freezeRotationZ};
         }
 
+        // The shapes stand as they were while no collider's sizes changed, the object's scale is the
+        // same and every collider sits on the body's own object (others hang on transforms that may
+        // have moved); every collider is asked, so each notes what it has now.
+        const glm::vec3 bodyScale = root ? d.localScale : lossyScale(w.object);
+        bool reshape = added || regrouped || bodyScale != b.scale;
+        for (uint32_t m = w.first; m < w.first + w.count; ++m) {
+            Collider* c = grouped_[m];
+            if (c->fieldsChanged() || c->gameObject() != w.object) reshape = true;
+        }
+        b.scale = bodyScale;
         // Shapes are placed through the local transforms between the collider and the body, never
         // through world matrices: a body that turns keeps bit-identical shapes, so nothing is rebuilt.
         std::vector<Shape>& shapes = scratch_;
-        shapes.resize(w.count);
+        shapes.resize(reshape ? w.count : 0);
         size_t made = 0;
-        const glm::vec3 bodyScale = lossyScale(w.object);
-        for (uint32_t m = w.first; m < w.first + w.count; ++m) {
+        for (uint32_t m = w.first; reshape && m < w.first + w.count; ++m) {
             Collider* c = grouped_[m];
             Shape& s = shapes[made];
             s = Shape{};
@@ -334,7 +383,7 @@ void Physics::sync() {
             b.props = props;
             backend_->setProps(b.id, props);
         }
-        if (shapes != b.shapes) {
+        if (reshape && shapes != b.shapes) {
             b.shapes = shapes;
             backend_->setShapes(b.id, shapes);
         }
@@ -352,6 +401,7 @@ void Physics::sync() {
         }
     }
 
+    if (!regrouped) return;  // the same bodies as before
     std::erase_if(order_, [&](Body* b) {
         if (b->wanted) {
             b->wanted = false;
@@ -377,10 +427,18 @@ void Physics::writeBack() {
             continue;
         }
         if (p != b.backend) {
-            Transform t = rb->transform();
-            if (p.position != b.backend.position) t.setPosition(p.position);
-            if (p.rotation != b.backend.rotation) t.setRotation(p.rotation);
-            b.seen = worldPose(t);
+            ObjectData& d = *world_.data(rb->gameObject().id());
+            if (d.parent.empty()) {  // a root: its own fields, as Transform would set them
+                d.localPosition = p.position;
+                d.localRotation = glm::normalize(p.rotation);
+                world_.poseChanged(d);
+                b.seen = Pose{d.localPosition, d.localRotation};
+            } else {
+                Transform t = rb->transform();
+                if (p.position != b.backend.position) t.setPosition(p.position);
+                if (p.rotation != b.backend.rotation) t.setRotation(p.rotation);
+                b.seen = worldPose(t);
+            }
             b.backend = p;
         }
         rb->velocity = b.velocity = v;
@@ -392,11 +450,13 @@ void Physics::step() {
     if (empty_ && bodies_.empty() && trackedPairs() == 0) return;
     sync();
     const float dt = clock_.fixedDeltaTime();
+    inHooks_ = true;
     for (size_t i = 0; i < hooks_.size(); ++i)  // a hook may add or remove hooks
         if (hooks_[i].second) {
             StepHook hook = hooks_[i].second;
             hook(dt);
         }
+    inHooks_ = false;
     std::erase_if(hooks_, [](const auto& h) { return !h.second; });
     reports_.clear();
     backend_->step(dt, reports_);
@@ -432,7 +492,7 @@ std::optional<RaycastHit> Physics::hitOf(const std::optional<RayHit>& h) {
 
 std::vector<Collider*> Physics::overlapSphere(glm::vec3 center, float radius, bool includeTriggers,
                                               uint32_t layerMask) {
-    sync();
+    if (!inHooks_) sync();
     std::vector<Collider*> out;
     for (ShapeKey k : backend_->overlapSphere(center, radius, QueryFilter{includeTriggers, layerMask}))
         if (auto* c = static_cast<Collider*>(world_.component(slotOfShapeKey(k)))) out.push_back(c);
@@ -450,7 +510,7 @@ std::optional<RaycastHit> Physics::linecast(glm::vec3 from, glm::vec3 to, bool i
 
 std::optional<RaycastHit> Physics::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                            bool includeTriggers, uint32_t layerMask) {
-    sync();
+    if (!inHooks_) sync();
     const float len = glm::length(direction);
     if (!(len > 0.f) || !finite(origin) || !(maxDistance >= 0.f)) return std::nullopt;
     return hitOf(

@@ -110,7 +110,8 @@ public:
 
     // Before every step, once the components were handed over, the hooks run in the order they were
     // added: where kits apply the forces of that step (a vehicle's suspension and tyres). Changes to
-    // components made in a hook reach the backend at the next step; forces go through addForce.
+    // components made in a hook reach the backend at the next step; forces go through addForce. Queries
+    // made from a hook see the bodies as they were handed over for this step.
     using StepHook = std::function<void(float dt)>;
     size_t addStepHook(StepHook hook);  // an id for removeStepHook
     void removeStepHook(size_t id);
@@ -138,6 +139,8 @@ private:
 
     void loadLayers();
     void sync();
+    void group();                   // which colliders make which body
+    void handOver(bool regrouped);  // the bodies' props, shapes, poses and velocities to the backend
     void writeBack();
     void freeze(Body& b, const char* what);
     uint64_t joinOrder(SlotId collider) const;
@@ -145,6 +148,9 @@ private:
     std::optional<RaycastHit> hitOf(const std::optional<RayHit>& h);
 
     void joined(Component& c) override;
+    void enabled(Component&) override { regroup_ = true; }
+    void disabled(Component&) override { regroup_ = true; }
+    void left(Component&) override { regroup_ = true; }
 
     ObjectStore& world_;
     const Clock& clock_;
@@ -162,12 +168,17 @@ private:
         GameObject object;
         Rigidbody* rb;
         uint32_t first, count;  // its colliders in grouped_
+        Body* body = nullptr;   // once made
     };
     std::vector<Want> wants_;
     std::vector<std::pair<uint32_t, Collider*>> members_;  // (want, collider) in joining order
     std::vector<Collider*> grouped_;                       // the same by want
     std::vector<Shape> scratch_;
     uint64_t syncStamp_ = 0;
+    // The lists above hold until a collider or body joins, leaves, is enabled or disabled, or an object
+    // changes its parent.
+    bool regroup_ = true;
+    uint64_t hierarchySeen_ = 0;
     const TypeInfo* rigidbodyType_ = nullptr;
     std::vector<ContactReport> reports_;
     std::vector<std::pair<size_t, StepHook>> hooks_;
@@ -177,7 +188,8 @@ private:
     std::vector<std::string> layerNames_;
     std::unordered_set<uint64_t> warned_;  // bodies and colliders already reported as bad
     bool layersLoaded_ = false;
-    bool empty_ = true;  // nothing joined and nothing under way
+    bool empty_ = true;     // nothing joined and nothing under way
+    bool inHooks_ = false;  // the step hooks are running: queries see what was handed over
 };
 
 }  // namespace engine

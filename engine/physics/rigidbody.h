@@ -9,7 +9,7 @@
 // teleports the body there; setting `velocity` or `angularVelocity` replaces the body's. After each
 // step both fields hold the body's velocities.
 //
-// A kinematic body, or a disabled Rigidbody, is moved by code only (tweens, the vehicle kit): the step
+// A kinematic body, or a disabled Rigidbody, is moved by code only (tweens, path movers): the step
 // follows its transform, pushes dynamic bodies out of its way, and raises its trigger events.
 #include <cstdint>
 #include <glm/glm.hpp>
@@ -35,6 +35,10 @@ public:
     // Changes the velocity by force × fixed step / mass, as one step of a constant force would.
     void addForce(glm::vec3 force);
 
+    // A dynamic body without a mass above 0, a negative drag: `patrol check` names the field. (The step
+    // moves a massless dynamic body as kinematic, with an error line.)
+    static ValueProblems problems(const Rigidbody& b);
+
     static void describe(Describe<Rigidbody>& d) {
         d.field("isKinematic", &Rigidbody::isKinematic)
             .field("useGravity", &Rigidbody::useGravity)
@@ -48,7 +52,8 @@ public:
             .field("freezePositionZ", &Rigidbody::freezePositionZ)
             .field("freezeRotationX", &Rigidbody::freezeRotationX)
             .field("freezeRotationY", &Rigidbody::freezeRotationY)
-            .field("freezeRotationZ", &Rigidbody::freezeRotationZ);
+            .field("freezeRotationZ", &Rigidbody::freezeRotationZ)
+            .check(&Rigidbody::problems);
     }
 
 private:

@@ -13,6 +13,7 @@ std::string ContractBreak::text() const {
         case Kind::SceneLoad:
             return fmt::format("{}: {}", file, message);
         case Kind::Reference:
+        case Kind::Value:
             return fmt::format("{}: {}: {}.{}: {}", file, object, behaviour, what, message);
         case Kind::LookedUpName:
             return fmt::format("{}: {}: {} finds \"{}\": {}", file, object, behaviour, what, message);
@@ -28,6 +29,16 @@ std::string pathOf(const ObjectStore& world, GameObject o) {
          d = d->parent.empty() ? nullptr : world.data(d->parent.id()))
         path = path.empty() ? d->name : d->name + "/" + path;
     return path;
+}
+
+void checkValues(const ObjectStore& world, GameObject o, const std::string& file,
+                 std::vector<ContractBreak>& breaks) {
+    for (const Component* c : o.components())
+        if (const auto& rule = c->typeInfo().checkValues)
+            for (auto& [field, message] : rule(*c))
+                breaks.push_back(ContractBreak{ContractBreak::Kind::Value, file, pathOf(world, o),
+                                               c->typeInfo().name, field, message});
+    for (GameObject child : o.children()) checkValues(world, child, file, breaks);
 }
 
 std::string requiredName(const ObjectStore& world, const FieldInfo& f) {
@@ -91,6 +102,7 @@ std::vector<ContractBreak> checkWorld(const ObjectStore& world, const std::strin
             if (world.findAny(name).empty())
                 brk(ContractBreak::Kind::LookedUpName, name, "no object has that name in the scene; add one");
     }
+    for (GameObject root : world.roots()) checkValues(world, root, file, breaks);
     return breaks;
 }
 

@@ -9,6 +9,8 @@
 //     has one;
 //   - each name the behaviour's type looks up is the name of an object present and active in the
 //     hierarchy.
+// For every component whose type has a value rule (describe's check): each value it cannot work with,
+// by field (a collider with a zero or negative size, a dynamic body without mass).
 // Objects that earlier scenes would have left behind (persistent services) are not there.
 #include <string>
 #include <vector>
@@ -20,15 +22,15 @@ class Registry;
 class ObjectStore;
 
 struct ContractBreak {
-    enum class Kind { SceneLoad, Reference, LookedUpName };
+    enum class Kind { SceneLoad, Reference, LookedUpName, Value };
     Kind kind = Kind::SceneLoad;
     std::string file;       // the scene file
     std::string object;     // hierarchy path "Parent/Child" of the behaviour's object
-    std::string behaviour;  // type name
+    std::string behaviour;  // type name (of the component, for a Value)
     std::string what;       // the field or the looked-up name
     std::string message;    // what is wrong and what to change
     // One line:
-    //   "<file>: <object>: <Behaviour>.<field>: <message>"
+    //   "<file>: <object>: <Behaviour>.<field>: <message>"     (also a component's Value)
     //   "<file>: <object>: <Behaviour> finds \"<name>\": <message>"
     //   "<file>: <message>"                        (the scene does not load)
     std::string text() const;

@@ -25,10 +25,11 @@ struct SceneManager::Impl {
     SceneInfo active;
     std::optional<int> pending;
     std::optional<BuildTable> table;
+    uint64_t loads = 0;
 };
 
 SceneManager::SceneManager(ObjectStore& store, std::string contentDir)
-    : impl_(new Impl{store, std::move(contentDir), {}, {}, {}}) {}
+    : impl_(new Impl{store, std::move(contentDir), {}, {}, {}, 0}) {}
 SceneManager::~SceneManager() {
     delete impl_;
 }
@@ -41,6 +42,9 @@ bool SceneManager::hasPendingLoad() const {
 }
 const SceneInfo& SceneManager::active() const {
     return impl_->active;
+}
+uint64_t SceneManager::loadCount() const {
+    return impl_->loads;
 }
 int SceneManager::sceneCount() const {
     return impl_->table ? static_cast<int>(impl_->table->scenes.size()) : 0;
@@ -92,6 +96,7 @@ std::optional<LoadError> SceneManager::replaceWith(const std::string& file, int 
     instantiate(world, *def);
     world.flushAwake();
     impl_->active = SceneInfo{def->name, buildIndex, file};
+    ++impl_->loads;
 
     std::vector<SlotId> ids;
     for (BehaviourBase* b : world.behaviours()) ids.push_back(b->id());

@@ -11,6 +11,7 @@
 //   5. every live behaviour (persistent ones included, in creation order) gets sceneLoaded(), each
 //      inside the error boundary. Objects already queued for destruction (e.g. a duplicate service
 //      that destroyed itself in awake) are skipped.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -50,6 +51,8 @@ public:
     std::optional<LoadError> loadFile(const std::string& file);
 
     const SceneInfo& active() const;
+    // Scenes loaded so far in this run, launches included (a refused load does not count).
+    uint64_t loadCount() const;
     // Build indices known from build.json (0 until a load has read it).
     int sceneCount() const;
 

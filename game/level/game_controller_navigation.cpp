@@ -93,7 +93,8 @@ void GameController::ReplayBtnUp() {
     // 2.
     gm.replayReset();
     gm.b_IsDialogOpened = false;
-    // 3.
+    // 3. A pause panel still sliding in would freeze the world on arrival, after the time scale below.
+    world().tweens().stop(find("PauseDialog"));
     world().scenes().requestLoad(2);
     world().clock().setTimeScale(1);
     // 4.
@@ -136,8 +137,9 @@ void GameController::MenuBtnUp() {
         sounds->Play_Sound(SoundsLocation::Resume);
         sounds->Play_Sound(SoundsLocation::MainMenu);
     }
-    // 2.
+    // 2. As for replay: the panel's slide must not freeze the loading screen's wait.
     gm.menuReset();
+    world().tweens().stop(find("PauseDialog"));
     world().clock().setTimeScale(1);
     // 3.
     Loading.setActive(true);

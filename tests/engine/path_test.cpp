@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/kits/builtin.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
 #include "test_world.h"
 
 using namespace engine;
@@ -89,6 +91,19 @@ TEST_F(Path, WaypointsOnOneSpotEndALoopedTickInsteadOfSpinning) {
     for (GameObject p : mover->waypoints) p.transform().setPosition(at());
     seconds(0.5f);
     EXPECT_NEAR(glm::length(at()), 0.f, 1e-4f);
+}
+
+TEST_F(Path, ABodyMovesInThePhysicsStepsWhateverTheFrameRate) {
+    // Traffic the player can hit: a kinematic body moves with the fixed step (0.02 s), 12 cm a step.
+    car.add<Rigidbody>().isKinematic = true;
+    w->objects().flushAwake();
+    w->frame(0.05);  // two steps, and 0.01 s left over
+    EXPECT_NEAR(at().z, 0.24f, 1e-5f);
+    for (int i = 0; i < 10; ++i) w->frame(0.001);  // 0.01 s more: the third step
+    EXPECT_NEAR(at().z, 0.36f, 1e-5f);
+    mover->paused = true;
+    w->frame(0.5);
+    EXPECT_NEAR(at().z, 0.36f, 1e-5f) << "paused, it stands still";
 }
 
 }  // namespace

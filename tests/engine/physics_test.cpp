@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/kits/builtin.h"
+#include "engine/kits/vehicle/wheel_collider.h"
 #include "engine/physics/backend.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/app_settings.h"
+#include "engine/scene/contract.h"
 #include "test_world.h"
 
 using namespace engine;
@@ -521,3 +523,63 @@ TEST_P(PhysicsTest, ABodyThatGoesNonFiniteIsLoggedAndFrozen) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, PhysicsTest, ::testing::ValuesIn(physicsBackendNames()),
                          [](const auto& info) { return info.param; });
+
+// What `patrol check` says of bodies and colliders that cannot work: the object, the component's field
+// and what to write. Good values say nothing.
+TEST(PhysicsValues, TheCheckNamesTheObjectAndTheFieldOfEachBadValue) {
+    enginetest::TestWorld tw;
+    registerBuiltins(tw.registry);
+    World& w = tw.makeWorld();
+    ObjectStore& s = w.objects();
+    struct Case {
+        const char* object;
+        std::function<void(GameObject)> make;
+        const char* expected;  // the start of the line after "scene.json: "; null: no line
+    };
+    const Case cases[] = {
+        {"FlatBox", [](GameObject o) { o.add<BoxCollider>().size = {2.f, 0.f, 1.f}; },
+         "FlatBox: BoxCollider.size: every side must be above 0 (it is [2, 0, 1])"},
+        {"NegativeBall", [](GameObject o) { o.add<SphereCollider>().radius = -1.f; },
+         "NegativeBall: SphereCollider.radius: the radius must be above 0 (it is -1)"},
+        {"ShortPill", [](GameObject o) { o.add<CapsuleCollider>().height = 0.f; },
+         "ShortPill: CapsuleCollider.height: the height must be above 0 (it is 0)"},
+        {"OddMesh", [](GameObject o) { o.add<MeshCollider>().mesh = "cone"; },
+         "OddMesh: MeshCollider.mesh: no primitive mesh is named \"cone\""},
+        {"Squashed",
+         [](GameObject o) {
+             o.transform().setLocalScale({1.f, 0.f, 1.f});
+             o.add<BoxCollider>();
+         },
+         "Squashed: BoxCollider.size: the object's scale (or a parent's) has a zero axis"},
+        {"Massless", [](GameObject o) { o.add<Rigidbody>().mass = 0.f; },
+         "Massless: Rigidbody.mass: a dynamic body needs a mass above 0 (it is 0)"},
+        {"FlatWheel", [](GameObject o) { o.add<WheelCollider>().radius = 0.f; },
+         "FlatWheel: WheelCollider.radius: must be above 0"},
+        {"ParkedMassless",
+         [](GameObject o) {
+             auto& rb = o.add<Rigidbody>();
+             rb.mass = 0.f;
+             rb.isKinematic = true;
+         },
+         nullptr},
+        {"Fine",
+         [](GameObject o) {
+             o.add<BoxCollider>();
+             o.add<Rigidbody>();
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) c.make(s.createObject(c.object));
+    const auto breaks = checkWorld(s, "scene.json");
+    for (const Case& c : cases) {
+        std::vector<std::string> lines;
+        for (const auto& b : breaks)
+            if (b.object == c.object) lines.push_back(b.text());
+        if (!c.expected) {
+            EXPECT_TRUE(lines.empty()) << c.object << ": " << (lines.empty() ? "" : lines[0]);
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u) << c.object;
+        EXPECT_EQ(lines[0].rfind(std::string("scene.json: ") + c.expected, 0), 0u) << lines[0];
+    }
+}

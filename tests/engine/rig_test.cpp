@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -159,7 +161,9 @@ TEST_P(RigTest, TheDeathEventReachesTheHandlerAloneAndDieFollowsAfterTheDelay) {
 
 TEST_P(RigTest, DeathSpawnsComeFromPrefabsAndABadOneIsNamed) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / "patrol_rig_spawns";
+    // One folder per backend and process: ctest runs the cases side by side.
+    const fs::path dir = fs::temp_directory_path() /
+                         ("patrol_rig_spawns_" + GetParam() + "_" + std::to_string(::getpid()));
     fs::create_directories(dir / "prefabs");
     std::ofstream(dir / "prefabs/body.json")
         << R"({ "name": "Body", "components": [ { "type": "MeshRenderer" } ] })";

@@ -339,6 +339,24 @@ bool Network::clickBanner() {
     return true;
 }
 
+bool Network::rewardedShowing() const {
+    std::lock_guard lock(core_->m);
+    auto ad = core_->showingRewarded.lock();
+    return ad && !ad->destroyed_;
+}
+
+bool Network::interstitialShowing() const {
+    std::lock_guard lock(core_->m);
+    auto ad = core_->showingInterstitial.lock();
+    return ad && !ad->destroyed_;
+}
+
+bool Network::bannerShown() const {
+    std::lock_guard lock(core_->m);
+    auto ad = core_->lastBanner.lock();
+    return ad && !ad->destroyed_ && ad->loaded_ && !ad->hidden_;
+}
+
 std::vector<CallRecord> Network::calls() const {
     std::lock_guard lock(core_->m);
     return core_->calls;

@@ -204,6 +204,11 @@ public:
     // page (banner: opening, leaving the application, then closed on return). False when none shows.
     bool clickInterstitial();
     bool clickBanner();
+    // What is in front of the player: a full-screen ad until the player acts on it; a banner loaded and
+    // not hidden.
+    bool rewardedShowing() const;
+    bool interstitialShowing() const;
+    bool bannerShown() const;
 
     // --- the record ------------------------------------------------------------------------------
     std::vector<CallRecord> calls() const;

@@ -3,10 +3,32 @@
 #include <cmath>
 #include <glm/glm.hpp>
 
+#include "engine/core/object_store.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
 
 namespace engine {
 
+void WaypointMover::awake() {
+    if (auto* physics = ObjectStore::current().module<Physics>())
+        hook_ = physics->addStepHook([this](float dt) {
+            if (isBody()) advance(dt);
+        });
+}
+
+void WaypointMover::onDestroy() {
+    if (auto* physics = ObjectStore::current().module<Physics>()) physics->removeStepHook(hook_);
+}
+
+bool WaypointMover::isBody() const {
+    return gameObject().tryGet<Rigidbody>() != nullptr;
+}
+
 void WaypointMover::tick(float deltaTime, float /*unscaledDeltaTime*/) {
+    if (!isBody()) advance(deltaTime);
+}
+
+void WaypointMover::advance(float deltaTime) {
     if (paused || !live() || speed <= 0.f) return;
     float budget = speed * deltaTime;
     Transform t = transform();

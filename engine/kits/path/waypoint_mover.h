@@ -1,6 +1,9 @@
 #pragma once
-// Stand-in for the waypoint path kit: moves its object through a list of waypoint objects at a constant
-// speed, in scaled time (a time scale of 0 holds it), once per frame after tweens.
+// The waypoint path kit: moves its object through a list of waypoint objects at a constant speed, in
+// scaled time (a time scale of 0 holds it). A mover whose object is a physics body (it has a Rigidbody:
+// traffic that the player can hit) moves it in every physics step, before the step (a step hook,
+// physics.h), so that what it pushes meets it step by step and the run is the same at any frame rate;
+// a mover on anything else moves its object once per frame, after tweens.
 //
 // The object heads for each waypoint's world position in turn and turns to face where it is going (yaw
 // only). After the last waypoint it stops there, or starts again from the first one when `loop` is set.
@@ -23,6 +26,8 @@ public:
     // The waypoint the object is heading for, or waypoints.size() once the path is done.
     int next() const { return static_cast<int>(next_); }
 
+    void awake() override;
+    void onDestroy() override;
     bool ticks() const override { return true; }
     void tick(float deltaTime, float unscaledDeltaTime) override;
 
@@ -35,7 +40,11 @@ public:
     }
 
 private:
+    void advance(float seconds);
+    bool isBody() const;
+
     size_t next_ = 0;
+    size_t hook_ = 0;
 };
 
 }  // namespace engine

@@ -2,41 +2,283 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/quaternion.hpp>
 
-#include "engine/runtime/world.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/engine_hum.h"
+#include "engine/kits/vehicle/wheel_collider.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/input.h"
+#include "engine/runtime/world.h"
 
 namespace engine {
 
-void VehicleController::tick(float dt, float /*unscaledDeltaTime*/) {
-    if (!enabled || !gameObject().activeInHierarchy()) return;
-    if (auto* body = gameObject().tryGet<Rigidbody>(); body && body->isKinematic) return;
-    if (dt <= 0.f) return;
-    const Input& in = World::current().input();
-    const float throttle = in.action(Action::Throttle);
-    const float brake = std::max({in.action(Action::Brake), in.action(Action::Handbrake), -throttle, 0.f});
+namespace {
 
-    if (brake > 0.f) {
-        speed = std::max(0.f, speed - 60.f * brake * dt);
-    } else if (throttle > 0.f) {
-        const float target = throttle * topSpeed;
-        if (speed < target)
-            speed = std::min(target, speed + 15.f * throttle * dt);
-        else
-            speed = std::max(target, speed - 5.f * dt);
+constexpr float kKmh = 3.6f;              // km/h in one m/s
+constexpr float kStandstill = 1.f / kKmh;  // m/s: slower than 1 km/h counts as standing
+constexpr float kCreep = 0.1f;             // km/h: the speed reads 0 below this
+constexpr float kLockedGrip = 0.5f;        // of the sideways grip a locked wheel keeps
+constexpr float kMinImpact = 1.f;          // m/s: gentler touches make no sound
+
+void collectWheels(GameObject o, std::vector<SlotId>& out) {
+    for (GameObject child : o.children()) {
+        if (auto* w = child.tryGet<WheelCollider>()) out.push_back(w->id());
+        if (!child.tryGet<Rigidbody>()) collectWheels(child, out);  // a body of its own has its own wheels
+    }
+}
+
+bool finite(float v) {
+    return std::isfinite(v);
+}
+
+}  // namespace
+
+const char* WheelCollider::badField() const {
+    if (!(finite(radius) && radius > 0.f)) return "radius";
+    if (!(finite(suspensionDistance) && suspensionDistance >= 0.f)) return "suspensionDistance";
+    if (!(finite(stiffness) && stiffness >= 0.f)) return "stiffness";
+    if (!(finite(damping) && damping >= 0.f)) return "damping";
+    if (!(finite(grip) && grip >= 0.f)) return "grip";
+    return nullptr;
+}
+
+ValueProblems WheelCollider::problems(const WheelCollider& w) {
+    ValueProblems out;
+    if (const char* field = w.badField())
+        out.emplace_back(field, std::string(field) == "radius"
+                                    ? "must be above 0; write the wheel's radius in metres"
+                                    : "must be 0 or more (and finite)");
+    return out;
+}
+
+void WheelCollider::describe(Describe<WheelCollider>& d) {
+    d.field("radius", &WheelCollider::radius)
+        .field("suspensionDistance", &WheelCollider::suspensionDistance)
+        .field("stiffness", &WheelCollider::stiffness)
+        .field("damping", &WheelCollider::damping)
+        .field("grip", &WheelCollider::grip)
+        .field("steers", &WheelCollider::steers)
+        .field("drives", &WheelCollider::drives)
+        .field("handbrake", &WheelCollider::handbrake)
+        .prop("isGrounded", &WheelCollider::isGrounded)
+        .prop("compression", &WheelCollider::compression)
+        .prop("steerAngle", &WheelCollider::steerAngle)
+        .prop("rpm", &WheelCollider::rpm)
+        .prop("suspensionForce", &WheelCollider::suspensionForce)
+        .check(&WheelCollider::problems);
+}
+
+float VehicleController::torqueAt(float kmh) const {
+    if (torqueCurve.empty() || !(topSpeed > 0.f) || kmh >= topSpeed) return 0.f;
+    if (torqueCurve.size() == 1) return torqueCurve[0];
+    const float x = std::max(kmh, 0.f) / topSpeed * float(torqueCurve.size() - 1);
+    const size_t i = std::min(size_t(x), torqueCurve.size() - 2);
+    const float f = x - float(i);
+    return torqueCurve[i] + (torqueCurve[i + 1] - torqueCurve[i]) * f;
+}
+
+void VehicleController::findWheels() {
+    wheels_.clear();
+    collectWheels(gameObject(), wheels_);
+}
+
+void VehicleController::awake() {
+    findWheels();
+    ObjectStore& store = world().objects();
+    // The engine's sound: the object's own source when it plays the engine clip, else one of its own.
+    auto* own = gameObject().tryGet<AudioSource>();
+    if (own && own->clip == engineClip) {
+        engineAudio_ = gameObject();
+    } else if (!engineClip.empty()) {
+        engineAudio_ = store.createObject("EngineSound", gameObject());
+        auto& s = store.addComponent<AudioSource>(engineAudio_);
+        s.clip = engineClip;
+        s.loop = s.spatial = s.playOnAwake = true;
+    }
+    if (!crashClip.empty()) {
+        crashAudio_ = store.createObject("CrashSound", gameObject());
+        auto& s = store.addComponent<AudioSource>(crashAudio_);
+        s.clip = crashClip;
+        s.spatial = true;
+    }
+    hook_ = world().physics().addStepHook([this](float dt) { drive(dt); });
+}
+
+void VehicleController::onDestroy() {
+    if (auto* physics = ObjectStore::current().module<Physics>()) physics->removeStepHook(hook_);
+}
+
+Rigidbody* VehicleController::drivenBody() const {
+    if (!gameObject().activeInHierarchy()) return nullptr;
+    auto* body = gameObject().tryGet<Rigidbody>();
+    if (!body || body->isKinematic || !body->enabled || !(body->mass > 0.f)) return nullptr;
+    return body;
+}
+
+void VehicleController::readSpeed(const Rigidbody& body) {
+    const float kmh = glm::dot(body.velocity, transform().forward()) * kKmh;
+    speed = std::abs(kmh) < kCreep || !std::isfinite(kmh) ? 0.f : kmh;
+}
+
+void VehicleController::drive(float dt) {
+    Rigidbody* body = drivenBody();
+    if (!body || !(dt > 0.f)) return;
+    parked_ = false;
+    Physics& physics = world().physics();
+    ObjectStore& store = world().objects();
+    readSpeed(*body);
+
+    // 1. The controls.
+    float throttle = 0.f, brake = 1.f, steer = 0.f;
+    bool handbrakeOn = false;
+    if (enabled) {
+        const Input& in = world().input();
+        throttle = std::clamp(in.action(Action::Throttle), -1.f, 1.f);
+        brake = std::clamp(in.action(Action::Brake), 0.f, 1.f);
+        steer = std::clamp(in.action(Action::Steer), -1.f, 1.f);
+        handbrakeOn = in.action(Action::Handbrake) != 0.f;
+    }
+    const Transform t = transform();
+    const glm::vec3 forward = t.forward(), up = t.up(), right = t.right();
+    const glm::vec3 centre = t.position();  // the body turns about its object's origin
+    const float along = glm::dot(body->velocity, forward);  // m/s
+    if (reversing_ && throttle > 0.f && along > -kStandstill) reversing_ = false;
+    if (!reversing_ && throttle < 0.f && along < kStandstill) reversing_ = true;
+    // The pedal against the gear brakes.
+    float push = 0.f;  // -1..1 of the engine's force along the heading
+    if (reversing_) {
+        if (throttle < 0.f && along * kKmh > -reverseSpeed) push = throttle;
+        if (throttle > 0.f) brake = std::max(brake, throttle);
     } else {
-        speed = std::max(0.f, speed - 5.f * dt);
+        if (throttle > 0.f) push = throttle;
+        if (throttle < 0.f) brake = std::max(brake, -throttle);
     }
-    speed = std::max(speed, 0.f);
 
-    Transform t = transform();
-    const float steer = in.action(Action::Steer);
-    if (steer != 0.f && speed > 0.f) {
-        const float yaw = steer * 40.f * std::min(speed / 20.f, 1.f) * dt;
-        t.setLocalRotation(t.localRotation() * quatFromEuler({0.f, yaw, 0.f}));
+    // 2. The steering angle.
+    const float fast = topSpeed > 0.f ? std::clamp(std::abs(along) * kKmh / topSpeed, 0.f, 1.f) : 1.f;
+    const float steerAngle = steer * (maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * fast);
+
+    if (wheels_.empty()) findWheels();
+    struct Contact {
+        WheelCollider* wheel;
+        glm::vec3 mount;
+        RaycastHit hit;
+        float spring;  // N
+    };
+    Contact contacts[16];
+    size_t n = 0, driving = 0, count = 0;
+    // The rays see the layers the body meets, not its own.
+    const int layer = gameObject().layer();
+    uint32_t mask = 0;
+    for (int l = 0; l < 32; ++l)
+        if (l != layer && physics.layersCollide(layer, l)) mask |= 1u << l;
+
+    // 3. The rays, and 4. the springs.
+    for (SlotId id : wheels_) {
+        auto* w = static_cast<WheelCollider*>(store.component(id));
+        if (!w || !w->enabled || !w->gameObject().activeInHierarchy() || w->badField()) continue;
+        ++count;
+        if (w->drives) ++driving;
+        w->steerAngle_ = w->steers ? steerAngle : 0.f;
+        const glm::vec3 mount = w->transform().position();
+        const float reach = w->suspensionDistance + w->radius;
+        const float before = w->grounded_ ? w->compression_ : -1.f;  // a wheel that lands has no speed yet
+        auto hit = physics.raycast(mount, -up, reach, false, mask);
+        w->grounded_ = hit.has_value();
+        w->compression_ = hit ? reach - hit->distance : 0.f;
+        w->force_ = 0.f;
+        if (!hit || n == std::size(contacts)) continue;
+        const float rate = before < 0.f ? 0.f : (w->compression_ - before) / dt;
+        const float spring = w->stiffness * w->compression_ + w->damping * rate;
+        contacts[n++] = Contact{w, mount, *hit, spring};
     }
-    if (speed > 0.f) t.setPosition(t.position() + t.forward() * (speed / 3.6f * dt));
+    // Anti-roll, axle by axle: a wheel and the one across from it at the same distance along the body.
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j) {
+            const glm::vec3 a = contacts[i].mount - centre, b = contacts[j].mount - centre;
+            if (std::abs(glm::dot(a - b, forward)) > 0.1f) continue;
+            if (glm::dot(a, right) * glm::dot(b, right) >= 0.f) continue;
+            const float roll = (contacts[i].wheel->compression_ - contacts[j].wheel->compression_) * antiRoll;
+            contacts[i].spring += roll;
+            contacts[j].spring -= roll;
+        }
+
+    // 5. The tyres.
+    const float share = body->mass / float(std::max<size_t>(count, 1));  // kg each wheel carries
+    const float drive = driving ? push * torqueAt(std::abs(along) * kKmh) : 0.f;
+    const float a = glm::radians(steerAngle);
+    for (size_t i = 0; i < n; ++i) {
+        Contact& c = contacts[i];
+        WheelCollider& w = *c.wheel;
+        const float load = std::max(c.spring, 0.f);
+        w.force_ = load;
+        const float turn = w.steers ? a : 0.f;
+        const glm::vec3 heading = forward * std::cos(turn) + right * std::sin(turn);
+        const glm::vec3 side = right * std::cos(turn) - forward * std::sin(turn);
+        const glm::vec3 at = c.hit.point;
+        const glm::vec3 v = body->velocity + glm::cross(body->angularVelocity, at - centre);
+        const float rolling = glm::dot(v, heading), sliding = glm::dot(v, side);
+        const bool locked = handbrakeOn && w.handbrake;
+
+        float longitudinal = w.drives ? drive / w.radius / float(driving) : 0.f;
+        const float hold = brake * brakeTorque / w.radius + (locked ? handbrakeTorque / w.radius : 0.f) +
+                           rollingResistance * load;
+        longitudinal += std::clamp(-rolling * share / dt, -hold, hold);
+        float lateral = -sliding * share / dt * (locked ? kLockedGrip : 1.f);
+        const float most = w.grip * load;
+        const float total = std::sqrt(longitudinal * longitudinal + lateral * lateral);
+        if (total > most) {
+            longitudinal *= most / total;
+            lateral *= most / total;
+        }
+        physics.addForce(*body, up * load + heading * longitudinal + side * lateral, at);
+
+        w.rpm_ = locked ? 0.f : rolling / (6.2831853f * w.radius) * 60.f;
+        if (!locked) w.spin_ = std::fmod(w.spin_ + glm::degrees(rolling / w.radius * dt), 360.f);
+    }
+    poseMeshes(dt);
+}
+
+void VehicleController::poseMeshes(float /*dt*/) {
+    ObjectStore& store = world().objects();
+    for (SlotId id : wheels_) {
+        auto* w = static_cast<WheelCollider*>(store.component(id));
+        if (!w) continue;
+        const auto& kids = w->gameObject().children();
+        if (kids.empty()) continue;
+        const float drop = w->suspensionDistance - (w->grounded_ ? std::min(w->compression_, w->suspensionDistance) : 0.f);
+        Transform mesh = kids.front().transform();
+        mesh.setLocalPosition({0.f, -drop, 0.f});
+        mesh.setLocalRotation(quatFromEuler({w->spin_, w->steerAngle_, 0.f}));
+    }
+}
+
+void VehicleController::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
+    if (Rigidbody* body = drivenBody()) {
+        readSpeed(*body);
+    } else if (!parked_) {
+        parked_ = true;
+        speed = 0.f;
+    }
+    if (engineAudio_.alive())
+        if (auto* s = engineAudio_.tryGet<AudioSource>()) {
+            const EngineHum hum =
+                engineHumAt(speed, minEnginePitch, maxEnginePitch, minEngineVolume, maxEngineVolume, topSpeed);
+            s->pitch = hum.pitch;
+            s->volume = engineSound ? hum.volume : 0.f;
+        }
+}
+
+void VehicleController::onCollisionEnter(const Collision& collision) {
+    const float impact = glm::length(collision.relativeVelocity);
+    if (!(impact >= kMinImpact) || !crashAudio_.alive()) return;
+    auto* s = crashAudio_.tryGet<AudioSource>();
+    if (!s) return;
+    s->volume = maxCrashVolume * std::min(1.f, crashSpeed > 0.f ? impact / crashSpeed : 1.f);
+    s->play();
 }
 
 void VehicleController::describe(Describe<VehicleController>& d) {
@@ -49,7 +291,19 @@ void VehicleController::describe(Describe<VehicleController>& d) {
         .field("maxEnginePitch", &VehicleController::maxEnginePitch)
         .field("minEnginePitch", &VehicleController::minEnginePitch)
         .field("speed", &VehicleController::speed)
-        .field("topSpeed", &VehicleController::topSpeed);
+        .field("topSpeed", &VehicleController::topSpeed)
+        .field("reverseSpeed", &VehicleController::reverseSpeed)
+        .field("torqueCurve", &VehicleController::torqueCurve)
+        .field("brakeTorque", &VehicleController::brakeTorque)
+        .field("handbrakeTorque", &VehicleController::handbrakeTorque)
+        .field("maxSteerAngle", &VehicleController::maxSteerAngle)
+        .field("highSpeedSteerAngle", &VehicleController::highSpeedSteerAngle)
+        .field("antiRoll", &VehicleController::antiRoll)
+        .field("rollingResistance", &VehicleController::rollingResistance)
+        .field("engineClip", &VehicleController::engineClip)
+        .field("crashClip", &VehicleController::crashClip)
+        .field("crashSpeed", &VehicleController::crashSpeed)
+        .prop("reversing", &VehicleController::reversing);
 }
 
 void FollowCamera::describe(Describe<FollowCamera>& d) {

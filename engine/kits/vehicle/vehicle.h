@@ -1,24 +1,54 @@
 #pragma once
-// Stand-in for the vehicle-physics kit: the vehicle controller, its follow camera and the camera rig's
-// configuration. The game switches them on and off, sets the steering mode and the sound levels, and
-// reads the speed; driving itself is the kit's.
+// The vehicle kit: the raycast vehicle controller, its follow camera and the camera rig's configuration.
+// The game switches them on and off, sets the steering mode and the sound levels, and reads the speed;
+// driving itself is the kit's.
 //
-// Until the kit has real vehicle physics, the controller drives in the simplest honest way. Once per
-// frame (with the engine's ticking components, in scaled time), while it is enabled, its object is
-// active in the hierarchy and its Rigidbody, if it has one, is not kinematic (the game parks a vehicle by
-// making its body kinematic), it reads the controls layer's actions:
-//   - brake (0..1), handbrake or a negative throttle slow it down, by up to 60 km/h per second;
-//   - else throttle (0..1) speeds it up towards throttle × topSpeed at 15 km/h per second;
-//   - with neither it rolls to a stop at 5 km/h per second;
-//   - steer (-1..1) turns it about its up axis, up to 40 degrees a second, in full from 20 km/h on;
-// then it moves along its forward axis by its speed. There is no reverse gear. `speed` may also be
-// written (the scenario language's `set`); the next frame goes on from the written value.
-#include "engine/core/component.h"
+// VehicleController drives the Rigidbody on its object on the wheels (WheelCollider, wheel_collider.h)
+// of its children, through forces applied in every physics step (a step hook, physics.h), in this order:
+//   1. the controls: while the controller is enabled, the controls layer's throttle (-1..1), brake (0..1),
+//      steer (-1..1) and handbrake (0 or 1); while it is disabled, full brake and nothing else.
+//      A positive throttle drives forward; a negative one brakes a car that rolls forward and, once it
+//      is slower than 1 km/h, drives it backwards (reverse) up to reverseSpeed; in reverse a positive
+//      throttle brakes until the car stands, then drives forward again;
+//   2. the steering angle of the steering wheels: steer × maxSteerAngle at a standstill, narrowing
+//      linearly to steer × highSpeedSteerAngle at topSpeed;
+//   3. each wheel casts its ray (wheel_collider.h) against every layer that the vehicle's own layer
+//      collides with, except that layer itself, triggers left out: keep a vehicle on a layer of its own;
+//   4. the spring of each touching wheel pushes the body up along its own up axis at the contact point;
+//      anti-roll: for each axle (a left and a right wheel at the same distance along the body), the
+//      difference of their compressions × antiRoll pushes the more compressed side up and the other down;
+//   5. the tyres, at the contact points: the engine's force (throttle × the torque curve at the current
+//      speed ÷ wheel radius, shared by the driving wheels; none past topSpeed, or reverseSpeed backwards)
+//      along the wheel's heading; the brakes (brake × brakeTorque ÷ radius on each wheel, handbrake ×
+//      handbrakeTorque on the handbrake wheels) and rolling resistance against the wheel's rolling, never
+//      more than stops it; sideways, what cancels the wheel's sliding (a locked wheel keeps half of it).
+//      The whole tyre force is held within grip × the spring's push.
+// Nothing is applied while the body is kinematic or disabled (the game parks a vehicle by making its body
+// kinematic) or the object is inactive; the controller's speed then reads 0 and may be written (the
+// scenario language's `set`), and holds the written value until the vehicle drives again.
+//
+// `speed` is the body's velocity along its forward axis in km/h (negative in reverse), 0 below 0.1 km/h:
+// a car at rest on its springs creeps by less than that. It is read before each step and after the
+// frame's steps.
+//
+// Sound: the engine source is the AudioSource on the vehicle's object when its clip is engineClip, else a
+// child "EngineSound" the controller adds (looping, spatial, playing). Every frame its pitch and volume go
+// between the min and max engine levels by speed (engine_hum.h), silent while engineSound is off. A
+// collision whose relative speed is at least 1 m/s plays crashClip once on a child "CrashSound" at
+// maxCrashVolume × impact speed ÷ crashSpeed (full volume from crashSpeed on).
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "engine/core/describe.h"
+#include "engine/runtime/behaviour.h"
 
 namespace engine {
 
-class VehicleController final : public Component {
+class Rigidbody;
+class WheelCollider;
+
+class VehicleController final : public Behaviour {
 public:
     bool useSteeringWheel = false;  // on-screen steering wheel instead of left/right buttons
     bool engineSound = true;
@@ -29,13 +59,51 @@ public:
     float minEngineVolume = 0.3f;
     float maxEnginePitch = 1.8f;
     float minEnginePitch = 0.8f;
-    float speed = 0.f;       // km/h, as the dashboard shows it; never below 0
-    float topSpeed = 120.f;  // km/h at full throttle
+    float speed = 0.f;  // km/h along the body's forward axis, as the dashboard shows it
 
+    // Tuning (the vehicle's prefab sets it).
+    float topSpeed = 120.f;     // km/h forward
+    float reverseSpeed = 30.f;  // km/h backwards
+    // N·m at the wheels, all driving wheels together, at speeds evenly spaced from 0 to topSpeed.
+    std::vector<float> torqueCurve{2600.f, 2600.f, 2200.f, 1600.f, 1000.f};
+    float brakeTorque = 1500.f;      // N·m on each wheel at full brake
+    float handbrakeTorque = 3000.f;  // N·m on each handbrake wheel
+    float maxSteerAngle = 35.f;      // degrees at a standstill
+    float highSpeedSteerAngle = 10.f;  // degrees at topSpeed
+    float antiRoll = 8000.f;         // N per m of compression difference across an axle
+    float rollingResistance = 0.015f;  // fraction of each wheel's load that holds its rolling back
+    std::string engineClip = "engine_hum";
+    std::string crashClip = "crash";
+    float crashSpeed = 15.f;  // m/s of impact that plays the crash sound at full volume
+
+    bool reversing() const { return reversing_; }
+    // The torque curve at a speed in km/h (0 past topSpeed).
+    float torqueAt(float kmh) const;
+
+    void awake() override;
+    void onDestroy() override;
+    void onCollisionEnter(const Collision& collision) override;
     bool ticks() const override { return true; }
     void tick(float deltaTime, float unscaledDeltaTime) override;
 
     static void describe(Describe<VehicleController>& d);
+
+private:
+    struct Axle {
+        WheelCollider* left = nullptr;
+        WheelCollider* right = nullptr;
+    };
+    Rigidbody* drivenBody() const;  // the body while the kit drives it, else null
+    void drive(float dt);           // the step hook
+    void readSpeed(const Rigidbody& body);
+    void poseMeshes(float dt);
+    void findWheels();
+
+    size_t hook_ = 0;
+    bool reversing_ = false;
+    bool parked_ = false;
+    std::vector<SlotId> wheels_;  // WheelColliders of the children, in scene order
+    GameObject engineAudio_, crashAudio_;
 };
 
 // Keeps the camera behind and above its target vehicle.

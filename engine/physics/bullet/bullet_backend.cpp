@@ -57,8 +57,15 @@ struct BulletBackend::Body {
     std::vector<Shape> shapes;
     Part solid, triggers;
     btRigidBody* rigid() const { return static_cast<btRigidBody*>(solid.object.get()); }
-    // Before a step: the velocities the contacts it finds are measured with.
-    btVector3 v0{0, 0, 0}, w0{0, 0, 0};
+    int motion = -1;  // in moving_, when not static
+};
+
+struct BulletBackend::Motion {
+    btRigidBody* rigid;
+    btCollisionObject* triggers;  // the body's triggers, when it has any
+    bool dynamic;
+    float drag, angularDrag;
+    btVector3 v0{0, 0, 0}, w0{0, 0, 0};  // before the step: what contacts it finds are measured with
 };
 
 // Which pairs of objects Bullet may look at, by the rules in backend.h.
@@ -163,6 +170,21 @@ void makePart(BulletBackend::Part& part, const std::vector<Shape>& shapes, bool 
 
 }  // namespace
 
+namespace {
+
+// The step reads a part's shape key off its object without reaching the body: index 3 tells a compound,
+// the user pointer holds a single shape's key.
+void tag(btCollisionObject& o, const BulletBackend::Part& part) {
+    o.setUserIndex3(part.compound ? 1 : 0);
+    o.setUserPointer(reinterpret_cast<void*>(static_cast<uintptr_t>(part.compound ? 0 : part.keyAt(0))));
+}
+
+ShapeKey singleKey(const btCollisionObject* o) {
+    return static_cast<ShapeKey>(reinterpret_cast<uintptr_t>(o->getUserPointer()));
+}
+
+}  // namespace
+
 void BulletBackend::build(Body& b) {
     const bool isStatic = b.props.type == BodyType::Static;
     const bool dynamic = b.props.type == BodyType::Dynamic;
@@ -188,6 +210,7 @@ void BulletBackend::build(Body& b) {
     };
     rigid->setLinearFactor(factor(b.props.freezePosition));
     rigid->setAngularFactor(factor(b.props.freezeRotation));
+    tag(*rigid, b.solid);
     b.solid.object = std::move(rigid);
 
     if (std::any_of(b.shapes.begin(), b.shapes.end(), [](const Shape& s) { return s.isTrigger; })) {
@@ -200,8 +223,10 @@ void BulletBackend::build(Body& b) {
             btCollisionObject::CF_NO_CONTACT_RESPONSE |
             (isStatic ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT));
         object->setActivationState(DISABLE_DEACTIVATION);
+        tag(*object, b.triggers);
         b.triggers.object = std::move(object);
     }
+    movingStale_ = true;
 }
 
 void BulletBackend::unbuild(Body& b) {
@@ -239,6 +264,7 @@ BodyId BulletBackend::createBody(const BodyProps& props, const Pose& pose, std::
 
 void BulletBackend::dropPairsOf(const std::vector<Shape>& removed) {
     if (removed.empty()) return;
+    pairsEdited_ = true;
     std::unordered_set<ShapeKey> gone;
     for (const Shape& s : removed) gone.insert(s.key);
     std::erase_if(pairs_, [&](const Pair& p) {
@@ -253,6 +279,20 @@ void BulletBackend::destroyBody(BodyId id) {
     dropPairsOf(b.shapes);
     unbuild(b);
     bodies_[id - 1].reset();
+    movingStale_ = true;
+}
+
+void BulletBackend::listMoving() {
+    movingStale_ = false;
+    moving_.clear();
+    for (auto& b : bodies_) {
+        if (!b) continue;
+        b->motion = -1;
+        if (b->props.type == BodyType::Static) continue;
+        b->motion = int(moving_.size());
+        moving_.push_back(Motion{b->rigid(), b->triggers.object.get(), b->props.type == BodyType::Dynamic,
+                                 b->props.drag, b->props.angularDrag});
+    }
 }
 
 // Takes a body out of the world and puts it back rebuilt, keeping its pose and velocities.
@@ -374,30 +414,31 @@ void BulletBackend::refreshAabbs() const {
 
 void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
     refreshAabbs();
-    for (auto& b : bodies_) {
-        if (!b) continue;
-        btRigidBody* r = b->rigid();
-        if (b->props.type == BodyType::Dynamic) {
-            if (b->props.drag > 0.f)
-                r->setLinearVelocity(r->getLinearVelocity() * std::max(0.f, 1.f - b->props.drag * dt));
-            if (b->props.angularDrag > 0.f)
-                r->setAngularVelocity(r->getAngularVelocity() *
-                                      std::max(0.f, 1.f - b->props.angularDrag * dt));
-            b->v0 = r->getLinearVelocity();
-            b->w0 = r->getAngularVelocity();
-        } else if (b->props.type == BodyType::Kinematic) {
-            b->v0 =
-                (r->getWorldTransform().getOrigin() - r->getInterpolationWorldTransform().getOrigin()) / dt;
-            b->w0 = btVector3(0, 0, 0);
+    if (movingStale_) listMoving();
+    for (Motion& m : moving_) {
+        btRigidBody* r = m.rigid;
+        if (m.dynamic) {
+            if (!r->isActive()) {  // asleep: still
+                m.v0 = m.w0 = btVector3(0, 0, 0);
+                continue;
+            }
+            if (m.drag > 0.f) r->setLinearVelocity(r->getLinearVelocity() * std::max(0.f, 1.f - m.drag * dt));
+            if (m.angularDrag > 0.f)
+                r->setAngularVelocity(r->getAngularVelocity() * std::max(0.f, 1.f - m.angularDrag * dt));
+            m.v0 = r->getLinearVelocity();
+            m.w0 = r->getAngularVelocity();
+        } else {
+            m.v0 = (r->getWorldTransform().getOrigin() - r->getInterpolationWorldTransform().getOrigin()) / dt;
+            m.w0 = btVector3(0, 0, 0);
         }
     }
 
     world_->stepSimulation(dt, 0, dt);
 
-    for (auto& b : bodies_)
-        if (b && b->triggers.object && b->props.type == BodyType::Dynamic) {
-            b->triggers.object->setWorldTransform(b->rigid()->getWorldTransform());
-            world_->updateSingleAabb(b->triggers.object.get());
+    for (Motion& m : moving_)
+        if (m.triggers && m.dynamic) {
+            m.triggers->setWorldTransform(m.rigid->getWorldTransform());
+            world_->updateSingleAabb(m.triggers);
         }
 
     reports.insert(reports.end(), pendingEnds_.begin(), pendingEnds_.end());
@@ -414,6 +455,20 @@ void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
         if (o0->getUserIndex() <= 0 || o1->getUserIndex() <= 0) continue;
+        const bool trigger0 = o0->getUserIndex2() == Triggers || o1->getUserIndex2() == Triggers;
+        if (!o0->getUserIndex3() && !o1->getUserIndex3()) {  // two single shapes: one pair, no body looked at
+            const float slop = trigger0 ? kTriggerSlop : kContactSlop;
+            for (int j = 0; j < points; ++j) {
+                const btManifoldPoint& pt = m->getContactPoint(j);
+                if (pt.getDistance() > slop) continue;
+                const ShapeKey ka = singleKey(o0), kb = singleKey(o1);
+                if (!ka || !kb) break;
+                touching_.push_back(Touch{Pair{std::min(ka, kb), std::max(ka, kb), trigger0}, ka, kb, &pt, o0, o1,
+                                          uint32_t(touching_.size())});
+                break;
+            }
+            continue;
+        }
         const Body& A = body(BodyId(o0->getUserIndex()));
         const Body& B = body(BodyId(o1->getUserIndex()));
         const Part& pa = o0->getUserIndex2() == Triggers ? A.triggers : A.solid;
@@ -434,18 +489,32 @@ void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
     auto less = [](const Pair& x, const Pair& y) {
         return x.a != y.a ? x.a < y.a : x.b != y.b ? x.b < y.b : x.trigger < y.trigger;
     };
+    // The same pairs found in the same order as by the last step, with none dropped since: nothing
+    // began or ended (the common step, once things rest or roll on).
+    bool same = !pairsEdited_ && touching_.size() == lastFound_.size();
+    for (size_t i = 0; same && i < touching_.size(); ++i) same = touching_[i].pair == lastFound_[i];
+    pairsEdited_ = false;
+    if (same) return;
+    lastFound_.clear();
+    for (const Touch& t : touching_) lastFound_.push_back(t.pair);
+
     // By pair, then as found (the first point found stands for the pair).
-    std::sort(touching_.begin(), touching_.end(), [&](const Touch& x, const Touch& y) {
-        return x.pair == y.pair ? x.seq < y.seq : less(x.pair, y.pair);
+    keys_.clear();
+    for (const Touch& t : touching_) keys_.push_back(TouchKey{t.pair.a, t.pair.b, t.pair.trigger, t.seq});
+    std::sort(keys_.begin(), keys_.end(), [](const TouchKey& x, const TouchKey& y) {
+        return x.a != y.a ? x.a < y.a : x.b != y.b ? x.b < y.b : x.trigger != y.trigger ? x.trigger < y.trigger : x.seq < y.seq;
     });
-    touching_.erase(std::unique(touching_.begin(), touching_.end(),
-                                [](const Touch& x, const Touch& y) { return x.pair == y.pair; }),
-                    touching_.end());
+    keys_.erase(std::unique(keys_.begin(), keys_.end(),
+                            [](const TouchKey& x, const TouchKey& y) {
+                                return x.a == y.a && x.b == y.b && x.trigger == y.trigger;
+                            }),
+                keys_.end());
 
     std::vector<ContactReport> begins;
     now_.clear();
     size_t old = 0;
-    for (const Touch& t : touching_) {
+    for (const TouchKey& key : keys_) {
+        const Touch& t = touching_[key.seq];
         while (old < pairs_.size() && less(pairs_[old], t.pair)) {
             const Pair& p = pairs_[old++];
             reports.push_back(ContactReport{ContactReport::Kind::End, p.trigger, p.a, p.b});
@@ -462,7 +531,9 @@ void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
             const Body& B = body(BodyId(t.o1->getUserIndex()));
             const btVector3 at = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
             auto velocityAt = [&](const Body& b, const btCollisionObject* o) {
-                return b.v0 + b.w0.cross(at - o->getWorldTransform().getOrigin());
+                if (b.motion < 0) return btVector3(0, 0, 0);  // static
+                const Motion& m = moving_[size_t(b.motion)];
+                return m.v0 + m.w0.cross(at - o->getWorldTransform().getOrigin());
             };
             r.point = gl(at);
             r.normal = gl(pt.m_normalWorldOnB);
@@ -488,42 +559,130 @@ bool seen(const btCollisionObject* o, const QueryFilter& f,
 
 }  // namespace
 
+namespace {
+
+// Where a ray meets a box exactly, in the box's frame: Bullet's general convex cast strays by
+// centimetres on boxes the size of a level's ground. A ray that starts inside the box does not meet it.
+bool rayBox(const btVector3& from, const btVector3& dir, btScalar maxDistance, const btBoxShape& box,
+            const btTransform& at, btScalar& distance, btVector3& normal) {
+    const btVector3 o = at.invXform(from);
+    const btVector3 d = at.getBasis().transpose() * dir;
+    const btVector3 h = box.getHalfExtentsWithMargin();
+    btScalar enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
+    int axis = -1;
+    btScalar sign = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < btScalar(1e-12)) {
+            if (o[i] < -h[i] || o[i] > h[i]) return false;
+            continue;
+        }
+        btScalar t0 = (-h[i] - o[i]) / d[i], t1 = (h[i] - o[i]) / d[i];
+        btScalar s = -1;  // entering through the -h face
+        if (t0 > t1) {
+            std::swap(t0, t1);
+            s = 1;
+        }
+        if (t0 > enter) {
+            enter = t0;
+            axis = i;
+            sign = s;
+        }
+        leave = std::min(leave, t1);
+    }
+    if (axis < 0 || enter < 0 || enter > leave || enter > maxDistance) return false;
+    btVector3 n(0, 0, 0);
+    n[axis] = sign;
+    distance = enter;
+    normal = at.getBasis() * n;
+    return true;
+}
+
+// The nearest hit of one shape of an object, through Bullet for all but boxes.
+struct ShapeHit {
+    btScalar distance = BT_LARGE_FLOAT;
+    btVector3 normal{0, 0, 0};
+    int part = -1;  // the triangle of a mesh, when Bullet says
+};
+
+bool rayShape(const btVector3& from, const btVector3& dir, btScalar maxDistance, const btCollisionObject* o,
+              const btCollisionShape* shape, const btTransform& at, ShapeHit& out) {
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        btScalar d;
+        btVector3 n;
+        if (!rayBox(from, dir, maxDistance, *static_cast<const btBoxShape*>(shape), at, d, n)) return false;
+        out = ShapeHit{d, n, -1};
+        return true;
+    }
+    btCollisionWorld::ClosestRayResultCallback cb(from, from + dir * maxDistance);
+    struct Nearest : btCollisionWorld::ClosestRayResultCallback {
+        using ClosestRayResultCallback::ClosestRayResultCallback;
+        int part = -1;
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+            part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+        }
+    } near(from, from + dir * maxDistance);
+    const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), from + dir * maxDistance);
+    btCollisionObjectWrapper wrap(nullptr, shape, o, at, -1, -1);
+    btCollisionWorld::rayTestSingleInternal(fromT, toT, &wrap, near);
+    if (!near.hasHit()) return false;
+    btVector3 n = near.m_hitNormalWorld;
+    if (n.length2() > 0) n.normalize();
+    out = ShapeHit{near.m_closestHitFraction * maxDistance, n, near.part};
+    return true;
+}
+
+}  // namespace
+
 std::optional<RayHit> BulletBackend::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                              const QueryFilter& filter) const {
     refreshAabbs();
     auto props = [this](int i) -> const BodyProps& { return body(BodyId(i)).props; };
-    struct Nearest : btCollisionWorld::RayResultCallback {
-        const QueryFilter* filter;
-        const std::function<const BodyProps&(int)>* props;
-        const btCollisionObject* object = nullptr;
-        int child = -1;
-        btVector3 normal{0, 0, 0};
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return seen(static_cast<const btCollisionObject*>(proxy->m_clientObject), *filter, *props);
-        }
-        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-            if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
-            m_closestHitFraction = r.m_hitFraction;
-            m_collisionObject = object = r.m_collisionObject;
-            child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-            normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                        : object->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-            return r.m_hitFraction;
-        }
-    } cb;
     std::function<const BodyProps&(int)> fn = props;
-    cb.filter = &filter;
-    cb.props = &fn;
-    const btVector3 from = bt(origin), to = bt(origin + direction * maxDistance);
-    world_->rayTest(from, to, cb);
-    if (!cb.object) return std::nullopt;
-    const Body& b = body(BodyId(cb.object->getUserIndex()));
-    const Part& part = cb.object->getUserIndex2() == Triggers ? b.triggers : b.solid;
-    const ShapeKey key = part.keyAt(cb.child);
+    const btVector3 from = bt(origin), dir = bt(direction), to = bt(origin + direction * maxDistance);
+    // The broadphase finds the objects whose boxes the ray crosses; each is then met exactly.
+    struct Candidates : btBroadphaseRayCallback {
+        std::vector<const btCollisionObject*> found;
+        bool process(const btBroadphaseProxy* proxy) override {
+            found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return true;
+        }
+    } candidates;
+    for (int i = 0; i < 3; ++i) {
+        candidates.m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? BT_LARGE_FLOAT : btScalar(1) / dir[i];
+        candidates.m_signs[i] = candidates.m_rayDirectionInverse[i] < 0;
+    }
+    candidates.m_lambda_max = maxDistance;
+    world_->getBroadphase()->rayTest(from, to, candidates);
+
+    const btCollisionObject* best = nullptr;
+    ShapeHit nearest;
+    int bestChild = -1;
+    for (const btCollisionObject* o : candidates.found) {
+        if (!seen(o, filter, fn)) continue;
+        const btCollisionShape* shape = o->getCollisionShape();
+        const btTransform& t = o->getWorldTransform();
+        auto consider = [&](const btCollisionShape* s, const btTransform& at, int child) {
+            ShapeHit h;
+            if (!rayShape(from, dir, maxDistance, o, s, at, h) || h.distance >= nearest.distance) return;
+            nearest = h;
+            best = o;
+            bestChild = child >= 0 ? child : h.part;
+        };
+        if (shape->isCompound()) {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            for (int c = 0; c < compound->getNumChildShapes(); ++c)
+                consider(compound->getChildShape(c), t * compound->getChildTransform(c), c);
+        } else {
+            consider(shape, t, -1);
+        }
+    }
+    if (!best) return std::nullopt;
+    const Body& b = body(BodyId(best->getUserIndex()));
+    const Part& part = best->getUserIndex2() == Triggers ? b.triggers : b.solid;
+    const ShapeKey key = part.keyAt(bestChild);
     if (!key) return std::nullopt;
-    const float t = cb.m_closestHitFraction;
-    return RayHit{key, origin + direction * (maxDistance * t), glm::normalize(gl(cb.normal)),
-                  maxDistance * t};
+    return RayHit{key, origin + direction * float(nearest.distance), gl(nearest.normal), float(nearest.distance)};
 }
 
 std::vector<ShapeKey> BulletBackend::overlapSphere(glm::vec3 center, float radius,

@@ -26,6 +26,7 @@ class btDiscreteDynamicsWorld;
 class btSequentialImpulseConstraintSolver;
 class btOverlapFilterCallback;
 class btCollisionObject;
+class btRigidBody;
 class btManifoldPoint;
 
 namespace engine {
@@ -76,6 +77,7 @@ private:
         uint32_t seq;  // the order it was found in
     };
     class Filter;
+    struct Motion;  // a body that is not static, as the step walks them
 
     Body& body(BodyId id) const;
     void build(Body& b);    // makes both parts from b.shapes and b.props and adds them to the world
@@ -84,6 +86,7 @@ private:
     void rebuild(Body& b, const std::function<void()>& change);
     void dropPairsOf(const std::vector<Shape>& removed);
     void refreshAabbs() const;
+    void listMoving();
     bool layersCollide(int a, int b) const { return (collide_[a & 31] >> (b & 31)) & 1u; }
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -98,7 +101,17 @@ private:
     std::vector<Pair> pairs_;  // touching after the last step, sorted
     std::vector<Pair> now_;    // scratch for step()
     std::vector<Touch> touching_;
+    // What the step sorts: a touch's pair and where it is in touching_ (small, so the sort moves little).
+    struct TouchKey {
+        ShapeKey a, b;
+        uint32_t trigger, seq;
+    };
+    std::vector<TouchKey> keys_;
+    std::vector<Pair> lastFound_;  // the pairs the last step found, in the order it found them
+    bool pairsEdited_ = false;     // pairs were dropped since the last step
     std::vector<ContactReport> pendingEnds_;  // pairs that lost a shape since the last step
+    std::vector<Motion> moving_;              // the bodies that are not static, in id order
+    bool movingStale_ = true;
     mutable bool aabbsStale_ = false;
 };
 

@@ -1,0 +1,111 @@
+#include "app/window/game_window.h"
+
+#include <fmt/format.h>
+
+#include "engine/kits/ui/button.h"
+#include "engine/kits/ui/slider.h"
+#include "engine/platform/input.h"
+#include "engine/scene/scene_manager.h"
+
+namespace patrol {
+
+std::unique_ptr<GameWindow> GameWindow::open(const engine::Registry& registry, const WindowRunOptions& o,
+                                             const std::vector<KitInstaller>& kits, engine::LogSink* echo,
+                                             std::FILE* out, std::string& error) {
+    std::unique_ptr<GameWindow> g(new GameWindow());
+    g->window_ = engine::sdl::SdlWindow::open(o.window, error);
+    if (!g->window_) return nullptr;
+    engine::sdl::SdlWindow* w = g->window_.get();
+    g->gl_ = engine::gl::GlRenderBackend::create([w] { return w->drawableSize(); }, error);
+    if (!g->gl_) return nullptr;
+
+    ScenarioOptions options{o.contentDir, o.prefsPath, false, echo, "", o.dataDir};
+    g->session_ = std::make_unique<Session>(registry, options, out);
+    for (auto& install : kits) install(*g->session_);
+    try {
+        g->session_->command(fmt::format("seed {}", o.seed));
+        for (auto& [key, value] : o.prefs) g->session_->command(fmt::format("pref {} {}", key, value));
+        if (o.level > 0) g->session_->command(fmt::format("state i_CurrentLevel {}", o.level));
+        // The loading screen while the first scene loads.
+        engine::World& world = g->session_->ensureWorld();
+        engine::Screen loading(world.objects(), o.contentDir, *g->gl_);
+        loading.presentLoading();
+        g->window_->swap();
+        g->session_->command(fmt::format("start {}", o.scene));
+    } catch (const std::exception& e) {
+        error = e.what();
+        return nullptr;
+    }
+    g->ensureScreen();
+    return g;
+}
+
+GameWindow::~GameWindow() {
+    screen_.reset();
+    session_.reset();
+    gl_.reset();
+}
+
+void GameWindow::ensureScreen() {
+    // A new run (the game restarted) has a new store: the screen follows it.
+    engine::World& w = session_->app();
+    if (screen_ && screenWorld_ == &w) return;
+    screen_ = std::make_unique<engine::Screen>(w.objects(), w.contentDir(), *gl_);
+    screenWorld_ = &w;
+}
+
+void GameWindow::handle(const engine::sdl::WindowEvent& e) {
+    using Kind = engine::sdl::WindowEvent::Kind;
+    ensureScreen();
+    switch (e.kind) {
+        case Kind::Quit: quit_ = true; break;
+        case Kind::Resized: break;
+        case Kind::PointerDown: {
+            engine::InterfaceLayout layout = screen_->layout();
+            engine::Component* hit = engine::tapAt(layout, e.point);
+            dragging_ = dynamic_cast<engine::Slider*>(hit) ? hit->id() : engine::SlotId{};
+            break;
+        }
+        case Kind::PointerMove:
+            if (engine::Component* held = world().objects().component(dragging_); held && e.down) {
+                engine::InterfaceLayout layout = screen_->layout();
+                engine::dragSlider(layout, *held, e.point);
+            }
+            break;
+        case Kind::PointerUp: dragging_ = {}; break;
+        case Kind::Key:
+            if (e.key == "f11") {
+                if (e.down) window_->toggleFullscreen();
+            } else {
+                world().input().setKey(e.key, e.down);  // names the game does not use are ignored
+                if (e.key == "escape" && e.down) {
+                    engine::InterfaceLayout layout = screen_->layout();
+                    if (auto* b = dynamic_cast<engine::Button*>(engine::cancelButton(layout))) b->press();
+                }
+            }
+            break;
+    }
+}
+
+bool GameWindow::pump() {
+    for (const auto& e : window_->poll()) handle(e);
+    if (world().device().quitRequested()) quit_ = true;
+    return !quit_;
+}
+
+bool GameWindow::frame(double seconds) {
+    engine::World& w = world();
+    const std::string before = w.scenes().active().file;
+    w.frame(seconds);
+    const bool loaded = w.scenes().active().file != before;
+    present();
+    return loaded;
+}
+
+void GameWindow::present() {
+    ensureScreen();
+    screen_->present();
+    window_->swap();
+}
+
+}  // namespace patrol

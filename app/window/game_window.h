@@ -1,0 +1,71 @@
+#pragma once
+// The game in a window: a session of the app (as `scenario` and `demo` run it) whose frames are drawn
+// by the GL backend into an SDL window, with the mouse and keyboard reaching the game.
+//
+// Input: a left click (or a touch) taps the on-screen control under it, through the same UI components
+// that `press`, `toggle` and `slider` use; dragging moves a slider held since the press. Keys reach the
+// game's keyboard by name; Esc also presses the topmost cancel button on screen (pause, resume, back);
+// F11 toggles full screen.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/scenario/session.h"
+#include "engine/kits/ui/screen.h"
+#include "engine/platform/sdl/sdl_window.h"
+#include "engine/render/gl/gl_backend.h"
+
+namespace patrol {
+
+struct WindowRunOptions {
+    std::string contentDir;
+    std::string prefsPath;  // empty: settings in memory
+    std::string dataDir;
+    int scene = 0;
+    int level = 0;  // 0: the shared state's own
+    uint32_t seed = 1;
+    std::vector<std::pair<std::string, int>> prefs;  // stored before the app starts
+    engine::sdl::WindowOptions window;
+};
+
+class GameWindow {
+public:
+    // Opens the window and the GL backend, shows the loading screen and starts the app on the scene.
+    // Null with `error` filled when there is no display or the scene cannot start.
+    static std::unique_ptr<GameWindow> open(const engine::Registry& registry, const WindowRunOptions& options,
+                                            const std::vector<KitInstaller>& kits, engine::LogSink* echo,
+                                            std::FILE* out, std::string& error);
+    ~GameWindow();
+
+    // Events from the window; false once the player closed it or the game asked to quit.
+    bool pump();
+    void handle(const engine::sdl::WindowEvent& e);
+    // One frame of `seconds` real time, drawn; true when a scene was loaded during it.
+    bool frame(double seconds);
+    void present();
+
+    engine::World& world() { return session_->app(); }
+    engine::Screen& screen() { return *screen_; }
+    engine::sdl::SdlWindow& window() { return *window_; }
+    engine::gl::GlRenderBackend& gl() { return *gl_; }
+    bool quit() const { return quit_; }
+    Session& session() { return *session_; }
+
+private:
+    GameWindow() = default;
+    void ensureScreen();
+
+    std::unique_ptr<engine::sdl::SdlWindow> window_;
+    std::unique_ptr<engine::gl::GlRenderBackend> gl_;
+    std::unique_ptr<Session> session_;
+    std::unique_ptr<engine::Screen> screen_;
+    engine::World* screenWorld_ = nullptr;
+    engine::SlotId dragging_;  // the slider held since the press
+    bool quit_ = false;
+};
+
+// `play` and `shot`, for the program's command line.
+std::vector<struct AppCommand> windowCommands();
+
+}  // namespace patrol

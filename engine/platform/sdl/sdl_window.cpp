@@ -1,0 +1,176 @@
+#include "engine/platform/sdl/sdl_window.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include <epoxy/gl.h>
+#include <fmt/format.h>
+
+namespace engine::sdl {
+
+std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, std::string& error) {
+    auto set = [](const char* name) {
+        const char* v = SDL_getenv(name);
+        return v && *v;
+    };
+    if (o.needsDisplay && !set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+        error = "no display: set DISPLAY (or WAYLAND_DISPLAY) to a running display, or run under xvfb-run";
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = fmt::format("no display: {}", SDL_GetError());
+        return nullptr;
+    }
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (o.needsDisplay && (driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
+        error = "no display: set DISPLAY (or WAYLAND_DISPLAY) to a running display, or run under xvfb-run";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+#ifdef PATROL_GLES
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    std::unique_ptr<SdlWindow> w(new SdlWindow());
+    w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    if (!w->window_) {
+        error = fmt::format("no display: cannot open a window: {}", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_) {
+        error = fmt::format("no OpenGL 3.3 core context: {}", SDL_GetError());
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(w->window_, w->context_);
+    SDL_GL_SetSwapInterval(o.vsync && !o.hidden ? 1 : 0);
+    w->fullscreen_ = o.fullscreen;
+    return w;
+}
+
+SdlWindow::~SdlWindow() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    // The video subsystem stays up for the next window of the process: bringing it down and up again
+    // has been seen to come back on the display-less driver.
+}
+
+glm::ivec2 SdlWindow::drawableSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return {std::max(w, 1), std::max(h, 1)};
+}
+
+void SdlWindow::swap() { SDL_GL_SwapWindow(window_); }
+
+void SdlWindow::toggleFullscreen() {
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+std::string SdlWindow::glDescription() const {
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return fmt::format("{} ({})", renderer ? renderer : "?", version ? version : "?");
+}
+
+std::vector<WindowEvent> SdlWindow::poll() {
+    std::vector<WindowEvent> out;
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const glm::ivec2 d = drawableSize();
+    // Window coordinates to drawable pixels (they differ on high-density screens).
+    auto toDrawable = [&](int x, int y) {
+        return glm::vec2(x * static_cast<float>(d.x) / std::max(ww, 1), y * static_cast<float>(d.y) / std::max(wh, 1));
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        WindowEvent w;
+        switch (e.type) {
+            case SDL_QUIT: w.kind = WindowEvent::Kind::Quit; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event != SDL_WINDOWEVENT_SIZE_CHANGED) continue;
+                w.kind = WindowEvent::Kind::Resized;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button != SDL_BUTTON_LEFT) continue;
+                w.kind = e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Kind::PointerDown : WindowEvent::Kind::PointerUp;
+                w.point = toDrawable(e.button.x, e.button.y);
+                break;
+            case SDL_MOUSEMOTION:
+                w.kind = WindowEvent::Kind::PointerMove;
+                w.point = toDrawable(e.motion.x, e.motion.y);
+                w.down = (e.motion.state & SDL_BUTTON_LMASK) != 0;
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP:
+                w.kind = e.type == SDL_FINGERDOWN ? WindowEvent::Kind::PointerDown : WindowEvent::Kind::PointerUp;
+                w.point = glm::vec2(e.tfinger.x * d.x, e.tfinger.y * d.y);
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                if (e.key.repeat) continue;
+                w.kind = WindowEvent::Kind::Key;
+                w.down = e.type == SDL_KEYDOWN;
+                std::string name = SDL_GetKeyName(e.key.keysym.sym);
+                std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+                w.key = name;
+                break;
+            }
+            default: continue;
+        }
+        out.push_back(std::move(w));
+    }
+    return out;
+}
+
+void SdlWindow::pushClick(glm::vec2 point, const SdlWindow& window) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window.window_, &ww, &wh);
+    const glm::ivec2 d = window.drawableSize();
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = SDL_GetWindowID(window.window_);
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = static_cast<Sint32>(point.x * ww / std::max(d.x, 1));
+        e.button.y = static_cast<Sint32>(point.y * wh / std::max(d.y, 1));
+        SDL_PushEvent(&e);
+    }
+}
+
+bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, glm::ivec2 size, std::string& error) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), size.x, size.y, 32, size.x * 4,
+                                                        SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        error = SDL_GetError();
+        return false;
+    }
+    int rc = IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    if (rc != 0) {
+        error = fmt::format("cannot write {}: {}", path, IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,554 @@
+#include "engine/render/gl/gl_backend.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "engine/render/gl/gl_shaders.h"
+
+namespace engine::gl {
+
+namespace {
+
+#ifdef PATROL_GLES
+constexpr Dialect kDialect = Dialect::Essl300;
+#else
+constexpr Dialect kDialect = Dialect::Glsl330;
+#endif
+
+GLuint compile(const ShaderText& s, std::string& error) {
+    GLuint id = glCreateShader(s.stage == Stage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
+    std::string source = shaderSource(s, kDialect);
+    const char* text = source.c_str();
+    glShaderSource(id, 1, &text, nullptr);
+    glCompileShader(id);
+    GLint ok = 0;
+    glGetShaderiv(id, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(id, sizeof log, nullptr, log);
+        error = fmt::format("shader {} does not compile: {}", s.name, log);
+        glDeleteShader(id);
+        return 0;
+    }
+    return id;
+}
+
+bool link(GLuint& program, std::string_view vert, std::string_view frag, std::string& error) {
+    GLuint v = compile(shaderNamed(vert), error);
+    if (!v) return false;
+    GLuint f = compile(shaderNamed(frag), error);
+    if (!f) return false;
+    program = glCreateProgram();
+    glAttachShader(program, v);
+    glAttachShader(program, f);
+    glLinkProgram(program);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        error = fmt::format("shaders {} and {} do not link: {}", vert, frag, log);
+        return false;
+    }
+    return true;
+}
+
+glm::vec3 rgb(const Color& c) { return glm::vec3(c); }
+
+}  // namespace
+
+GlRenderBackend::GlRenderBackend(std::function<glm::ivec2()> drawableSize) : size_(std::move(drawableSize)) {}
+
+std::unique_ptr<GlRenderBackend> GlRenderBackend::create(std::function<glm::ivec2()> drawableSize, std::string& error) {
+    std::unique_ptr<GlRenderBackend> b(new GlRenderBackend(std::move(drawableSize)));
+    if (!b->init(error)) return nullptr;
+    return b;
+}
+
+bool GlRenderBackend::init(std::string& error) {
+    if (!link(mesh_.id, "mesh.vert", "mesh.frag", error) || !link(shadow_.id, "shadow.vert", "shadow.frag", error) ||
+        !link(sky_.id, "sky.vert", "sky.frag", error) || !link(ui_.id, "ui.vert", "ui.frag", error))
+        return false;
+    auto stream = [](Stream& st, bool full) {
+        glGenVertexArrays(1, &st.vao);
+        glBindVertexArray(st.vao);
+        glGenBuffers(1, &st.vertices);
+        glGenBuffers(1, &st.indices);
+        glBindBuffer(GL_ARRAY_BUFFER, st.vertices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, st.indices);
+        if (!full) {
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+            return;
+        }
+        auto at = [](size_t offset) { return reinterpret_cast<void*>(offset); };
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), at(offsetof(WorldVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), at(offsetof(WorldVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(WorldVertex), at(offsetof(WorldVertex, color)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), at(offsetof(WorldVertex, pattern)));
+    };
+    stream(world_, true);
+    stream(shadowStream_, false);
+    glGenVertexArrays(1, &ui_stream_.vao);
+    glBindVertexArray(ui_stream_.vao);
+    glGenBuffers(1, &ui_stream_.vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, ui_stream_.vertices);
+    {
+        const GLint sizes[] = {2, 2, 2, 4, 4, 2};
+        size_t offset = 0;
+        for (GLuint i = 0; i < 6; ++i) {
+            glEnableVertexAttribArray(i);
+            glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offset));
+            offset += sizeof(float) * static_cast<size_t>(sizes[i]);
+        }
+    }
+    glBindVertexArray(0);
+    glGenVertexArrays(1, &emptyVao_);
+
+    glGenFramebuffers(1, &shadowFbo_);
+    glGenTextures(1, &shadowTexture_);
+
+    // Value noise on a 64 × 64 grid of random values, smoothly interpolated by the texture filter at
+    // 4 texels a cell, repeating: the grass and sand pattern.
+    {
+        const int cells = 64, scale = 4, size = cells * scale;
+        std::vector<uint8_t> grid(cells * cells);
+        uint32_t seed = 12345;
+        for (auto& g : grid) {
+            seed = seed * 1664525u + 1013904223u;
+            g = static_cast<uint8_t>(seed >> 24);
+        }
+        std::vector<uint8_t> texels(static_cast<size_t>(size) * size);
+        auto smooth = [](float t) { return t * t * (3.f - 2.f * t); };
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                int cx = x / scale, cy = y / scale;
+                float fx = smooth(static_cast<float>(x % scale) / scale), fy = smooth(static_cast<float>(y % scale) / scale);
+                auto at = [&](int i, int j) { return static_cast<float>(grid[((j + cells) % cells) * cells + (i + cells) % cells]); };
+                float top = at(cx, cy) + (at(cx + 1, cy) - at(cx, cy)) * fx;
+                float bottom = at(cx, cy + 1) + (at(cx + 1, cy + 1) - at(cx, cy + 1)) * fx;
+                texels[static_cast<size_t>(y) * size + x] = static_cast<uint8_t>(top + (bottom - top) * fy);
+            }
+        glGenTextures(1, &noiseTexture_);
+        glBindTexture(GL_TEXTURE_2D, noiseTexture_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, texels.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
+    if (glGetError() != GL_NO_ERROR) {
+        error = "the GL context refused the backend's buffers";
+        return false;
+    }
+    return true;
+}
+
+GlRenderBackend::~GlRenderBackend() {
+    for (Stream* st : {&world_, &shadowStream_, &ui_stream_}) {
+        glDeleteBuffers(1, &st->vertices);
+        glDeleteBuffers(1, &st->indices);
+        glDeleteVertexArrays(1, &st->vao);
+    }
+    glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteFramebuffers(1, &shadowFbo_);
+    glDeleteTextures(1, &shadowTexture_);
+    glDeleteTextures(1, &noiseTexture_);
+    for (GLuint p : {mesh_.id, shadow_.id, sky_.id, ui_.id})
+        if (p) glDeleteProgram(p);
+}
+
+float GlRenderBackend::textWidth(std::string_view text, std::string_view font, float pixels) {
+    float w = text_.width(text, font, static_cast<int>(std::lround(pixels)));
+    return w > 0.f ? w : RenderBackend::textWidth(text, font, pixels);
+}
+
+void GlRenderBackend::collect(const RenderFrame& frame, const CameraView& view, bool shadowCasters) {
+    placed_.clear();
+    vertices_.clear();
+    shadowVertices_.clear();
+    indices_.clear();
+    const glm::vec3 eye = view.position;
+    for (const MeshDraw& m : frame.meshes) {
+        if (shadowCasters && !m.castShadows) continue;
+        if (!meshVisible(view, m)) continue;
+        const glm::vec3 d = m.center - eye;
+        for (const MeshPart& part : m.mesh->parts) placed_.push_back(Placed{&m, &part, glm::dot(d, d)});
+    }
+    // Nearest first: what is hidden behind a near wall then fails the depth test before it is shaded,
+    // which on a software rasteriser is most of a street's cost.
+    if (!shadowCasters)
+        std::sort(placed_.begin(), placed_.end(), [](const Placed& a, const Placed& b) { return a.distance2 < b.distance2; });
+
+    for (const Placed& pl : placed_) {
+        const MeshDraw& m = *pl.mesh;
+        const MeshPart& part = *pl.part;
+        const Geometry& g = primitiveGeometry(part.shape);
+        const glm::mat4 model = m.model * part.local;
+        const glm::mat3 m3(model);
+        const glm::vec3 scale2(glm::dot(m3[0], m3[0]), glm::dot(m3[1], m3[1]), glm::dot(m3[2], m3[2]));
+        const uint32_t base = static_cast<uint32_t>(shadowCasters ? shadowVertices_.size() / 3 : vertices_.size());
+        const bool twoSided = part.shape == Primitive::Plane;  // seen from above and below
+        if (shadowCasters) {
+            for (const Vertex& v : g.vertices) {
+                glm::vec3 p = glm::vec3(model * glm::vec4(v.position, 1.f));
+                shadowVertices_.insert(shadowVertices_.end(), {p.x, p.y, p.z});
+            }
+        } else {
+            const Color c = part.ownColor ? part.color : m.slotColor(part.material);
+            auto byte = [](float f) { return static_cast<uint8_t>(std::clamp(f, 0.f, 1.f) * 255.f + 0.5f); };
+            const glm::vec3 metres = glm::sqrt(scale2) * m.textureScale;
+            const float kind = static_cast<float>(m.texture);
+            for (const Vertex& v : g.vertices) {
+                WorldVertex w;
+                glm::vec3 p = glm::vec3(model * glm::vec4(v.position, 1.f));
+                glm::vec3 n = glm::normalize(m3 * (v.normal / glm::max(scale2, glm::vec3(1e-12f))));
+                std::memcpy(w.position, &p, sizeof w.position);
+                std::memcpy(w.normal, &n, sizeof w.normal);
+                w.color[0] = byte(c.x), w.color[1] = byte(c.y), w.color[2] = byte(c.z), w.color[3] = byte(m.textureTint);
+                // The pattern in the part's own metres, on the plane its face looks along.
+                glm::vec3 q = v.position * metres, an = glm::abs(v.normal);
+                bool top = an.y > std::max(an.x, an.z);
+                glm::vec2 uv = top ? glm::vec2(q.x, q.z) : (an.x > an.z ? glm::vec2(q.z, q.y) : glm::vec2(q.x, q.y));
+                w.pattern[0] = uv.x, w.pattern[1] = uv.y, w.pattern[2] = top ? q.z : q.y, w.pattern[3] = kind;
+                vertices_.push_back(w);
+            }
+        }
+        for (uint32_t i : g.indices) indices_.push_back(base + i);
+        if (twoSided && !shadowCasters) {
+            // The underside: the same corners facing the other way.
+            const uint32_t under = static_cast<uint32_t>(vertices_.size());
+            for (size_t k = 0; k < g.vertices.size(); ++k) {
+                WorldVertex w = vertices_[base + k];
+                for (float& f : w.normal) f = -f;
+                vertices_.push_back(w);
+            }
+            for (size_t k = 0; k + 2 < g.indices.size(); k += 3)
+                indices_.insert(indices_.end(), {under + g.indices[k], under + g.indices[k + 2], under + g.indices[k + 1]});
+        }
+        (shadowCasters ? stats_.shadowInstances : stats_.instances) += 1;
+    }
+}
+
+void GlRenderBackend::drawCollected(bool forShadow) {
+    if (indices_.empty()) return;
+    Stream& st = forShadow ? shadowStream_ : world_;
+    glBindVertexArray(st.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, st.vertices);
+    if (forShadow)
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowVertices_.size() * sizeof(float)), shadowVertices_.data(), GL_STREAM_DRAW);
+    else
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(WorldVertex)), vertices_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)), indices_.data(), GL_STREAM_DRAW);
+    // Shadows come from both sides of a surface; the view draws only the faces turned to it.
+    if (forShadow)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+    stats_.vertices += static_cast<int>(forShadow ? shadowVertices_.size() / 3 : vertices_.size());
+    glBindVertexArray(0);
+}
+
+void GlRenderBackend::drawShadowMap(const RenderFrame& frame, const LightDraw& sun, const CameraView& view,
+                                    glm::mat4& lightVp) {
+    if (shadowAllocated_ != shadowSize_) {
+        glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        shadowAllocated_ = shadowSize_;
+    }
+    // A square of the ground ahead of the camera, snapped to whole texels so that shadows do not crawl
+    // as the camera moves.
+    const float radius = 55.f;
+    glm::vec3 ahead = view.forward;
+    ahead.y = 0.f;
+    if (glm::length(ahead) > 1e-3f) ahead = glm::normalize(ahead);
+    glm::vec3 focus = view.position + ahead * (radius * 0.6f);
+    glm::vec3 dir = glm::normalize(sun.direction);
+    glm::vec3 up = std::abs(dir.y) > 0.95f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::mat4 lightView = glm::lookAt(glm::vec3(0.f), dir, up);
+    glm::vec4 f = lightView * glm::vec4(focus, 1.f);
+    const float texel = 2.f * radius / static_cast<float>(shadowSize_);
+    f.x = std::floor(f.x / texel) * texel;
+    f.y = std::floor(f.y / texel) * texel;
+    const float depth = 250.f;
+    glm::mat4 proj = glm::ortho(f.x - radius, f.x + radius, f.y - radius, f.y + radius, -f.z - depth, -f.z + depth);
+    lightVp = proj * lightView;
+
+    CameraView lightCam;
+    lightCam.view = lightView;
+    lightCam.projection = proj;
+    lightCam.cullingMask = view.cullingMask;
+    collect(frame, lightCam, true);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.f);
+    glUseProgram(shadow_.id);
+    glUniformMatrix4fv(shadow_.uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightVp));
+    drawCollected(true);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderBackend::drawWorld(const RenderFrame& frame, const CameraView& view, const LightDraw* sun,
+                                const glm::mat4& lightVp, bool shadows) {
+    collect(frame, view, false);
+    const Environment& env = frame.environment;
+    glUseProgram(mesh_.id);
+    const glm::mat4 vp = view.projection * view.view;
+    glUniformMatrix4fv(mesh_.uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(vp));
+    glUniformMatrix4fv(mesh_.uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightVp));
+    glm::vec3 toLight = sun ? -glm::normalize(sun->direction) : glm::vec3(0, 1, 0);
+    glm::vec3 sunColor = sun ? rgb(sun->color) * sun->intensity : glm::vec3(0.f);
+    glUniform3fv(mesh_.uniform("uLightDirection"), 1, glm::value_ptr(toLight));
+    glUniform3fv(mesh_.uniform("uLightColor"), 1, glm::value_ptr(sunColor));
+    // Every other directional light, summed into one fill light without shadows.
+    glm::vec3 fillDirection(0.f), fillColor(0.f);
+    for (const LightDraw& l : frame.lights)
+        if (l.type == LightType::Directional && &l != sun && l.intensity > 0.f) {
+            glm::vec3 c = rgb(l.color) * l.intensity;
+            fillColor += c;
+            fillDirection += -glm::normalize(l.direction) * (c.x + c.y + c.z);
+        }
+    fillDirection = glm::length(fillDirection) > 1e-6f ? glm::normalize(fillDirection) : glm::vec3(0, 1, 0);
+    glUniform3fv(mesh_.uniform("uFillDirection"), 1, glm::value_ptr(fillDirection));
+    glUniform3fv(mesh_.uniform("uFillColor"), 1, glm::value_ptr(fillColor));
+    glm::vec3 ambient = rgb(env.ambient);
+    glUniform3fv(mesh_.uniform("uAmbient"), 1, glm::value_ptr(ambient));
+    glUniform3fv(mesh_.uniform("uCameraPosition"), 1, glm::value_ptr(view.position));
+    glUniform4f(mesh_.uniform("uFog"), env.fogStart, std::min(env.fogEnd, view.farPlane * 1.02f), env.fog ? 1.f : 0.f, 0.f);
+    glm::vec3 fog = rgb(env.fogColor);
+    glUniform3fv(mesh_.uniform("uFogColor"), 1, glm::value_ptr(fog));
+    glUniform1f(mesh_.uniform("uShadowOn"), shadows ? 1.f : 0.f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glUniform1i(mesh_.uniform("uShadowMap"), 0);
+
+    // The four point lights that reach nearest the camera.
+    std::vector<const LightDraw*> points;
+    for (const LightDraw& l : frame.lights)
+        if (l.type == LightType::Point && l.intensity > 0.f && l.range > 0.f &&
+            glm::length(l.position - view.position) - l.range < view.farPlane)
+            points.push_back(&l);
+    std::sort(points.begin(), points.end(), [&](const LightDraw* a, const LightDraw* b) {
+        return glm::length(a->position - view.position) - a->range < glm::length(b->position - view.position) - b->range;
+    });
+    if (points.size() > 4) points.resize(4);
+    std::array<glm::vec4, 4> pos{}, col{};
+    for (size_t i = 0; i < points.size(); ++i) {
+        pos[i] = glm::vec4(points[i]->position, points[i]->range);
+        col[i] = glm::vec4(rgb(points[i]->color) * points[i]->intensity, 1.f);
+    }
+    glUniform1i(mesh_.uniform("uPointCount"), static_cast<GLint>(points.size()));
+    glUniform4fv(mesh_.uniform("uPointPosition"), 4, glm::value_ptr(pos[0]));
+    glUniform4fv(mesh_.uniform("uPointColor"), 4, glm::value_ptr(col[0]));
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, noiseTexture_);
+    glUniform1i(mesh_.uniform("uNoise"), 1);
+    glActiveTexture(GL_TEXTURE0);
+    drawCollected(false);
+}
+
+void GlRenderBackend::drawSky(const RenderFrame& frame, const CameraView& view) {
+    const Environment& env = frame.environment;
+    glUseProgram(sky_.id);
+    glm::mat4 inv = glm::inverse(view.projection * view.view);
+    glUniformMatrix4fv(sky_.uniform("uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inv));
+    // With fog the far ground fades into the horizon's own colour, so the two meet without a seam.
+    glm::vec3 sky = rgb(env.sky), horizon = env.fog ? rgb(env.fogColor) : rgb(env.horizon), ground = horizon * 0.85f;
+    glUniform3fv(sky_.uniform("uSky"), 1, glm::value_ptr(sky));
+    glUniform3fv(sky_.uniform("uHorizon"), 1, glm::value_ptr(horizon));
+    glUniform3fv(sky_.uniform("uGround"), 1, glm::value_ptr(ground));
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+}
+
+void GlRenderBackend::quad(glm::vec2 lo, glm::vec2 hi, const Color& c, glm::vec4 shape, float kind, float mode) {
+    const glm::vec2 mid = (lo + hi) * 0.5f;
+    auto corner = [&](float u, float v) {
+        UiVertex w;
+        glm::vec2 p(lo.x + (hi.x - lo.x) * u, lo.y + (hi.y - lo.y) * v);
+        w.pixel[0] = p.x, w.pixel[1] = p.y;
+        w.local[0] = p.x - mid.x, w.local[1] = mid.y - p.y;
+        w.uv[0] = u, w.uv[1] = v;
+        w.color[0] = c.x, w.color[1] = c.y, w.color[2] = c.z, w.color[3] = c.w;
+        w.shape[0] = shape.x, w.shape[1] = shape.y, w.shape[2] = shape.z, w.shape[3] = shape.w;
+        w.kind[0] = kind, w.kind[1] = mode;
+        return w;
+    };
+    const UiVertex a = corner(0, 0), b = corner(1, 0), d = corner(0, 1), e = corner(1, 1);
+    uiVertices_.insert(uiVertices_.end(), {a, b, d, d, b, e});
+}
+
+void GlRenderBackend::flushInterface() {
+    if (uiVertices_.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, ui_stream_.vertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(UiVertex)), uiVertices_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVertices_.size()));
+    ++stats_.drawCalls;
+    uiVertices_.clear();
+}
+
+void GlRenderBackend::drawInterface(const RenderFrame& frame) {
+    if (frame.interface.empty()) return;
+    const glm::ivec2 screen(frame.width, frame.height);
+    glViewport(0, 0, screen.x, screen.y);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(ui_.id);
+    glBindVertexArray(ui_stream_.vao);
+    glUniform2f(ui_.uniform("uScreen"), static_cast<float>(screen.x), static_cast<float>(screen.y));
+    glUniform1i(ui_.uniform("uTexture"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    // Shapes in a row go out in one draw; each text line needs its own texture, so it ends the row.
+    for (const UiDraw& u : frame.interface) {
+        if (u.kind == UiDraw::Kind::Shape) {
+            if (u.max.x - u.min.x < 0.5f || u.max.y - u.min.y < 0.5f || u.color.w <= 0.f) continue;
+            quad(u.min, u.max, u.color, glm::vec4((u.max - u.min) * 0.5f, u.radius, u.fill), static_cast<float>(u.shape), 0.f);
+            continue;
+        }
+        int px = static_cast<int>(std::lround(u.fontPixels));
+        const float pad = 0.15f * u.fontPixels;
+        // A line wider than a wide element breaks into lines that fit; in a narrow one (a button) it
+        // shrinks to fit, down to two thirds of its size. An element sized to its text does neither.
+        const float room = u.max.x - u.min.x - 2.f * pad;
+        const float width = text_.width(u.text, u.font, px);
+        int wrap = 0;
+        if (width > room + 1.f && room > 8.f * px)
+            wrap = static_cast<int>(room);
+        else if (width > room + 1.f && room > 0.f)
+            px = std::max(static_cast<int>(px * 0.66f), static_cast<int>(px * room / width));
+        const TextTexture* t = text_.get(u.text, u.font, px, frame_, wrap);
+        if (!t) continue;
+        flushInterface();
+        const float w = static_cast<float>(t->width), h = static_cast<float>(t->height);
+        float x = u.align == TextAlign::Left    ? u.min.x + pad
+                  : u.align == TextAlign::Right ? u.max.x - pad - w
+                                                : std::round((u.min.x + u.max.x - w) * 0.5f);
+        float y = std::round((u.min.y + u.max.y - h) * 0.5f);
+        glBindTexture(GL_TEXTURE_2D, t->texture);
+        // Light text gets a soft dark shadow so it reads over the world as over a panel.
+        const float luminance = 0.3f * u.color.x + 0.59f * u.color.y + 0.11f * u.color.z;
+        const glm::vec4 plain(w * 0.5f, h * 0.5f, 0.f, 1.f);
+        if (luminance > 0.5f) {
+            const float o = std::max(1.f, std::round(u.fontPixels / 18.f));
+            quad({x + o, y + o}, {x + o + w, y + o + h}, Color(0.f, 0.f, 0.f, 0.45f * u.color.w), plain, 0.f, 1.f);
+        }
+        quad({x, y}, {x + w, y + h}, u.color, plain, 0.f, 1.f);
+        flushInterface();
+    }
+    flushInterface();
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+void GlRenderBackend::draw(const RenderFrame& frame) {
+    ++frame_;
+    stats_ = Stats{};
+    const Environment& env = frame.environment;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, frame.width, frame.height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    if (frame.loading) glClearColor(env.sky.x * 0.5f, env.sky.y * 0.5f, env.sky.z * 0.6f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFrontFace(GL_CW);  // the view mirrors z: outward faces turn clockwise on screen
+    glCullFace(GL_BACK);
+
+    const LightDraw* sun = nullptr;
+    for (const LightDraw& l : frame.lights)
+        if (l.type == LightType::Directional) {
+            if (!sun || (l.shadows && !sun->shadows)) sun = &l;
+        }
+    const CameraView* main = nullptr;
+    for (const CameraView& v : frame.cameras)
+        if (v.drawsLayer(kDefaultLayer) && (!main || v.viewport.width * v.viewport.height > main->viewport.width * main->viewport.height))
+            main = &v;
+    glm::mat4 lightVp(1.f);
+    const bool shadows = sun && sun->shadows && main && sun->intensity > 0.f;
+    if (shadows) drawShadowMap(frame, *sun, *main, lightVp);
+
+    glViewport(0, 0, frame.width, frame.height);
+    for (const CameraView& v : frame.cameras) {
+        const Viewport& vp = v.viewport;
+        if (vp.width <= 0 || vp.height <= 0) continue;
+        glViewport(vp.x, vp.y, vp.width, vp.height);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vp.x, vp.y, vp.width, vp.height);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        switch (v.clear) {
+            case ClearFlags::Skybox: glClear(GL_DEPTH_BUFFER_BIT); break;
+            case ClearFlags::SolidColor:
+                glClearColor(v.background.x, v.background.y, v.background.z, 1.f);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                break;
+            case ClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
+            case ClearFlags::Nothing: break;
+        }
+        if (v.cullingMask & ~(1 << kUiLayer)) drawWorld(frame, v, sun, lightVp, shadows && &v == main);
+        if (v.clear == ClearFlags::Skybox) drawSky(frame, v);
+        glDisable(GL_SCISSOR_TEST);
+        if (v.drawsInterface && frame.interfaceShown) drawInterface(frame);
+    }
+    if ((frame.interfaceOverlay || frame.loading) && frame.interfaceShown) drawInterface(frame);
+    text_.collect(frame_);
+}
+
+std::vector<uint8_t> GlRenderBackend::readPixels(glm::ivec2& size) const {
+    size = size_();
+    std::vector<uint8_t> rows(static_cast<size_t>(size.x) * size.y * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    std::vector<uint8_t> out(rows.size());
+    const size_t stride = static_cast<size_t>(size.x) * 4;
+    for (int y = 0; y < size.y; ++y)
+        std::memcpy(out.data() + static_cast<size_t>(y) * stride, rows.data() + static_cast<size_t>(size.y - 1 - y) * stride, stride);
+    return out;
+}
+
+}  // namespace engine::gl

@@ -1,0 +1,101 @@
+#pragma once
+// GlRenderBackend: draws RenderFrames with OpenGL 3.3 core (or OpenGL ES 3.0: the same calls and
+// shaders; see gl_shaders.h) into the current context's default framebuffer. It needs a current
+// context made by the window (engine/platform/sdl) and never makes or swaps one itself.
+//
+// A frame, in order: the shadow map of the sun (the first live directional light with shadows) around
+// the first camera that draws the default layer; then every camera in draw order — its viewport
+// cleared as its clear flags say, its meshes culled by layer and view, placed in world space on the
+// CPU nearest first and drawn in one call (a software rasteriser pays per draw and per instance far more
+// than per vertex), the sky where nothing was drawn — and the interface after the interface camera (or
+// over everything when the scene has none).
+#include <glm/glm.hpp>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <epoxy/gl.h>
+
+#include "engine/render/backend.h"
+#include "engine/render/gl/gl_text.h"
+#include "engine/render/mesh_library.h"
+
+namespace engine::gl {
+
+class GlRenderBackend final : public RenderBackend {
+public:
+    struct Stats {
+        int drawCalls = 0;
+        int instances = 0;  // mesh parts drawn, over every camera
+        int shadowInstances = 0;
+        int vertices = 0;
+    };
+
+    // Compiles the shaders and makes the buffers in the current context; null with `error` filled
+    // when the context cannot run them.
+    static std::unique_ptr<GlRenderBackend> create(std::function<glm::ivec2()> drawableSize, std::string& error);
+    ~GlRenderBackend() override;
+
+    glm::ivec2 drawableSize() const override { return size_(); }
+    void draw(const RenderFrame& frame) override;
+    float textWidth(std::string_view text, std::string_view font, float pixels) override;
+
+    // The pixels of the last drawn frame (before the window swaps), RGBA, top row first.
+    std::vector<uint8_t> readPixels(glm::ivec2& size) const;
+    const Stats& stats() const { return stats_; }
+    void setShadowMapSize(int pixels) { shadowSize_ = pixels; }
+
+private:
+    struct Program {
+        GLuint id = 0;
+        GLint uniform(const char* name) const { return glGetUniformLocation(id, name); }
+    };
+    struct WorldVertex {
+        float position[3];
+        float normal[3];
+        uint8_t color[4];  // rgb, pattern tint
+        float pattern[4];  // u, v, stripe, kind
+    };
+    struct UiVertex {
+        float pixel[2], local[2], uv[2], color[4], shape[4], kind[2];
+    };
+    struct Stream {
+        GLuint vao = 0, vertices = 0, indices = 0;
+    };
+    struct Placed {
+        const MeshDraw* mesh;
+        const MeshPart* part;
+        float distance2;
+    };
+
+    explicit GlRenderBackend(std::function<glm::ivec2()> drawableSize);
+    bool init(std::string& error);
+    void drawShadowMap(const RenderFrame& frame, const LightDraw& sun, const CameraView& view, glm::mat4& lightViewProjection);
+    void collect(const RenderFrame& frame, const CameraView& view, bool shadowCasters);
+    void drawCollected(bool forShadow);
+    void drawWorld(const RenderFrame& frame, const CameraView& view, const LightDraw* sun, const glm::mat4& lightVp, bool shadows);
+    void drawSky(const RenderFrame& frame, const CameraView& view);
+    void drawInterface(const RenderFrame& frame);
+    void quad(glm::vec2 lo, glm::vec2 hi, const Color& c, glm::vec4 shape, float kind, float mode);
+    void flushInterface();
+
+    std::function<glm::ivec2()> size_;
+    Program mesh_, shadow_, sky_, ui_;
+    Stream world_, shadowStream_, ui_stream_;
+    std::vector<UiVertex> uiVertices_;
+    std::vector<Placed> placed_;
+    std::vector<WorldVertex> vertices_;
+    std::vector<float> shadowVertices_;
+    std::vector<uint32_t> indices_;
+    GLuint emptyVao_ = 0;
+    GLuint shadowFbo_ = 0, shadowTexture_ = 0, noiseTexture_ = 0;
+    int shadowSize_ = 1024, shadowAllocated_ = 0;
+    TextCache text_;
+    Stats stats_;
+    uint64_t frame_ = 0;
+};
+
+}  // namespace engine::gl

@@ -1,0 +1,287 @@
+#include "engine/render/mesh_library.h"
+
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/object.h"
+#include "engine/platform/dev_log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::string_view kNames[kPrimitiveCount] = {"box", "plane", "cylinder", "sphere", "capsule", "cone", "wedge"};
+constexpr Primitive kAll[kPrimitiveCount] = {Primitive::Box,    Primitive::Plane,   Primitive::Cylinder, Primitive::Sphere,
+                                             Primitive::Capsule, Primitive::Cone, Primitive::Wedge};
+
+// Flat-shaded polygon: its own vertices with the face normal.
+void face(Geometry& g, std::initializer_list<glm::vec3> corners) {
+    std::vector<glm::vec3> c(corners);
+    glm::vec3 n = glm::normalize(glm::cross(c[1] - c[0], c[2] - c[0]));
+    auto base = static_cast<uint32_t>(g.vertices.size());
+    for (auto& p : c) g.vertices.push_back({p, n});
+    for (uint32_t i = 1; i + 1 < c.size(); ++i) g.indices.insert(g.indices.end(), {base, base + i, base + i + 1});
+}
+
+Geometry box() {
+    Geometry g;
+    const float h = 0.5f;
+    face(g, {{-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}});      // +z
+    face(g, {{h, -h, -h}, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}});  // -z
+    face(g, {{h, -h, h}, {h, -h, -h}, {h, h, -h}, {h, h, h}});      // +x
+    face(g, {{-h, -h, -h}, {-h, -h, h}, {-h, h, h}, {-h, h, -h}});  // -x
+    face(g, {{-h, h, h}, {h, h, h}, {h, h, -h}, {-h, h, -h}});      // +y
+    face(g, {{-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}});  // -y
+    return g;
+}
+
+Geometry plane() {
+    Geometry g;
+    face(g, {{-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}, {-0.5f, 0, -0.5f}});
+    return g;
+}
+
+Geometry wedge() {
+    Geometry g;
+    const float h = 0.5f;
+    face(g, {{h, -h, -h}, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}});  // back, full height
+    face(g, {{-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}});  // bottom
+    face(g, {{-h, h, -h}, {-h, -h, h}, {h, -h, h}, {h, h, -h}});    // slope
+    face(g, {{h, -h, -h}, {h, h, -h}, {h, -h, h}});                 // sides
+    face(g, {{-h, -h, -h}, {-h, -h, h}, {-h, h, -h}});
+    return g;
+}
+
+// A solid of revolution around y: rings of (radius, y) from bottom to top, smooth sides, flat caps
+// where a ring of radius > 0 ends the profile.
+Geometry lathe(const std::vector<glm::vec2>& profile, int segments, bool smooth) {
+    Geometry g;
+    const float step = glm::two_pi<float>() / static_cast<float>(segments);
+    auto at = [&](glm::vec2 p, int s) {
+        float a = step * static_cast<float>(s);
+        return glm::vec3(p.x * std::cos(a), p.y, p.x * std::sin(a));
+    };
+    for (size_t r = 0; r + 1 < profile.size(); ++r) {
+        glm::vec2 p0 = profile[r], p1 = profile[r + 1];
+        auto base = static_cast<uint32_t>(g.vertices.size());
+        for (int s = 0; s <= segments; ++s) {
+            float a = step * static_cast<float>(s);
+            glm::vec3 dir(std::cos(a), 0, std::sin(a));
+            // Outward normal from the profile's tangent (smooth profiles: averaged over the neighbours).
+            auto normalAt = [&](glm::vec2 tangent) {
+                glm::vec2 t = glm::normalize(tangent);
+                return glm::normalize(dir * t.y + glm::vec3(0, -t.x, 0));
+            };
+            glm::vec2 d0 = r > 0 && smooth ? profile[r + 1] - profile[r - 1] : p1 - p0;
+            glm::vec2 d1 = r + 2 < profile.size() && smooth ? profile[r + 2] - profile[r] : p1 - p0;
+            g.vertices.push_back({at(p0, s), normalAt(d0)});
+            g.vertices.push_back({at(p1, s), normalAt(d1)});
+        }
+        for (int s = 0; s < segments; ++s) {
+            uint32_t i = base + static_cast<uint32_t>(2 * s);
+            g.indices.insert(g.indices.end(), {i, i + 1, i + 3, i, i + 3, i + 2});
+        }
+    }
+    auto cap = [&](glm::vec2 p, float ny) {
+        if (p.x <= 1e-5f) return;
+        auto base = static_cast<uint32_t>(g.vertices.size());
+        g.vertices.push_back({{0, p.y, 0}, {0, ny, 0}});
+        for (int s = 0; s <= segments; ++s) g.vertices.push_back({at(p, s), {0, ny, 0}});
+        for (int s = 0; s < segments; ++s) {
+            uint32_t a = base + 1 + static_cast<uint32_t>(s), b = a + 1;
+            if (ny > 0)
+                g.indices.insert(g.indices.end(), {base, b, a});
+            else
+                g.indices.insert(g.indices.end(), {base, a, b});
+        }
+    };
+    cap(profile.front(), -1.f);
+    cap(profile.back(), 1.f);
+    return g;
+}
+
+// A sphere of diameter 1, or with `half` > 0 a capsule: two half spheres `half` above and below the centre.
+Geometry sphereLike(float half) {
+    std::vector<glm::vec2> profile;
+    const int rings = 7;  // per half sphere
+    for (int i = 0; i <= rings; ++i) {
+        float a = -glm::half_pi<float>() + glm::half_pi<float>() * static_cast<float>(i) / rings;
+        profile.push_back({0.5f * std::cos(a), 0.5f * std::sin(a) - half});
+    }
+    for (int i = half > 0 ? 0 : 1; i <= rings; ++i) {
+        float a = glm::half_pi<float>() * static_cast<float>(i) / rings;
+        profile.push_back({0.5f * std::cos(a), 0.5f * std::sin(a) + half});
+    }
+    profile.front().x = 0;
+    profile.back().x = 0;
+    return lathe(profile, 20, true);
+}
+
+Geometry build(Primitive p) {
+    Geometry g;
+    switch (p) {
+        case Primitive::Box: g = box(); break;
+        case Primitive::Plane: g = plane(); break;
+        case Primitive::Cylinder: g = lathe({{0.5f, -0.5f}, {0.5f, 0.5f}}, 20, false); break;
+        case Primitive::Sphere: g = sphereLike(0.f); break;
+        case Primitive::Capsule: g = sphereLike(0.5f); break;
+        case Primitive::Cone: g = lathe({{0.5f, -0.5f}, {0.f, 0.5f}}, 20, false); break;
+        case Primitive::Wedge: g = wedge(); break;
+    }
+    for (auto& v : g.vertices) g.radius = std::max(g.radius, glm::length(v.position));
+    return g;
+}
+
+void computeBounds(Mesh& m) {
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (auto& part : m.parts)
+        for (auto& v : primitiveGeometry(part.shape).vertices) {
+            glm::vec3 p = glm::vec3(part.local * glm::vec4(v.position, 1));
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+    if (m.parts.empty()) lo = hi = glm::vec3(0);
+    m.center = (lo + hi) * 0.5f;
+    m.radius = glm::length(hi - m.center);
+}
+
+bool vec3Of(const nlohmann::json& j, glm::vec3& out) {
+    if (!j.is_array() || j.size() != 3) return false;
+    for (int i = 0; i < 3; ++i) {
+        if (!j[i].is_number()) return false;
+        out[i] = j[i].get<float>();
+        if (!std::isfinite(out[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const Primitive* primitiveNamed(std::string_view name) {
+    for (int i = 0; i < kPrimitiveCount; ++i)
+        if (kNames[i] == name) return &kAll[i];
+    return nullptr;
+}
+
+std::string_view primitiveName(Primitive p) { return kNames[static_cast<int>(p)]; }
+
+const Geometry& primitiveGeometry(Primitive p) {
+    static const std::array<Geometry, kPrimitiveCount> all = [] {
+        std::array<Geometry, kPrimitiveCount> a;
+        for (int i = 0; i < kPrimitiveCount; ++i) a[i] = build(kAll[i]);
+        return a;
+    }();
+    return all[static_cast<int>(p)];
+}
+
+MeshLibrary::MeshLibrary(std::string contentDir, DevLog* log) : contentDir_(std::move(contentDir)), log_(log) {}
+MeshLibrary::~MeshLibrary() = default;
+
+bool MeshLibrary::parseModel(std::string_view text, Mesh& out, std::string& error) {
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        error = fmt::format("not JSON: {}", e.what());
+        return false;
+    }
+    if (!j.is_object() || !j.contains("parts") || !j["parts"].is_array() || j["parts"].empty()) {
+        error = "/parts: expected a list of parts";
+        return false;
+    }
+    out.parts.clear();
+    const auto& parts = j["parts"];
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const auto& p = parts[i];
+        auto where = [&](std::string_view key) { return fmt::format("/parts/{}{}{}", i, key.empty() ? "" : "/", key); };
+        if (!p.is_object()) {
+            error = where("") + ": expected an object";
+            return false;
+        }
+        for (auto& [key, value] : p.items())
+            if (key != "shape" && key != "position" && key != "rotation" && key != "scale" && key != "material" &&
+                key != "color") {
+                error = where(key) + ": unknown key (shape, position, rotation, scale, material, color)";
+                return false;
+            }
+        MeshPart part;
+        const Primitive* shape = p.contains("shape") && p["shape"].is_string() ? primitiveNamed(p["shape"].get<std::string>()) : nullptr;
+        if (!shape) {
+            error = where("shape") + ": expected one of box, plane, cylinder, sphere, capsule, cone, wedge";
+            return false;
+        }
+        part.shape = *shape;
+        glm::vec3 pos(0), rot(0), scale(1);
+        if (p.contains("position") && !vec3Of(p["position"], pos)) return error = where("position") + ": expected [x, y, z]", false;
+        if (p.contains("rotation") && !vec3Of(p["rotation"], rot)) return error = where("rotation") + ": expected [x, y, z]", false;
+        if (p.contains("scale") && !vec3Of(p["scale"], scale)) return error = where("scale") + ": expected [x, y, z]", false;
+        if (p.contains("material")) {
+            if (!p["material"].is_number_integer() || p["material"].get<int>() < 0)
+                return error = where("material") + ": expected a slot number (0, 1, ...)", false;
+            part.material = p["material"].get<int>();
+        }
+        if (p.contains("color")) {
+            const auto& c = p["color"];
+            bool ok = c.is_array() && c.size() == 4;
+            for (size_t k = 0; ok && k < 4; ++k) ok = c[k].is_number() && c[k].get<float>() >= 0.f && c[k].get<float>() <= 1.f;
+            if (!ok) return error = where("color") + ": expected [r, g, b, a] in 0 … 1", false;
+            part.ownColor = true;
+            part.color = glm::vec4(c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c[3].get<float>());
+        }
+        part.local = glm::translate(glm::mat4(1.f), pos) * glm::mat4_cast(quatFromEuler(rot)) * glm::scale(glm::mat4(1.f), scale);
+        out.parts.push_back(part);
+    }
+    computeBounds(out);
+    return true;
+}
+
+const Mesh* MeshLibrary::get(std::string_view name) {
+    if (auto it = meshes_.find(name); it != meshes_.end()) return it->second.get();
+    auto mesh = std::make_unique<Mesh>();
+    mesh->name = std::string(name);
+    auto asBox = [&] {
+        mesh->parts = {MeshPart{}};
+        computeBounds(*mesh);
+    };
+    if (const Primitive* p = primitiveNamed(name)) {
+        mesh->parts = {MeshPart{*p, glm::mat4(1.f), 0}};
+        computeBounds(*mesh);
+    } else if (name.ends_with(".json")) {
+        std::string path = contentDir_ + "/" + std::string(name);
+        std::ifstream in(path);
+        std::string error;
+        if (!in) {
+            error = "cannot open the file";
+        } else {
+            std::stringstream ss;
+            ss << in.rdbuf();
+            Mesh parsed;
+            if (parseModel(ss.str(), parsed, error)) {
+                mesh->parts = std::move(parsed.parts);
+                mesh->center = parsed.center;
+                mesh->radius = parsed.radius;
+            }
+        }
+        if (!error.empty()) {
+            if (log_) log_->error(fmt::format("mesh {}: {}; drawn as a box", path, error));
+            asBox();
+        }
+    } else {
+        if (log_)
+            log_->error(fmt::format("unknown mesh \"{}\" (a shape: box, plane, cylinder, sphere, capsule, cone, wedge; "
+                                    "or a model file meshes/NAME.json); drawn as a box",
+                                    name));
+        asBox();
+    }
+    const Mesh* out = mesh.get();
+    meshes_.emplace(std::string(name), std::move(mesh));
+    return out;
+}
+
+}  // namespace engine

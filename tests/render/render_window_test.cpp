@@ -1,0 +1,191 @@
+// The game drawn in a real window (under a virtual display in CI): every scene gives a frame that is a
+// picture, its interface holds text, its world changes with the camera, and a mouse click on a button
+// reaches the game through the same button components that scenarios press.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <set>
+
+#include "app/scenario/runner.h"
+#include "app/window/game_window.h"
+#include "engine/kits/builtin.h"
+#include "engine/render/camera.h"
+#include "game/registry.h"
+
+using namespace patrol;
+
+namespace {
+
+struct Image {
+    std::vector<uint8_t> rgba;
+    glm::ivec2 size{0};
+    uint32_t at(int x, int y) const {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * size.x + x) * 4];
+        return p[0] | (p[1] << 8) | (p[2] << 16);
+    }
+};
+
+size_t distinctColours(const Image& im, glm::ivec2 lo, glm::ivec2 hi) {
+    std::set<uint32_t> seen;
+    for (int y = std::max(lo.y, 0); y < std::min(hi.y, im.size.y); ++y)
+        for (int x = std::max(lo.x, 0); x < std::min(hi.x, im.size.x); ++x) seen.insert(im.at(x, y));
+    return seen.size();
+}
+
+struct WindowTest : ::testing::Test {
+    engine::Registry registry;
+    std::unique_ptr<GameWindow> game;
+    void SetUp() override {
+        engine::registerBuiltins(registry);
+        game::registerAll(registry);
+    }
+    void open(int scene, int level, int frames = 30) {
+        WindowRunOptions o;
+        o.contentDir = PATROL_CONTENT_DIR;
+        o.scene = scene;
+        o.level = level;
+        o.prefs = {{"FIRSTTIME", 0}};  // the controls tutorial was seen on an earlier visit
+        o.window.width = 640;
+        o.window.height = 360;
+        o.window.hidden = true;
+        o.window.vsync = false;
+        std::string error;
+        game = GameWindow::open(registry, o, defaultKits(), nullptr, stdout, error);
+        ASSERT_TRUE(game) << error;
+        for (int i = 0; i < frames; ++i) {
+            game->pump();
+            game->world().frame(1.0 / 60.0);
+        }
+    }
+    Image shot() {
+        game->present();
+        Image im;
+        im.rgba = game->gl().readPixels(im.size);
+        return im;
+    }
+    // The frame drawn again without its interface's texts.
+    Image shotWithoutText() {
+        engine::RenderFrame frame = game->screen().lastFrame();
+        std::erase_if(frame.interface, [](const engine::UiDraw& u) { return u.kind == engine::UiDraw::Kind::Text; });
+        game->gl().draw(frame);
+        Image im;
+        im.rgba = game->gl().readPixels(im.size);
+        return im;
+    }
+};
+
+}  // namespace
+
+TEST_F(WindowTest, EverySceneIsAPictureWithTextInItsInterfaceAndAWorldThatFollowsTheCamera) {
+    struct Case {
+        const char* what;
+        int scene, level;
+    } cases[] = {{"main menu", 0, 0}, {"selection", 1, 0}, {"gameplay, level 1", 2, 1}, {"gameplay, level 6", 2, 6}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(open(c.scene, c.level));
+        Image a = shot();
+        ASSERT_EQ(a.size, glm::ivec2(640, 360));
+        EXPECT_GT(distinctColours(a, {0, 0}, a.size), 50u) << "not one colour";
+
+        // Text: some label on screen, and where it stands the pixels are not what they are without it.
+        std::vector<engine::UiDraw> texts;
+        for (auto& u : game->screen().lastFrame().interface)
+            if (u.kind == engine::UiDraw::Kind::Text && u.min.x >= 0 && u.max.x <= 640 && u.min.y >= 0 && u.max.y <= 360)
+                texts.push_back(u);
+        ASSERT_FALSE(texts.empty()) << "no text on screen";
+        Image bare = shotWithoutText();
+        size_t changed = 0;
+        for (auto& t : texts)
+            for (int y = static_cast<int>(t.min.y); y < static_cast<int>(t.max.y); ++y)
+                for (int x = static_cast<int>(t.min.x); x < static_cast<int>(t.max.x); ++x) changed += a.at(x, y) != bare.at(x, y);
+        EXPECT_GT(changed, 20u) << "the labels draw nothing";
+
+        // The world (the frame without its interface, which may cover all of a menu) through a second
+        // camera looking down from above, over the scene's own ones.
+        auto worldOnly = [&] {
+            game->present();
+            engine::RenderFrame frame = game->screen().lastFrame();
+            frame.interface.clear();
+            game->gl().draw(frame);
+            Image im;
+            im.rgba = game->gl().readPixels(im.size);
+            return im;
+        };
+        a = worldOnly();
+        engine::GameObject eye = game->world().objects().createObject("TestEye");
+        eye.transform().setPosition({0, 40, 0});
+        eye.transform().setLocalEulerAngles({90, 0, 0});
+        auto& cam = eye.add<engine::Camera>();
+        cam.depth = 50;
+        cam.cullingMask = ~(1 << engine::kUiLayer);
+        game->world().objects().flushAwake();
+        Image b = worldOnly();
+        size_t differ = 0, total = 0;
+        for (int y = 0; y < 360; y += 2)
+            for (int x = 0; x < 640; x += 2) {
+                ++total;
+                differ += a.at(x, y) != b.at(x, y);
+            }
+        EXPECT_GT(differ, total / 10) << "the world looks the same through another camera";
+        game.reset();
+    }
+}
+
+TEST_F(WindowTest, AMouseClickOnTheHudsPauseButtonPausesTheGameAndEscResumesIt) {
+    ASSERT_NO_FATAL_FAILURE(open(2, 2, 61));
+    game->present();
+    engine::InterfaceLayout layout = game->screen().layout();
+    const engine::UiElement* pause = nullptr;
+    for (auto& e : layout.elements)
+        if (e.object.name() == "PauseBtn") pause = &e;
+    ASSERT_TRUE(pause) << "the pause button is not on screen";
+    game->session().command("expect state pause no");
+    engine::sdl::SdlWindow::pushClick((pause->min + pause->max) * 0.5f, game->window());
+    EXPECT_TRUE(game->pump());
+    game->frame(1.0 / 60.0);
+    game->session().command("expect state pause yes");
+    // Clicking where nothing is does nothing.
+    engine::sdl::SdlWindow::pushClick({320, 200}, game->window());
+    game->pump();
+    game->session().command("expect state pause yes");
+    // Once the pause panel has slid in, Esc presses its resume button.
+    for (int i = 0; i < 40; ++i) game->frame(1.0 / 60.0);
+    SDL_Event esc{};
+    esc.type = SDL_KEYDOWN;
+    esc.key.keysym.sym = SDLK_ESCAPE;
+    esc.key.state = SDL_PRESSED;
+    SDL_PushEvent(&esc);
+    game->pump();
+    game->frame(1.0 / 60.0);
+    game->session().command("expect state pause no");
+    EXPECT_EQ(game->session().tally().failed, 0);
+    EXPECT_EQ(game->session().tally().passed, 4);
+}
+
+int main(int argc, char** argv) {
+    // --check-png FILE W H: the image has that size and is not one colour (for the shot command test).
+    if (argc == 5 && std::string(argv[1]) == "--check-png") {
+        SDL_Surface* s = IMG_Load(argv[2]);
+        if (!s) {
+            std::printf("cannot read %s: %s\n", argv[2], IMG_GetError());
+            return 1;
+        }
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        Image im;
+        im.size = {rgba->w, rgba->h};
+        im.rgba.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
+        for (int y = 0; y < rgba->h; ++y)
+            std::memcpy(&im.rgba[static_cast<size_t>(y) * rgba->w * 4], static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch, rgba->w * 4);
+        SDL_FreeSurface(rgba);
+        SDL_FreeSurface(s);
+        size_t colours = distinctColours(im, {0, 0}, im.size);
+        bool ok = im.size == glm::ivec2(std::atoi(argv[3]), std::atoi(argv[4])) && colours > 50;
+        std::printf("%s: %dx%d, %zu colours: %s\n", argv[2], im.size.x, im.size.y, colours, ok ? "ok" : "not a frame");
+        return ok ? 0 : 1;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
