@@ -204,7 +204,7 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     for (auto& [sub, run] : extra)
         if (sub->parsed())
             return run(CommandContext{registry, echo, dataDir.empty() ? engine::defaultDataDir() : dataDir, setup.kits,
-                                      resolveContentDir(contentDir)});
+                                      resolveContentDir(contentDir), prefsNotice});
     std::cerr << mainUsage << "\n";
     return 2;
 }

@@ -27,6 +27,7 @@ struct CommandContext {
     std::string dataDir;    // --data-dir, or the default one
     const std::vector<KitInstaller>& kits;
     std::string contentDir;  // --content, resolved
+    engine::PrefsNotice prefsNotice;  // says on standard error what the settings file must tell the player
 };
 
 // A subcommand a program adds (the game's `play` and `shot`): `declare` adds its options to the

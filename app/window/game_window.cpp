@@ -20,6 +20,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const engine::Registry& registry, c
     if (!g->gl_) return nullptr;
 
     ScenarioOptions options{o.contentDir, o.prefsPath, false, echo, "", o.dataDir};
+    options.prefsNotice = o.prefsNotice;
     g->session_ = std::make_unique<Session>(registry, options, out);
     for (auto& install : kits) install(*g->session_);
     try {

@@ -21,6 +21,7 @@ namespace patrol {
 struct WindowRunOptions {
     std::string contentDir;
     std::string prefsPath;  // empty: settings in memory
+    engine::PrefsNotice prefsNotice;  // told what the settings file must tell the player
     std::string dataDir;
     int scene = 0;
     int level = 0;  // 0: the shared state's own

@@ -49,6 +49,7 @@ int play(const CommandContext& ctx, const Common& common, int width, int height,
     std::error_code ec;
     std::filesystem::create_directories(o.dataDir, ec);
     o.prefsPath = engine::prefsPath(o.dataDir);
+    o.prefsNotice = ctx.prefsNotice;
     o.window.width = width;
     o.window.height = height;
     o.window.fullscreen = fullscreen;

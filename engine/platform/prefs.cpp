@@ -76,6 +76,9 @@ constexpr const char* kTableSql =
     "CHECK ((kind = 'int' AND typeof(value) = 'integer') OR (kind = 'float' AND typeof(value) = 'real')))";
 constexpr int kSchemaVersion = 1;
 constexpr const char* kInMemory = "settings are kept in memory for this run";
+// The longest key or value a store holds: a damaged row that claims more is not read (SQLite would
+// allocate what it claims).
+constexpr int kMaxValueBytes = 1 << 20;
 
 // Why a file could not be opened as a working store.
 enum class Fault {
@@ -148,60 +151,91 @@ int readRows(sqlite3* db, std::vector<PrefEntry>& out, std::string& bad) {
 }
 
 // Whatever settings can still be read from a file that failed to open as a store: the settings table in
-// row order, stepping over pages that cannot be read (a file cut short, a page of garbage) by seeking
-// past them, and over rows that do not read as settings.
+// row order, stepping over rows that cannot be read or do not read as settings, and over pages that
+// cannot be reached (a file cut short, a page of garbage) by seeking past them.
 std::vector<PrefEntry> salvage(const std::string& path) {
+    // A damaged row may claim gigabytes, and SQLite allocates for what it claims before it finds out:
+    // while salvaging, its heap is held to what a store of settings could need, so such a row fails at
+    // once instead of costing a large allocation per attempt.
+    struct HeapLimit {
+        sqlite3_int64 before = sqlite3_hard_heap_limit64(-1);
+        HeapLimit() { sqlite3_hard_heap_limit64(sqlite3_int64{32} << 20); }
+        ~HeapLimit() { sqlite3_hard_heap_limit64(before); }
+    } limit;
     std::vector<PrefEntry> rows;
     sqlite3* db = nullptr;
-    sqlite3_stmt* st = nullptr;
+    sqlite3_stmt* scan = nullptr;
+    sqlite3_stmt* seek = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        (sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueBytes), true) &&
         // writable_schema lets a read-only connection read a file shorter than its header says.
         sqlite3_exec(db, "PRAGMA cell_size_check = ON; PRAGMA writable_schema = ON", nullptr, nullptr,
                      nullptr) == SQLITE_OK &&
         sqlite3_prepare_v2(db, "SELECT rowid, key, kind, value FROM prefs WHERE rowid > ?1 ORDER BY rowid", -1,
-                           &st, nullptr) == SQLITE_OK) {
+                           &scan, nullptr) == SQLITE_OK &&
+        // Rowids only: a seek reads no row's contents (a damaged one may claim gigabytes).
+        sqlite3_prepare_v2(db, "SELECT rowid FROM prefs WHERE rowid > ?1 ORDER BY rowid LIMIT 1", -1, &seek,
+                           nullptr) == SQLITE_OK) {
         constexpr int64_t kLast = std::numeric_limits<int64_t>::max();
         // Bounds the work a badly damaged file can ask for: a few holes' worth of seeks.
-        constexpr int kMaxProbes = 512;
-        int probes = 0;
+        constexpr int kMaxSeeks = 512;
+        constexpr int kMaxUnreadable = 64;  // rows stepped over before the rest is given up
+        int seeks = 0, unreadable = 0;
         // One read transaction for the whole salvage: the schema and pages are read once, not per seek.
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        // Whether the table can be read from the first row after `from` (true at its end too).
-        auto readableAfter = [&](int64_t from) {
-            ++probes;
-            sqlite3_reset(st);
-            sqlite3_bind_int64(st, 1, from);
-            const int rc = sqlite3_step(st);
+        // The first row after `from`: SQLITE_ROW with its rowid in `found`, SQLITE_DONE past the last one,
+        // else the error of a page that cannot be reached.
+        auto seekAfter = [&](int64_t from, int64_t& found) {
+            ++seeks;
+            sqlite3_reset(seek);
+            sqlite3_bind_int64(seek, 1, from);
+            const int rc = sqlite3_step(seek);
+            if (rc == SQLITE_ROW) found = sqlite3_column_int64(seek, 0);
+            return rc;
+        };
+        auto reachable = [&](int64_t from) {
+            int64_t found;
+            const int rc = seekAfter(from, found);
             return rc == SQLITE_ROW || rc == SQLITE_DONE;
         };
         int64_t after = std::numeric_limits<int64_t>::min();
-        while (probes < kMaxProbes) {
-            sqlite3_reset(st);
-            sqlite3_bind_int64(st, 1, after);
+        while (seeks < kMaxSeeks) {
+            sqlite3_reset(scan);
+            sqlite3_bind_int64(scan, 1, after);
             int rc;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                after = sqlite3_column_int64(st, 0);
+            while ((rc = sqlite3_step(scan)) == SQLITE_ROW) {
+                after = sqlite3_column_int64(scan, 0);
                 PrefEntry e;
                 std::string bad;
-                if (readRow(st, 1, e, bad)) rows.push_back(std::move(e));
+                if (readRow(scan, 1, e, bad)) rows.push_back(std::move(e));
             }
             if (rc == SQLITE_DONE || after == kLast) break;
-            // A damaged page: find, by doubling and then halving, the first start past it that reads.
+            // The scan stopped at a row it could not read (step over it) or a page it could not reach.
+            int64_t next;
+            rc = seekAfter(after, next);
+            if (rc == SQLITE_DONE) break;
+            if (rc == SQLITE_ROW) {
+                if (++unreadable > kMaxUnreadable) break;
+                after = next;
+                continue;
+            }
+            // Find, by doubling and then halving, the first start past the page that can be reached.
             int64_t bad = after, step = 1;
-            while (bad <= kLast - step && !readableAfter(bad + step) && probes < kMaxProbes) {
+            while (bad <= kLast - step && !reachable(bad + step) && seeks < kMaxSeeks) {
                 bad += step;
                 if (step < (int64_t{1} << 61)) step *= 2;
             }
-            if (bad > kLast - step || probes >= kMaxProbes) break;
+            if (bad > kLast - step || seeks >= kMaxSeeks) break;
             int64_t good = bad + step;
-            while (good - bad > 1 && probes < kMaxProbes) {
+            while (good - bad > 1 && seeks < kMaxSeeks) {
                 const int64_t mid = bad + (good - bad) / 2;
-                (readableAfter(mid) ? good : bad) = mid;
+                (reachable(mid) ? good : bad) = mid;
             }
             after = good;
         }
     }
-    sqlite3_finalize(st);
+    sqlite3_finalize(scan);
+    sqlite3_finalize(seek);
     sqlite3_close(db);
     // A damaged table may hold a key twice; the first reading wins.
     std::vector<PrefEntry> unique;
@@ -296,6 +330,7 @@ struct SqlitePrefsOpener {
         int rc = sqlite3_open_v2(p.path_.c_str(), &p.db_, flags, nullptr);
         if (rc != SQLITE_OK) return fail(p, "cannot open: " + message(p.db_), rc);
         sqlite3* db = p.db_;
+        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
         sqlite3_extended_result_codes(db, 1);
         if (!readOnly && sqlite3_db_readonly(db, "main") == 1)
             return fail(p, Fault::ReadOnly, "cannot open it for writing");
