@@ -32,12 +32,12 @@ std::unique_ptr<GameWindow> GameWindow::open(const engine::Registry& registry, c
         engine::Screen loading(world.objects(), o.contentDir, *g->gl_);
         loading.presentLoading();
         g->window_->swap();
-        g->session_->command(fmt::format("start {}", o.scene));
+        if (o.start) g->session_->command(fmt::format("start {}", o.scene));
     } catch (const std::exception& e) {
         error = e.what();
         return nullptr;
     }
-    g->ensureScreen();
+    if (o.start) g->ensureScreen();
     return g;
 }
 
@@ -65,12 +65,14 @@ void GameWindow::handle(const engine::sdl::WindowEvent& e) {
             engine::InterfaceLayout layout = screen_->layout();
             engine::Component* hit = engine::tapAt(layout, e.point);
             dragging_ = dynamic_cast<engine::Slider*>(hit) ? hit->id() : engine::SlotId{};
+            if (hit && onControl) onControl(*hit);
             break;
         }
         case Kind::PointerMove:
             if (engine::Component* held = world().objects().component(dragging_); held && e.down) {
                 engine::InterfaceLayout layout = screen_->layout();
                 engine::dragSlider(layout, *held, e.point);
+                if (onControl) onControl(*held);
             }
             break;
         case Kind::PointerUp: dragging_ = {}; break;
@@ -81,7 +83,10 @@ void GameWindow::handle(const engine::sdl::WindowEvent& e) {
                 world().input().setKey(e.key, e.down);  // names the game does not use are ignored
                 if (e.key == "escape" && e.down) {
                     engine::InterfaceLayout layout = screen_->layout();
-                    if (auto* b = dynamic_cast<engine::Button*>(engine::cancelButton(layout))) b->press();
+                    if (auto* b = dynamic_cast<engine::Button*>(engine::cancelButton(layout))) {
+                        b->press();
+                        if (onControl) onControl(*b);
+                    }
                 }
             }
             break;

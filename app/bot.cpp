@@ -1,0 +1,309 @@
+#include "app/bot.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "app/bot_plan.h"
+#include "engine/kits/ads/mobile_ads.h"
+#include "engine/kits/drive/drive.h"
+#include "engine/kits/ui/text_mesh.h"
+#include "engine/kits/vehicle/vehicle.h"
+#include "engine/render/camera.h"
+#include "engine/runtime/world.h"
+#include "engine/scene/scene_manager.h"
+
+namespace patrol {
+
+using engine::GameObject;
+
+// ---- what the bot sees ------------------------------------------------------------------------------
+
+BotEyes::BotEyes(PlayHost& host) : host_(host) {}
+
+engine::World& BotEyes::world() { return host_.session().app(); }
+
+GameObject BotEyes::find(const std::string& name) {
+    try {
+        return host_.session().resolve(name);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+bool BotEyes::shown(GameObject o) { return o && o.activeInHierarchy(); }
+
+bool BotEyes::dialogIn(const std::string& name) {
+    GameObject d = find(name);
+    return shown(d) && std::abs(d.transform().localPosition().x) < 0.01f;
+}
+
+std::string BotEyes::sceneName() { return world().scenes().active().name; }
+
+std::optional<int> BotEyes::clockSeconds() {
+    GameObject t = find("TimerText");
+    if (!t) return std::nullopt;
+    auto* text = t.tryGet<engine::TextMesh>();
+    if (!text) return std::nullopt;
+    int m = 0, s = 0;
+    if (std::sscanf(text->text.c_str(), "%d:%d", &m, &s) != 2) return std::nullopt;
+    return m * 60 + s;
+}
+
+GameObject BotEyes::drivenVehicle() {
+    // The car on screen: the one the driving camera follows, while that camera is live.
+    GameObject cam = find("DrvMainCamera");
+    if (shown(cam))
+        if (auto* c = cam.tryGet<engine::Camera>(); c && c->enabled)
+            if (auto* follow = cam.tryGet<engine::FollowCamera>(); follow && shown(follow->target)) return follow->target;
+    return {};
+}
+
+GameObject BotEyes::levelRoot(int level) { return find(fmt::format("Level{}", level)); }
+
+std::vector<glm::vec3> BotEyes::route(int level) {
+    std::vector<glm::vec3> points;
+    GameObject root = levelRoot(level);
+    if (!root) return points;
+    GameObject botRoute;
+    for (GameObject c : root.children())
+        if (c.name() == "BotRoute") botRoute = c;
+    if (!botRoute) return points;
+    // Nav1, Nav2, … by number, whatever order they were written in.
+    std::vector<std::pair<int, GameObject>> navs;
+    for (GameObject c : botRoute.children()) {
+        int n = 0;
+        if (std::sscanf(c.name().c_str(), "Nav%d", &n) == 1) navs.emplace_back(n, c);
+    }
+    std::stable_sort(navs.begin(), navs.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (auto& [n, o] : navs) points.push_back(o.transform().position());
+    return points;
+}
+
+// ---- steps -------------------------------------------------------------------------------------------
+
+namespace steps {
+
+Step waitFrames(int n) {
+    auto left = std::make_shared<int>(n);
+    return [left](BotContext&) { return (*left)-- <= 0; };
+}
+
+Step waitSeconds(double seconds) {
+    auto until = std::make_shared<double>(-1);
+    return [until, seconds](BotContext& c) {
+        if (*until < 0) *until = c.levelTime + seconds;
+        return c.levelTime >= *until;
+    };
+}
+
+Step waitScene(std::string name) {
+    return [name](BotContext& c) { return c.eyes.sceneName() == name && c.framesInScene > 0; };
+}
+
+Step tap(std::string name) {
+    return [name](BotContext& c) {
+        GameObject o = c.eyes.find(name);
+        return o && c.tap(o);
+    };
+}
+
+Step tapWhenShown(std::string name) { return tap(std::move(name)); }
+
+Step until(std::function<bool(BotContext&)> condition) { return condition; }
+
+Step drive(std::function<std::vector<glm::vec3>(BotContext&)> points, engine::drive::RouteOptions options) {
+    auto driver = std::make_shared<std::optional<engine::drive::RouteDriver>>();
+    return [=](BotContext& c) {
+        GameObject car = c.eyes.drivenVehicle();
+        engine::Input& in = c.eyes.world().input();
+        if (!car) {
+            engine::drive::release(in);
+            return false;  // wait for the car to be on screen
+        }
+        if (!*driver) *driver = engine::drive::RouteDriver(points(c), options);
+        engine::drive::Pose pose = engine::drive::poseOf(car);
+        (*driver)->step(pose, static_cast<float>(c.dt)).applyTo(in);
+        if ((*driver)->arrived() && std::abs(pose.speed) < 0.5f) {
+            engine::drive::release(in);
+            return true;
+        }
+        return false;
+    };
+}
+
+}  // namespace steps
+
+// ---- the bot -----------------------------------------------------------------------------------------
+
+bool BotContext::tap(GameObject o) {
+    if (tappedThisFrame) return false;  // one finger, one tap a frame
+    if (!host.tap(o)) return false;
+    tappedThisFrame = true;
+    return true;
+}
+
+std::vector<engine::PrefEntry> botInstallation() {
+    std::vector<engine::PrefEntry> prefs{{"FIRSTTIME", 0}, {"FIRSTTIMEOPENING", 0}, {"first_time_lock_items", 1}};
+    for (int n = 1; n <= 10; ++n) prefs.push_back({fmt::format("LEVEL_{}_LOCKED", n), 0});
+    std::sort(prefs.begin(), prefs.end(), [](auto& a, auto& b) { return a.key < b.key; });
+    return prefs;
+}
+
+namespace {
+
+constexpr int kSelectionScene = 1;
+
+BotLevelResult playLevel(PlayHost& host, const BotOptions& options, int level) {
+    BotLevelResult r;
+    r.level = level;
+    Session& s = host.session();
+    if (s.started()) host.restart();
+    host.launch(kSelectionScene);
+
+    BotEyes eyes(host);
+    BotContext c{host, eyes, level, options.frameStep};
+    std::vector<Step> plan;
+    // The selection scene: page to the level's card, press play.
+    plan.push_back(steps::waitScene("Selection"));
+    for (int k = 1; k < level; ++k) plan.push_back(steps::tap("LevelNextBtn"));
+    plan.push_back(steps::tap("PlayBtn"));
+    plan.push_back(steps::waitScene("Gameplay"));
+    for (Step& step : levelPlan(level)) plan.push_back(std::move(step));
+
+    const auto t0 = std::chrono::steady_clock::now();
+    const double game0 = host.gameSeconds();
+    const long long frames0 = host.frames();
+    std::string sceneBefore;
+    size_t next = 0;
+    std::optional<double> limit;
+    for (;;) {
+        c.tappedThisFrame = false;
+        engine::World& w = s.app();
+        const std::string scene = eyes.sceneName();
+        if (scene != sceneBefore) {
+            c.framesInScene = 0;
+            sceneBefore = scene;
+        }
+        // A full-screen ad: the player closes it (a rewarded one is skipped: the bot needs no minutes).
+        auto& net = engine::ads::network(w);
+        if (net.interstitialShowing()) {
+            host.ad("close");
+        } else if (net.rewardedShowing()) {
+            host.ad("skip");
+        } else if (scene == "Gameplay" && c.framesInScene > 0) {
+            if (!limit)
+                if (auto clock = eyes.clockSeconds()) limit = c.levelTime + *clock + options.slack;
+            if (eyes.dialogIn("LevelCompleteDialog") || eyes.dialogIn("GameCompleteDialog")) {
+                r.won = true;
+                r.marginSeconds = eyes.clockSeconds().value_or(0);
+                break;
+            }
+            for (const char* dialog : {"TimeOverDialog", "GameOverDialog", "LevelOverDialog"})
+                if (eyes.dialogIn(dialog)) r.why = fmt::format("the {} came up", dialog);
+            if (!r.why.empty()) break;
+            if (limit && c.levelTime > *limit) {
+                r.why = next < plan.size() ? fmt::format("stuck at step {} of {}", next + 1, plan.size())
+                                           : "every step done, and no level-complete dialog";
+                break;
+            }
+        }
+        if (scene != "Gameplay" && c.levelTime > 120.0) {
+            r.why = fmt::format("never reached the gameplay scene (step {})", next + 1);
+            break;
+        }
+        while (next < plan.size() && plan[next](c)) {
+            c.stepStarted = c.levelTime;
+            ++next;
+        }
+        if (!host.frame(options.frameStep)) {
+            r.why = "the window was closed";
+            break;
+        }
+        ++c.framesInScene;
+        c.levelTime += options.frameStep * w.clock().timeScale();
+        if (c.levelTime > 3600.0) {
+            r.why = "an hour went by";
+            break;
+        }
+    }
+    engine::drive::release(s.app().input());
+    r.gameSeconds = host.gameSeconds() - game0;
+    r.frames = host.frames() - frames0;
+    r.realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return r;
+}
+
+}  // namespace
+
+std::vector<BotLevelResult> playLevels(PlayHost& host, const BotOptions& options, std::FILE* out) {
+    std::vector<BotLevelResult> results;
+    for (int level : options.levels) {
+        results.push_back(playLevel(host, options, level));
+        const BotLevelResult& r = results.back();
+        if (r.won)
+            std::fprintf(out, "level %d: won, margin %d:%02d, game %.1f s, %lld frames, real %.2f s\n", r.level,
+                         r.marginSeconds / 60, r.marginSeconds % 60, r.gameSeconds, r.frames, r.realSeconds);
+        else
+            std::fprintf(out, "level %d: lost (%s), game %.1f s, %lld frames, real %.2f s\n", r.level, r.why.c_str(),
+                         r.gameSeconds, r.frames, r.realSeconds);
+        std::fflush(out);
+        if (!host.alive()) break;
+    }
+    return results;
+}
+
+int reportBot(const std::vector<BotLevelResult>& results, double realSeconds, std::FILE* out) {
+    double game = 0;
+    int won = 0;
+    for (const BotLevelResult& r : results) {
+        game += r.gameSeconds;
+        won += r.won ? 1 : 0;
+    }
+    std::fprintf(out, "%d of %zu levels won; game %.1f s in real %.2f s: %.0fx real time\n", won, results.size(), game,
+                 realSeconds, realSeconds > 0 ? game / realSeconds : 0.0);
+    return won == static_cast<int>(results.size()) && !results.empty() ? 0 : 1;
+}
+
+int runBot(const engine::Registry& registry, const ScenarioOptions& options, const std::vector<KitInstaller>& kits,
+           const BotOptions& bot, const std::string& record, std::FILE* out) {
+    ScenarioOptions fresh = options;
+    fresh.prefsPath.clear();
+    fresh.trace = false;
+    Session session(registry, fresh, out);
+    for (auto& install : kits) install(session);
+    session.command(fmt::format("seed {}", bot.seed));
+    session.command("online local");
+    for (const engine::PrefEntry& e : botInstallation()) session.prefs().setInt(e.key, std::get<int>(e.value));
+
+    HeadlessHost host(session);
+    ReplayRecorder recorder;
+    if (!record.empty()) {
+        std::string error;
+        if (!recorder.open(record, error)) {
+            std::fprintf(stderr, "patrol bot: %s\n", error.c_str());
+            return 2;
+        }
+        recorder.header(contentHash(options.contentDir), bot.seed, bot.levels, "local", session.prefs().entries());
+        host.record(&recorder);
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    auto results = playLevels(host, bot, out);
+    const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const uint64_t hash = endStateHash(session);
+    if (recorder.isOpen()) {
+        recorder.end(hash);
+        if (!recorder.good()) {
+            std::fprintf(stderr, "patrol bot: the recording %s could not be written in full\n", record.c_str());
+            return 2;
+        }
+        std::fprintf(out, "recorded %s, end state %s\n", record.c_str(), hashText(hash).c_str());
+    }
+    return reportBot(results, real, out);
+}
+
+}  // namespace patrol
