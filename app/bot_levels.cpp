@@ -35,8 +35,9 @@ std::vector<Step> levelPlan(int level) {
     std::vector<Step> plan;
     switch (level) {
         case 1:
+        case 7:
             // Drive to the mission checkpoint.
-            plan.push_back(steps::drive(routeTo("Collider1"), through()));
+            plan.push_back(steps::drive(routeTo(fmt::format("Collider{}", level)), through()));
             break;
         default: break;
     }

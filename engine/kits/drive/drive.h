@@ -59,7 +59,7 @@ struct Controls {
 void release(Input& input);
 
 struct RouteOptions {
-    float cruise = 14.f;        // m/s on a straight
+    float cruise = 25.f;        // m/s on a straight
     float corner = 5.f;         // m/s when the target is 90° or more off the heading
     float reach = 4.f;          // metres: a point within this is reached
     float lookahead = 7.f;      // metres of pursuit ahead of the vehicle
