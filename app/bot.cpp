@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <memory>
 
 #include "app/bot_plan.h"
+#include "engine/core/object_store.h"
 #include "engine/kits/ads/mobile_ads.h"
 #include "engine/kits/drive/drive.h"
 #include "engine/kits/ui/text_mesh.h"
@@ -269,8 +271,65 @@ int reportBot(const std::vector<BotLevelResult>& results, double realSeconds, st
     return won == static_cast<int>(results.size()) && !results.empty() ? 0 : 1;
 }
 
+std::optional<std::map<int, std::optional<int>>> readMarginTable(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = fmt::format("cannot read the margin table {}", path);
+        return std::nullopt;
+    }
+    std::map<int, std::optional<int>> table;
+    for (std::string line; std::getline(in, line);) {
+        int level = 0, m = 0, sec = 0;
+        char lost[8] = {};
+        if (std::sscanf(line.c_str(), " | %d | %d:%d |", &level, &m, &sec) == 3 && level >= 1 && level <= 10)
+            table[level] = m * 60 + sec;
+        else if (std::sscanf(line.c_str(), " | %d | %4[a-z] |", &level, lost) == 2 && std::string(lost) == "lost")
+            table[level] = std::nullopt;
+    }
+    if (table.empty()) {
+        error = fmt::format("{} holds no table of margins (rows \"| LEVEL | M:SS |\")", path);
+        return std::nullopt;
+    }
+    return table;
+}
+
+int checkMargins(const std::vector<BotLevelResult>& results, const std::map<int, std::optional<int>>& table,
+                 int tolerance, std::FILE* out) {
+    int failures = 0;
+    for (const BotLevelResult& r : results) {
+        auto row = table.find(r.level);
+        if (row == table.end() || !row->second) continue;
+        const int want = *row->second;
+        if (!r.won) {
+            std::fprintf(out, "MARGIN level %d: lost, but the table has it won with %d:%02d left\n", r.level, want / 60,
+                         want % 60);
+            ++failures;
+        } else if (r.marginSeconds < want - tolerance) {
+            std::fprintf(out, "MARGIN level %d: won with %d:%02d left, more than %d s below the table's %d:%02d\n",
+                         r.level, r.marginSeconds / 60, r.marginSeconds % 60, tolerance, want / 60, want % 60);
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+int botStatus(const std::vector<BotLevelResult>& results, double realSeconds, const std::string& marginsFile,
+              std::FILE* out) {
+    const int all = reportBot(results, realSeconds, out);
+    if (marginsFile.empty()) return all;
+    std::string error;
+    auto table = readMarginTable(marginsFile, error);
+    if (!table) {
+        std::fprintf(out, "patrol bot: %s\n", error.c_str());
+        return 1;
+    }
+    const int held = checkMargins(results, *table, 10, out);
+    std::fprintf(out, "%s the margins of %s\n", held == 0 ? "holds to" : "FAILS", marginsFile.c_str());
+    return held;
+}
+
 int runBot(const engine::Registry& registry, const ScenarioOptions& options, const std::vector<KitInstaller>& kits,
-           const BotOptions& bot, const std::string& record, std::FILE* out) {
+           const BotOptions& bot, const std::string& record, const std::string& marginsFile, std::FILE* out) {
     ScenarioOptions fresh = options;
     fresh.prefsPath.clear();
     fresh.trace = false;
@@ -303,7 +362,7 @@ int runBot(const engine::Registry& registry, const ScenarioOptions& options, con
         }
         std::fprintf(out, "recorded %s, end state %s\n", record.c_str(), hashText(hash).c_str());
     }
-    return reportBot(results, real, out);
+    return botStatus(results, real, marginsFile, out);
 }
 
 }  // namespace patrol

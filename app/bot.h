@@ -21,6 +21,8 @@
 // lost level was lost), then the ratio of game time to real time over the whole run.
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,8 +57,22 @@ std::vector<engine::PrefEntry> botInstallation();
 // Prints the lines of a finished run; returns 0 when every level was won, else 1.
 int reportBot(const std::vector<BotLevelResult>& results, double realSeconds, std::FILE* out);
 
+// The table of margins a run is held to: the rows "| N | M:SS | …" of a Markdown file (the README's
+// table of the bot's margins), level N won with M:SS left; a row "| N | lost | …" names a level the bot
+// is not expected to win. Null with `error` when the file cannot be read or has no such rows.
+std::optional<std::map<int, std::optional<int>>> readMarginTable(const std::string& path, std::string& error);
+// Holds a run to the table: every level it lists as won must be won with no less than its margin minus
+// `tolerance` seconds. Prints what fails; returns 0 when all hold, else 1.
+int checkMargins(const std::vector<BotLevelResult>& results, const std::map<int, std::optional<int>>& table,
+                 int tolerance, std::FILE* out);
+
 // `patrol bot` headless. `record`: a recording to write (empty: none).
 int runBot(const engine::Registry& registry, const ScenarioOptions& options, const std::vector<KitInstaller>& kits,
-           const BotOptions& bot, const std::string& record, std::FILE* out);
+           const BotOptions& bot, const std::string& record, const std::string& marginsFile, std::FILE* out);
+
+// What `patrol bot` exits with: with a margin table, whether the run holds to it; else whether every level
+// was won.
+int botStatus(const std::vector<BotLevelResult>& results, double realSeconds, const std::string& marginsFile,
+              std::FILE* out);
 
 }  // namespace patrol

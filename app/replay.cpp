@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/scenario/tokenizer.h"
+#include "engine/core/object_store.h"
 #include "engine/kits/ads/mobile_ads.h"
 #include "engine/kits/ui/button.h"
 #include "engine/kits/ui/screen.h"
@@ -462,6 +463,21 @@ bool parseFrame(const std::vector<std::string>& w, FrameInput& f, std::string& e
 
 }  // namespace
 
+bool applyFrameLine(const std::vector<std::string>& words, engine::Input& in, double& dt, std::string& error) {
+    FrameInput f;
+    if (!parseFrame(words, f, error)) return false;
+    for (auto& [a, values] : f.actions)
+        for (float v : values)
+            if (!in.setAction(a, v)) {
+                error = fmt::format("{} out of the range of {}", v, engine::Input::actionNames()[static_cast<size_t>(a)]);
+                return false;
+            }
+    for (auto& [key, values] : f.keys)
+        for (float v : values) in.setKey(key, v != 0.f);
+    dt = f.dt;
+    return true;
+}
+
 ReplayOutcome playReplay(PlayHost& host, const Replay& replay) {
     ReplayOutcome out;
     Session& s = host.session();
@@ -505,16 +521,10 @@ ReplayOutcome playReplay(PlayHost& host, const Replay& replay) {
                     return fail(l, fmt::format("the ad answer \"{}\" found no such ad showing: the run went another way",
                                                w.size() > 1 ? w[1] : ""));
             } else if (k == "f") {
-                FrameInput f;
+                double dt = 0;
                 std::string why;
-                if (!parseFrame(w, f, why)) return fail(l, why);
-                engine::Input& in = s.app().input();
-                for (auto& [a, values] : f.actions)
-                    for (float v : values)
-                        if (!in.setAction(a, v)) return fail(l, "an action value out of its range");
-                for (auto& [key, values] : f.keys)
-                    for (float v : values) in.setKey(key, v != 0.f);
-                if (!host.frame(f.dt)) return fail(l, "the window was closed");
+                if (!applyFrameLine(w, s.app().input(), dt, why)) return fail(l, why);
+                if (!host.frame(dt)) return fail(l, "the window was closed");
                 ++out.frames;
             }
         } catch (const std::exception& e) {

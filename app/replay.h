@@ -165,6 +165,10 @@ struct Replay {
 // Null with `error` ("FILE:LINE: what") when the file cannot be read or is not a recording.
 std::optional<Replay> readReplay(const std::string& path, std::string& error);
 
+// Sets on `input` what a recorded frame line ("f DT NAME=V,…") says the devices set before that frame, and
+// its length into `dt`. False with `error` for a line that does not read.
+bool applyFrameLine(const std::vector<std::string>& words, engine::Input& input, double& dt, std::string& error);
+
 // The session setup a recording starts from: seed, network, stored settings (the session must have no
 // run yet).
 void prepareSession(Session& session, const Replay& replay);

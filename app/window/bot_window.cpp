@@ -60,13 +60,13 @@ std::vector<int> chosenLevels(int level, bool all) {
 }
 
 int bot(const CommandContext& ctx, int level, bool all, uint32_t seed, const std::string& record, bool window,
-        double fps) {
+        double fps, const std::string& margins) {
     BotOptions options;
     options.levels = chosenLevels(level, all);
     options.seed = seed;
     options.frameStep = 1.0 / fps;
     ScenarioOptions scenario{ctx.contentDir, "", false, ctx.echo};
-    if (!window) return runBot(ctx.registry, scenario, ctx.kits, options, record, stdout);
+    if (!window) return runBot(ctx.registry, scenario, ctx.kits, options, record, margins, stdout);
 
     auto game = openWindow(ctx, seed, botInstallation(), "bot");
     if (!game) return 1;
@@ -91,7 +91,7 @@ int bot(const CommandContext& ctx, int level, bool all, uint32_t seed, const std
         recorder.end(hash);
         std::printf("recorded %s, end state %s\n", record.c_str(), hashText(hash).c_str());
     }
-    return reportBot(results, real, stdout);
+    return botStatus(results, real, margins, stdout);
 }
 
 int replay(const CommandContext& ctx, const std::string& file, bool window) {
@@ -115,20 +115,26 @@ int replay(const CommandContext& ctx, const std::string& file, bool window) {
 std::vector<AppCommand> botCommands() {
     AppCommand botCommand{
         "bot", "play the missions by itself and tell how each went",
-        "bot [--level N | --all] [--seed S] [--record FILE] [--window] [--fps F]", [](CLI::App& c) {
+        "bot [--level N | --all] [--seed S] [--record FILE] [--window] [--fps F] [--margins FILE]", [](CLI::App& c) {
             auto level = std::make_shared<int>(0);
             auto all = std::make_shared<bool>(false);
             auto seed = std::make_shared<uint32_t>(1);
             auto record = std::make_shared<std::string>();
             auto window = std::make_shared<bool>(false);
             auto fps = std::make_shared<double>(60.0);
+            auto margins = std::make_shared<std::string>();
             auto* lv = c.add_option("--level", *level, "the level to play (1 to 8)")->check(CLI::Range(1, 8));
             c.add_flag("--all", *all, "play the eight levels in order (the default)")->excludes(lv);
             c.add_option("--seed", *seed, "seed of the game's random numbers (default 1)");
             c.add_option("--record", *record, "write the run's inputs into this recording");
             c.add_flag("--window", *window, "show the run in the window, at normal speed");
             c.add_option("--fps", *fps, "frames per second of game time (default 60)")->check(CLI::Range(10.0, 240.0));
-            return [=](const CommandContext& ctx) { return bot(ctx, *level, *all, *seed, *record, *window, *fps); };
+            c.add_option("--margins", *margins,
+                         "hold the run to the table of margins in this file (the README's): exit 0 when every level "
+                         "it has won is won, with no less than its margin minus 10 s");
+            return [=](const CommandContext& ctx) {
+                return bot(ctx, *level, *all, *seed, *record, *window, *fps, *margins);
+            };
         }};
     AppCommand replayCommand{"replay", "play a recording again and print its end-state hash",
                              "replay FILE [--window]", [](CLI::App& c) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/object_store.h"
 #include "engine/kits/vehicle/vehicle.h"
 #include "engine/platform/input.h"
 
@@ -103,7 +104,10 @@ Controls RouteDriver::step(const Pose& pose, float dt) {
         backing_ -= dt;
         c.throttle = -1.f;
         c.steer = backSteer_;
-        if (backing_ <= 0.f) slow_ = 0.f;
+        if (backing_ <= 0.f) {
+            slow_ = 0.f;
+            detour_ = options_.detourTime;
+        }
         return c;
     }
 
@@ -121,6 +125,13 @@ Controls RouteDriver::step(const Pose& pose, float dt) {
         c.brake = std::clamp(-diff * 0.3f, 0.f, 1.f);
     }
     c.steer = steer;
+    if (detour_ > 0.f) {
+        // Out of the way of what stopped it: turned aside, the nose where backing up pointed it.
+        detour_ -= dt;
+        c.steer = clamp1(steer * 0.3f - backSteer_);
+        c.throttle = std::max(c.throttle, 0.5f);
+        c.brake = 0.f;
+    }
 
     if (std::abs(pose.speed) < 1.f && target > 1.5f) {
         slow_ += dt;

@@ -17,7 +17,8 @@
 //      down to what stops the vehicle at the last point when `stopAtEnd` (a braking distance of
 //      v² / 2·`decel`); the throttle and brake follow the difference in proportion;
 //   4. unsticking: a vehicle that is meant to move but has crept under 1 m/s for `stuckTime` seconds
-//      backs up for `backUpTime` seconds with the steering turned the other way, then drives on.
+//      backs up for `backUpTime` seconds with the steering turned the other way, then drives on turned
+//      to the side its nose now points to for `detourTime` seconds before it pursues the route again.
 // Once the last point is reached the driver brakes to a stop (or rolls on, without `stopAtEnd`) and
 // arrived() is true.
 #include <glm/glm.hpp>
@@ -68,6 +69,7 @@ struct RouteOptions {
     float decel = 4.f;          // m/s² the braking plan counts on
     float stuckTime = 1.5f;     // seconds under 1 m/s before backing up
     float backUpTime = 1.2f;    // seconds of backing up
+    float detourTime = 1.5f;    // seconds of driving on turned aside after backing up
 };
 
 class RouteDriver {
@@ -93,6 +95,7 @@ private:
     float slow_ = 0.f;    // seconds crept while meant to move
     float backing_ = 0.f;  // seconds of backing up left
     float backSteer_ = 0.f;
+    float detour_ = 0.f;  // seconds of the detour left
 };
 
 // The signed angle in degrees from `forward` to `toward` on the ground plane, positive to the right
@@ -110,8 +113,8 @@ AimAxes aimAt(glm::vec3 eye, glm::vec3 viewForward, glm::vec3 target, float full
 
 // Aiming a sight that shoots through a point of its screen (a crosshair over a steady view): the point,
 // -1..1 across the view of a camera at `eye` (its world pose) with a vertical field of view of
-// `fovDegrees` and the screen's width over height `aspect`, where `target` shows. `errorDegrees` is the
-// angle off the view's middle; a target behind the camera or off the screen gives the nearest edge, and
+// `fovDegrees` and the screen's width over height `aspect`, where `target` shows. A target
+// behind the camera or off the screen gives the nearest edge, and
 // onScreen false.
 struct ScreenAim {
     float x = 0.f, y = 0.f;
