@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -13,6 +15,11 @@
 #include "engine/core/object_store.h"
 #include "engine/kits/ads/mobile_ads.h"
 #include "engine/kits/drive/drive.h"
+#include "engine/kits/ui/image.h"
+#include "engine/kits/rig/damage_handler.h"
+#include "engine/kits/rig/rig.h"
+#include "engine/kits/rig/weapon.h"
+#include "engine/physics/collider.h"
 #include "engine/kits/ui/text_mesh.h"
 #include "engine/kits/vehicle/vehicle.h"
 #include "engine/render/camera.h"
@@ -63,6 +70,47 @@ GameObject BotEyes::drivenVehicle() {
         if (auto* c = cam.tryGet<engine::Camera>(); c && c->enabled)
             if (auto* follow = cam.tryGet<engine::FollowCamera>(); follow && shown(follow->target)) return follow->target;
     return {};
+}
+
+std::optional<BotEyes::Sight> BotEyes::gunSight() {
+    // The crosshair on screen: a weapon whose rig shows its crosshair and whose camera is live.
+    for (engine::Weapon* w : world().objects().all<engine::Weapon>()) {
+        if (!w->enabled || !shown(w->gameObject()) || !shown(w->crosshair) || !shown(w->camera)) continue;
+        auto* cross = w->crosshair.tryGet<engine::Crosshair>();
+        if (!cross || !cross->enabled) continue;
+        const bool seated = !w->crosshair.parent().empty();
+        if ((w->use == engine::WeaponUse::Seated && !seated) || (w->use == engine::WeaponUse::OnFoot && seated)) continue;
+        Sight s{w->camera.transform(), 60.f, w->range};
+        if (auto* cam = w->camera.tryGet<engine::Camera>()) s.fov = cam->fieldOfView;
+        return s;
+    }
+    return std::nullopt;
+}
+
+std::optional<float> BotEyes::healthBar(GameObject o) {
+    for (GameObject c : o.children())
+        if (auto* bar = c.tryGet<engine::Image>(); bar && shown(c)) return bar->fillAmount();
+    return std::nullopt;
+}
+
+std::vector<GameObject> BotEyes::enemies() {
+    std::vector<GameObject> out;
+    for (GameObject o : world().objects().findAllWithTag("Enemy")) {
+        if (!shown(o)) continue;
+        bool alive = false;
+        for (engine::Component* c : o.components())
+            if (auto* d = dynamic_cast<engine::DamageHandler*>(c); d && d->enabled && !d->dead()) alive = true;
+        // An empty bar over it: destroyed, whatever is left of it.
+        if (auto bar = healthBar(o); bar && *bar <= 0.f) alive = false;
+        if (alive) out.push_back(o);
+    }
+    return out;
+}
+
+glm::vec3 BotEyes::aimPoint(GameObject o) {
+    // The middle of what can be hit: its box, where it has one.
+    if (auto* box = o.tryGet<engine::BoxCollider>()) return glm::vec3(o.transform().localToWorld() * glm::vec4(box->center, 1.f));
+    return o.transform().position();
 }
 
 GameObject BotEyes::levelRoot(int level) { return find(fmt::format("Level{}", level)); }
@@ -134,6 +182,59 @@ Step drive(std::function<std::vector<glm::vec3>(BotContext&)> points, engine::dr
             engine::drive::release(in);
             return true;
         }
+        return false;
+    };
+}
+
+Step fight(double seconds) {
+    return [seconds](BotContext& c) {
+        engine::Input& in = c.eyes.world().input();
+        auto sight = c.eyes.gunSight();
+        static const bool debug = std::getenv("PATROL_BOT_DEBUG") != nullptr;
+        if (debug && c.framesInScene % 60 == 0) {
+            std::fprintf(stderr, "fight t=%.1f sight=%d enemies=%zu\n", c.levelTime, sight ? 1 : 0, c.eyes.enemies().size());
+            if (sight) {
+                glm::vec3 p = sight->eye.position(), f = sight->eye.forward();
+                std::fprintf(stderr, "  eye %.1f %.1f %.1f fwd %.2f %.2f %.2f\n", p.x, p.y, p.z, f.x, f.y, f.z);
+            }
+            for (engine::Weapon* w : c.eyes.world().objects().all<engine::Weapon>())
+                std::fprintf(stderr, "  weapon %s shots %d hits %d last %s fire %g aim %g %g\n", w->gameObject().name().c_str(), w->shots, w->hits,
+                             w->lastHit.c_str(), in.action(engine::Action::Fire), in.action(engine::Action::AimX), in.action(engine::Action::AimY));
+            for (GameObject t : c.eyes.enemies()) {
+                glm::vec3 a = c.eyes.aimPoint(t);
+                std::fprintf(stderr, "  %s at %.1f %.1f %.1f\n", t.name().c_str(), a.x, a.y, a.z);
+            }
+        }
+        if (!sight) {
+            in.setAction(engine::Action::Fire, 0.f);
+            return c.levelTime - c.stepStarted > seconds;
+        }
+        std::vector<GameObject> targets = c.eyes.enemies();
+        // The enemy nearest the middle of the sight, among those on screen; else the nearest one.
+        GameObject best;
+        float bestScore = 1e30f;
+        engine::drive::ScreenAim bestAim;
+        for (GameObject t : targets) {
+            const glm::vec3 at = c.eyes.aimPoint(t);
+            engine::drive::ScreenAim a = engine::drive::screenAim(sight->eye, sight->fov, 16.f / 9.f, at);
+            const float dist = glm::length(at - sight->eye.position());
+            if (dist > sight->range) continue;
+            // Those with a health bar first (the vehicles a fight counts), then the others.
+            const float score = (a.onScreen ? 0.f : 100.f) + (c.eyes.healthBar(t) ? 0.f : 10.f) + a.x * a.x + a.y * a.y +
+                                dist * 1e-3f;
+            if (score < bestScore) {
+                bestScore = score;
+                best = t;
+                bestAim = a;
+            }
+        }
+        if (!best) {
+            in.setAction(engine::Action::Fire, 0.f);
+            return c.levelTime - c.stepStarted > seconds;
+        }
+        in.setAction(engine::Action::AimX, bestAim.x);
+        in.setAction(engine::Action::AimY, bestAim.y);
+        in.setAction(engine::Action::Fire, bestAim.onScreen ? 1.f : 0.f);
         return false;
     };
 }
@@ -259,6 +360,12 @@ std::vector<BotLevelResult> playLevels(PlayHost& host, const BotOptions& options
     return results;
 }
 
+double processorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 int reportBot(const std::vector<BotLevelResult>& results, double realSeconds, std::FILE* out) {
     double game = 0;
     int won = 0;
@@ -266,8 +373,11 @@ int reportBot(const std::vector<BotLevelResult>& results, double realSeconds, st
         game += r.gameSeconds;
         won += r.won ? 1 : 0;
     }
-    std::fprintf(out, "%d of %zu levels won; game %.1f s in real %.2f s: %.0fx real time\n", won, results.size(), game,
-                 realSeconds, realSeconds > 0 ? game / realSeconds : 0.0);
+    // The processor time too: on a shared machine the real time also counts the other programs' turns.
+    const double cpu = processorSeconds();
+    std::fprintf(out, "%d of %zu levels won; game %.1f s in real %.2f s: %.0fx real time (processor %.2f s: %.0fx)\n",
+                 won, results.size(), game, realSeconds, realSeconds > 0 ? game / realSeconds : 0.0, cpu,
+                 cpu > 0 ? game / cpu : 0.0);
     return won == static_cast<int>(results.size()) && !results.empty() ? 0 : 1;
 }
 

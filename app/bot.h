@@ -54,6 +54,9 @@ std::vector<BotLevelResult> playLevels(PlayHost& host, const BotOptions& options
 // The installation the bot plays on: a returning player with every level unlocked.
 std::vector<engine::PrefEntry> botInstallation();
 
+// The processor time this process has used so far, in seconds.
+double processorSeconds();
+
 // Prints the lines of a finished run; returns 0 when every level was won, else 1.
 int reportBot(const std::vector<BotLevelResult>& results, double realSeconds, std::FILE* out);
 

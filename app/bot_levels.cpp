@@ -39,6 +39,10 @@ std::vector<Step> levelPlan(int level) {
             // Drive to the mission checkpoint.
             plan.push_back(steps::drive(routeTo(fmt::format("Collider{}", level)), through()));
             break;
+        case 6:
+            // The officer shoots from the parked sedan until the convoy is gone.
+            plan.push_back(steps::fight());
+            break;
         default: break;
     }
     return plan;

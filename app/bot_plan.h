@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/replay.h"
+#include "engine/core/object.h"
 #include "engine/kits/drive/drive.h"
 
 namespace patrol {
@@ -32,6 +33,19 @@ public:
     // The car on screen (the one the driving camera follows), or empty while the player is not driving.
     engine::GameObject drivenVehicle();
     engine::GameObject levelRoot(int level);
+    // The gun sight on screen: the camera a live weapon shoots from, while its rig shows the crosshair.
+    struct Sight {
+        engine::Transform eye;
+        float fov = 60.f;
+        float range = 300.f;
+    };
+    std::optional<Sight> gunSight();
+    // The enemies in sight of the player: shown, tagged "Enemy", with health left on their bar.
+    std::vector<engine::GameObject> enemies();
+    // The fill of the health bar shown over it (a child with an Image), if it has one.
+    std::optional<float> healthBar(engine::GameObject o);
+    // Where a shot at it hits: the middle of its box collider, else its position.
+    glm::vec3 aimPoint(engine::GameObject o);
     // The level's authored route ("BotRoute" under its root: "Nav1", "Nav2", …), world positions.
     std::vector<glm::vec3> route(int level);
 
@@ -64,6 +78,9 @@ Step tapWhenShown(std::string name);
 Step until(std::function<bool(BotContext&)> condition);
 // Drives the car on screen through the points (asked for once, when the car is first on screen); done
 // once it has stopped at the last one.
+// Aims the gun sight on screen at the enemy nearest its middle and holds fire while one is on screen;
+// done once no enemy is left in range for `seconds` (the fight is over, or there is nothing to fight).
+Step fight(double seconds = 3.0);
 Step drive(std::function<std::vector<glm::vec3>(BotContext&)> points, engine::drive::RouteOptions options = {});
 }  // namespace steps
 
