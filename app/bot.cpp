@@ -173,7 +173,7 @@ Step drive(std::function<std::vector<glm::vec3>(BotContext&)> points, engine::dr
         engine::Input& in = c.eyes.world().input();
         if (!car) {
             engine::drive::release(in);
-            return false;  // wait for the car to be on screen
+            return driver->has_value();  // the drive is over once the game took the car away; else wait for it
         }
         if (!*driver) *driver = engine::drive::RouteDriver(points(c), options);
         engine::drive::Pose pose = engine::drive::poseOf(car);

@@ -111,9 +111,24 @@ Controls RouteDriver::step(const Pose& pose, float dt) {
         return c;
     }
 
-    // 3. Speed.
-    const float turn = std::min(std::abs(error), 90.f) / 90.f;
-    float target = options_.cruise + (options_.corner - options_.cruise) * turn;
+    // 3. Speed: what the heading error allows now, and what lets the car slow in time for the corners ahead.
+    auto cornerSpeed = [&](float degrees) {
+        const float turn = std::min(std::abs(degrees), 90.f) / 90.f;
+        return options_.cruise + (options_.corner - options_.cruise) * turn;
+    };
+    float target = cornerSpeed(error);
+    {
+        glm::vec2 from = at;
+        float along = 0.f;
+        for (size_t i = next_; i + 1 < points_.size() && along < 150.f; ++i) {
+            const glm::vec2 p = flat(points_[i]), q = flat(points_[i + 1]);
+            along += glm::length(p - from);
+            const float bend = headingError(glm::vec3(p.x - from.x, 0.f, p.y - from.y), glm::vec3(q.x - p.x, 0.f, q.y - p.y));
+            const float v = cornerSpeed(bend);
+            target = std::min(target, std::sqrt(v * v + 2.f * options_.decel * along));
+            from = p;
+        }
+    }
     if (options_.stopAtEnd) {
         const float left = remaining(pose.position);
         target = std::min(target, std::sqrt(2.f * options_.decel * std::max(left - options_.reach * 0.5f, 0.f)) + 1.f);
