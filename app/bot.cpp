@@ -178,6 +178,11 @@ Step drive(std::function<std::vector<glm::vec3>(BotContext&)> points, engine::dr
         if (!*driver) *driver = engine::drive::RouteDriver(points(c), options);
         engine::drive::Pose pose = engine::drive::poseOf(car);
         (*driver)->step(pose, static_cast<float>(c.dt)).applyTo(in);
+        static const bool debug = std::getenv("PATROL_BOT_DEBUG") != nullptr;
+        if (debug && c.framesInScene % 60 == 0)
+            std::fprintf(stderr, "drive t=%.1f %s at %.1f %.1f %.1f speed %.1f next %zu of %zu\n", c.levelTime,
+                         car.name().c_str(), pose.position.x, pose.position.y, pose.position.z, pose.speed,
+                         (*driver)->nextPoint(), (*driver)->points().size());
         if ((*driver)->arrived() && std::abs(pose.speed) < 0.5f) {
             engine::drive::release(in);
             return true;
