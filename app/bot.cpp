@@ -37,11 +37,25 @@ BotEyes::BotEyes(PlayHost& host) : host_(host) {}
 engine::World& BotEyes::world() { return host_.session().app(); }
 
 GameObject BotEyes::find(const std::string& name) {
-    try {
-        return host_.session().resolve(name);
-    } catch (const std::exception&) {
-        return {};
+    // Looked up once per scene: a search by name walks the whole scene.
+    engine::World& w = world();
+    if (&w != cachedWorld_ || w.scenes().loadCount() != cachedLoads_) {
+        found_.clear();
+        cachedWorld_ = &w;
+        cachedLoads_ = w.scenes().loadCount();
     }
+    auto it = found_.find(name);
+    // Not there: not there for the rest of the scene. Found and destroyed since: looked up again.
+    if (it != found_.end() && (!it->second.second || it->second.first.alive())) return it->second.first;
+    GameObject o;
+    bool there = false;
+    try {
+        o = host_.session().resolve(name);
+        there = true;
+    } catch (const std::exception&) {
+    }
+    found_[name] = {o, there};
+    return o;
 }
 
 bool BotEyes::shown(GameObject o) { return o && o.activeInHierarchy(); }

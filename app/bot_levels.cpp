@@ -10,13 +10,28 @@ using engine::GameObject;
 
 namespace {
 
-// The level's authored route, then the goal: the object named `goal` under the level's root.
+float groundDistance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
+
+// The level's authored route, then the goal: the object named `goal` under the level's root. A route
+// that runs on past the goal (to a later stop) is driven from where the car is to the point nearest
+// the goal.
 std::function<std::vector<glm::vec3>(BotContext&)> routeTo(std::string goal) {
     return [goal](BotContext& c) {
-        std::vector<glm::vec3> points = c.eyes.route(c.level);
+        std::vector<glm::vec3> route = c.eyes.route(c.level);
         GameObject g = c.eyes.find(fmt::format("Level{}/{}", c.level, goal));
         if (!g) g = c.eyes.find(goal);
-        if (g) points.push_back(g.transform().position());
+        if (!g) return route;
+        const glm::vec3 at = g.transform().position();
+        const glm::vec3 car = c.eyes.drivenVehicle().transform().position();
+        size_t last = 0, first = 0;
+        for (size_t i = 0; i < route.size(); ++i)
+            if (groundDistance(route[i], at) < groundDistance(route[last], at)) last = i;
+        for (size_t i = 0; i <= last && i < route.size(); ++i)
+            if (groundDistance(route[i], car) < groundDistance(route[first], car)) first = i;
+        std::vector<glm::vec3> points;
+        if (!route.empty() && groundDistance(route[last], at) < groundDistance(car, at))
+            points.assign(route.begin() + static_cast<long>(first), route.begin() + static_cast<long>(last) + 1);
+        points.push_back(at);
         return points;
     };
 }
@@ -63,6 +78,14 @@ std::vector<Step> levelPlan(int level) {
             // Drive to the mission checkpoint; the shooting stage it starts is fought from the car.
             plan.push_back(steps::drive(routeTo(fmt::format("Collider{}", level)), through()));
             plan.push_back(steps::fight());
+            break;
+        case 8:
+            // Two stops with a fight each (the car is handed back after the first), then the last stop.
+            plan.push_back(steps::drive(routeTo("Collider8"), through()));
+            plan.push_back(steps::fight());
+            plan.push_back(steps::drive(routeTo("Collider81"), through()));
+            plan.push_back(steps::fight());
+            plan.push_back(steps::drive(routeTo("Collider82"), through()));
             break;
         case 6:
             // The officer shoots from the parked sedan until the convoy is gone.

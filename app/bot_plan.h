@@ -6,6 +6,7 @@
 // What a step sees is BotEyes: what a player can see on screen. What it does goes through the host's
 // finger (BotContext::tap, one tap a frame) and the controls layer's actions.
 #include <functional>
+#include <map>
 #include <glm/glm.hpp>
 #include <optional>
 #include <string>
@@ -51,6 +52,9 @@ public:
 
 private:
     PlayHost& host_;
+    std::map<std::string, std::pair<engine::GameObject, bool>, std::less<>> found_;
+    engine::World* cachedWorld_ = nullptr;
+    uint64_t cachedLoads_ = 0;
 };
 
 struct BotContext {

@@ -230,7 +230,7 @@ bool PlayHost::frame(double dt) {
     if (!alive()) return false;
     engine::World& w = session().app();
     const double scale = w.clock().timeScale();
-    runFrame(dt);
+    if (!runFrame(dt)) return false;
     gameSeconds_ += dt * scale;
     realSeconds_ += dt;
     ++frames_;
@@ -305,7 +305,10 @@ engine::InterfaceLayout HeadlessHost::layout() {
     return st.screen->layout();
 }
 
-void HeadlessHost::runFrame(double dt) { session_.app().frame(dt); }
+bool HeadlessHost::runFrame(double dt) {
+    session_.app().frame(dt);
+    return true;
+}
 
 // ---- reading and playing --------------------------------------------------------------------------
 

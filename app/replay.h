@@ -124,7 +124,8 @@ public:
     long long frames() const { return frames_; }
 
 protected:
-    virtual void runFrame(double dt) = 0;
+    // Runs the frame; false when it could not (the window was closed first).
+    virtual bool runFrame(double dt) = 0;
 
 private:
     ReplayRecorder* recorder_ = nullptr;
@@ -141,7 +142,7 @@ public:
     glm::vec2 screenSize() override { return glm::vec2(size_); }
 
 protected:
-    void runFrame(double dt) override;
+    bool runFrame(double dt) override;
 
 private:
     Session& session_;

@@ -27,12 +27,13 @@ public:
     bool alive() override { return !game_.quit(); }
 
 protected:
-    void runFrame(double dt) override {
+    bool runFrame(double dt) override {
         using Clock = std::chrono::steady_clock;
         const auto start = Clock::now();
-        if (!game_.pump()) return;
+        if (!game_.pump()) return false;
         game_.frame(dt);
         std::this_thread::sleep_until(start + std::chrono::duration<double>(dt));
+        return true;
     }
 
 private:
@@ -82,6 +83,8 @@ int bot(const CommandContext& ctx, int level, bool all, uint32_t seed, const std
         }
         recorder.header(contentHash(ctx.contentDir), seed, options.levels, "local", session.prefs().entries());
         host.record(&recorder);
+        // A click of the watching player counts too.
+        game->onControl = [&](engine::Component& c) { recorder.control(session, c); };
     }
     const auto t0 = std::chrono::steady_clock::now();
     auto results = playLevels(host, options, stdout);
