@@ -206,8 +206,10 @@ Step drive(std::function<std::vector<glm::vec3>(BotContext&)> points, engine::dr
 }
 
 Step fight(double seconds) {
-    return [seconds](BotContext& c) {
+    auto lastSeen = std::make_shared<double>(-1);
+    return [seconds, lastSeen](BotContext& c) {
         engine::Input& in = c.eyes.world().input();
+        if (*lastSeen < 0) *lastSeen = c.levelTime;
         auto sight = c.eyes.gunSight();
         static const bool debug = std::getenv("PATROL_BOT_DEBUG") != nullptr;
         if (debug && c.framesInScene % 60 == 0) {
@@ -226,7 +228,7 @@ Step fight(double seconds) {
         }
         if (!sight) {
             in.setAction(engine::Action::Fire, 0.f);
-            return c.levelTime - c.stepStarted > seconds;
+            return c.levelTime - *lastSeen > seconds;
         }
         std::vector<GameObject> targets = c.eyes.enemies();
         // The enemy nearest the middle of the sight, among those on screen; else the nearest one.
@@ -249,8 +251,9 @@ Step fight(double seconds) {
         }
         if (!best) {
             in.setAction(engine::Action::Fire, 0.f);
-            return c.levelTime - c.stepStarted > seconds;
+            return c.levelTime - *lastSeen > seconds;
         }
+        *lastSeen = c.levelTime;
         in.setAction(engine::Action::AimX, bestAim.x);
         in.setAction(engine::Action::AimY, bestAim.y);
         in.setAction(engine::Action::Fire, bestAim.onScreen ? 1.f : 0.f);

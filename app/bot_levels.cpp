@@ -41,6 +41,8 @@ engine::drive::RouteOptions through() {
     engine::drive::RouteOptions o;
     o.stopAtEnd = false;
     o.reach = 2.f;
+    o.corner = 4.f;
+    o.decel = 3.f;
     return o;
 }
 
