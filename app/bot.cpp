@@ -152,19 +152,6 @@ std::vector<glm::vec3> BotEyes::route(int level) {
 
 namespace steps {
 
-Step waitFrames(int n) {
-    auto left = std::make_shared<int>(n);
-    return [left](BotContext&) { return (*left)-- <= 0; };
-}
-
-Step waitSeconds(double seconds) {
-    auto until = std::make_shared<double>(-1);
-    return [until, seconds](BotContext& c) {
-        if (*until < 0) *until = c.levelTime + seconds;
-        return c.levelTime >= *until;
-    };
-}
-
 Step waitScene(std::string name) {
     return [name](BotContext& c) { return c.eyes.sceneName() == name && c.framesInScene > 0; };
 }
@@ -175,10 +162,6 @@ Step tap(std::string name) {
         return o && c.tap(o);
     };
 }
-
-Step tapWhenShown(std::string name) { return tap(std::move(name)); }
-
-Step until(std::function<bool(BotContext&)> condition) { return condition; }
 
 Step drive(std::function<std::vector<glm::vec3>(BotContext&)> points, engine::drive::RouteOptions options) {
     auto driver = std::make_shared<std::optional<engine::drive::RouteDriver>>();
@@ -452,8 +435,8 @@ int botStatus(const std::vector<BotLevelResult>& results, double realSeconds, co
     std::string error;
     auto table = readMarginTable(marginsFile, error);
     if (!table) {
-        std::fprintf(out, "patrol bot: %s\n", error.c_str());
-        return 1;
+        std::fprintf(stderr, "patrol bot: %s\n", error.c_str());
+        return 2;
     }
     const int held = checkMargins(results, *table, 10, out);
     std::fprintf(out, "%s the margins of %s\n", held == 0 ? "holds to" : "FAILS", marginsFile.c_str());

@@ -74,12 +74,10 @@ struct BotContext {
 using Step = std::function<bool(BotContext&)>;
 
 namespace steps {
-Step waitFrames(int n);
-Step waitSeconds(double seconds);
+// Done once that scene is active and a frame of it has run.
 Step waitScene(std::string name);
+// Done once the object's on-screen control has been tapped (tried every frame until it is on screen).
 Step tap(std::string name);
-Step tapWhenShown(std::string name);
-Step until(std::function<bool(BotContext&)> condition);
 // Drives the car on screen through the points (asked for once, when the car is first on screen); done
 // once it has stopped at the last one.
 // Aims the gun sight on screen at the enemy nearest its middle and holds fire while one is on screen;

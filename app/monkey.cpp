@@ -597,7 +597,10 @@ void Monkey::runFrames(long long n) {
         if (failure_) break;
         const auto t0 = std::chrono::steady_clock::now();
         const double cpu0 = processSeconds();
+        const uint64_t loadsBefore = w.scenes().loadCount();
         w.frame();
+        // A frame that loads a scene is the loading screen's, not play.
+        const bool loaded = w.scenes().loadCount() != loadsBefore;
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const double worked = processSeconds() - cpu0;
         ++run;
@@ -607,7 +610,7 @@ void Monkey::runFrames(long long n) {
         stats_.slowestFrame = std::max(stats_.slowestFrame, took);
         // Slow for the player, and through the game's own work: a machine too busy to give us the
         // processor is not the game's fault (CI shares its cores).
-        if (took > rules_.slowFrame && worked >= 0.5 * rules_.slowFrame && checking()) {
+        if (!loaded && took > rules_.slowFrame && worked >= 0.5 * rules_.slowFrame && checking()) {
             say();
             fail(fmt::format("frame {} took {:.2f} s of real time ({:.2f} s of work; more than {} s)",
                              w.clock().frameCount(), took, worked, rules_.slowFrame));

@@ -29,7 +29,8 @@
 // The checks, after every event and after every frame of it; the first failure ends the run:
 //   - a fault caught at the engine's callback boundary (an exception out of a behaviour);
 //   - a frame that took more than 1 s of real time, at least half of it the process's own work (a
-//     machine too busy to run the game, a shared CI box, is not the game's fault);
+//     machine too busy to run the game, a shared CI box, is not the game's fault), outside the frames
+//     that load a scene (the loading screen is up then);
 //   - not exactly one live audio service and one live ad manager (once the app runs);
 //   - a scene load (a launch included) that leaves the time scale other than 1;
 //   - a stored level flag that goes from unlocked (stored, not 1) to locked (1);
