@@ -158,11 +158,11 @@ std::string Controls::keyLabel(std::string_view key) {
 std::string Controls::padLabel(std::string_view pad) {
     static const std::map<std::string_view, std::string_view> names = {
         {"a", "A"}, {"b", "B"}, {"x", "X"}, {"y", "Y"}, {"back", "Back"}, {"guide", "Guide"}, {"start", "Start"},
-        {"leftstick", "Left stick press"}, {"rightstick", "Right stick press"}, {"leftshoulder", "LB"},
+        {"leftstick", "LS press"}, {"rightstick", "RS press"}, {"leftshoulder", "LB"},
         {"rightshoulder", "RB"}, {"dpup", "D-pad up"}, {"dpdown", "D-pad down"}, {"dpleft", "D-pad left"},
-        {"dpright", "D-pad right"}, {"leftx-", "Left stick left"}, {"leftx+", "Left stick right"},
-        {"lefty-", "Left stick up"}, {"lefty+", "Left stick down"}, {"rightx-", "Right stick left"},
-        {"rightx+", "Right stick right"}, {"righty-", "Right stick up"}, {"righty+", "Right stick down"},
+        {"dpright", "D-pad right"}, {"leftx-", "LS left"}, {"leftx+", "LS right"},
+        {"lefty-", "LS up"}, {"lefty+", "LS down"}, {"rightx-", "RS left"},
+        {"rightx+", "RS right"}, {"righty-", "RS up"}, {"righty+", "RS down"},
         {"lefttrigger", "LT"}, {"righttrigger", "RT"}};
     auto it = names.find(pad);
     return it == names.end() ? std::string("-") : std::string(it->second);

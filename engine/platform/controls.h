@@ -77,7 +77,7 @@ public:
     static std::string keyByCode(int code);
     static int padCode(std::string_view name);
     static std::string padByCode(int code);
-    // A short name for the settings page: "Up", "W", "Space", "Left Shift", "RT", "Left stick left".
+    // A short name for the settings page: "Up", "W", "Space", "Left Shift", "RT", "LS left".
     static std::string keyLabel(std::string_view key);
     static std::string padLabel(std::string_view pad);
 
