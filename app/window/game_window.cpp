@@ -75,6 +75,7 @@ bool GameWindow::frame(double seconds) {
     engine::World& w = world();
     const std::string before = w.scenes().active().file;
     w.frame(seconds);
+    windowInput_.endFrame(w);
     const bool loaded = w.scenes().active().file != before;
     present();
     return loaded;

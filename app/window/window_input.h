@@ -22,6 +22,8 @@ public:
 
     // `layout` gives the interface as it is on screen right now. False once the player quit.
     bool handle(engine::World& world, const engine::sdl::WindowEvent& e, const Layout& layout);
+    // After every frame: the fingers on the rig's touch screen move on to the next frame.
+    void endFrame(engine::World& world) { router_.endFrame(world); }
     // The run changed (a restart): fingers held in the old one are forgotten.
     void newRun() { router_.forget(); }
 

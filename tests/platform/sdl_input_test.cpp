@@ -16,6 +16,7 @@
 #include "app/scenario/session.h"
 #include "app/window/window_input.h"
 #include "engine/kits/builtin.h"
+#include "engine/kits/rig/touch_input.h"
 #include "engine/kits/ui/screen.h"
 #include "engine/kits/ui/touch_control.h"
 #include "engine/platform/controls.h"
@@ -78,6 +79,7 @@ struct SdlInputTest : ::testing::Test {
             if (auto w = devices->take(e, kScreen, kScreen))
                 open = window.handle(world(), *w, [this] { return screen->layout(); }) && open;
         world().frame(1.0 / 60.0);
+        window.endFrame(world());
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame();
@@ -138,6 +140,26 @@ TEST_F(SdlInputTest, FingersKeysAndAControllerDriveTheActionsAndTheLastDeviceUse
     frame();
     EXPECT_EQ(action(engine::Action::Throttle), 0.f);
     EXPECT_EQ(action(engine::Action::Steer), 0.f);
+
+    // A finger on no control is the on-foot rig's: on the touch screen from its start to its end.
+    auto& touches = engine::TouchScreen::of(world()).touches;
+    finger(SDL_FINGERDOWN, 5, {400, 360});
+    frame();
+    ASSERT_EQ(touches.size(), 1u);
+    EXPECT_EQ(touches[0].phase, engine::TouchPhase::Stationary) << "seen Began in the frame it landed";
+    finger(SDL_FINGERMOTION, 5, {464, 360});
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        if (auto w = devices->take(e, kScreen, kScreen)) window.handle(world(), *w, [this] { return screen->layout(); });
+    ASSERT_EQ(touches.size(), 1u);
+    EXPECT_EQ(touches[0].phase, engine::TouchPhase::Moved);
+    EXPECT_NEAR(touches[0].delta.x, 0.05f, 1e-4f);
+    EXPECT_NEAR(touches[0].position.y, 0.5f, 1e-4f);
+    frame();
+    finger(SDL_FINGERUP, 5, {464, 360});
+    frame();
+    EXPECT_TRUE(touches.empty());
+    EXPECT_EQ(action(engine::Action::Throttle), 0.f);
 
     // The keyboard: arrows drive, and the screen's driving controls go while it is in use.
     key(SDLK_UP, true);

@@ -222,6 +222,7 @@ bool isRootCanvas(const Canvas& c) {
 InterfaceLayout layoutInterface(const std::vector<Canvas*>& canvases, glm::vec2 screen, const TextMeasure& measure,
                                 const CameraView* worldView) {
     InterfaceLayout out;
+    out.screen = screen;
     out.unit = std::min(screen.x / kCanvasReferenceWidth, screen.y / kCanvasReferenceHeight);
     std::vector<Canvas*> roots;
     for (Canvas* c : canvases)

@@ -47,6 +47,7 @@ struct InterfaceLayout {
     std::vector<UiElement> elements;  // in draw order
     std::vector<UiDraw> draws;        // in draw order
     float unit = 1.f;                 // pixels per canvas unit
+    glm::vec2 screen{0.f};            // the screen's size in pixels
 };
 
 // Text width in pixels for a font and pixel size (a backend's measure; headless: an estimate).

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "engine/kits/rig/touch_input.h"
 #include "engine/kits/ui/button.h"
 #include "engine/kits/ui/slider.h"
 #include "engine/kits/vehicle/vehicle.h"
@@ -35,6 +36,20 @@ float wheelValue(const TouchControl& c, float startAngle, float angle) {
     while (turn < -glm::pi<float>()) turn += 2.f * glm::pi<float>();
     const float full = std::max(1.f, c.maxAngle);
     return std::clamp(glm::degrees(turn) / full, -1.f, 1.f) * c.value;
+}
+
+// Pixels (top-left origin) to the TouchScreen's 0..1 with y up.
+glm::vec2 screenPoint(const InterfaceLayout& layout, glm::vec2 p) {
+    const glm::vec2 size = layout.screen;
+    if (size.x <= 0.f || size.y <= 0.f) return glm::vec2(0.f);
+    return {p.x / size.x, 1.f - p.y / size.y};
+}
+
+// A picture that stops touches is under the point (a panel over the level).
+bool blocked(const InterfaceLayout& layout, glm::vec2 p) {
+    for (const UiElement& e : layout.elements)
+        if (e.touchable && e.blocks && p.x >= e.min.x && p.x <= e.max.x && p.y >= e.min.y && p.y <= e.max.y) return true;
+    return false;
 }
 
 }  // namespace
@@ -100,6 +115,12 @@ void TouchRouter::down(World& world, const InterfaceLayout& layout, int finger, 
     controls.touched();
     up(world, finger);  // a finger that never lifted (a lost event) lets go first
     Component* hit = routeTouch(layout, point);
+    if (!hit && !blocked(layout, point)) {
+        const glm::vec2 at = screenPoint(layout, point);
+        free_[finger] = at;
+        TouchScreen::of(world).touches.push_back(Touch{finger, at, glm::vec2(0.f), TouchPhase::Began});
+        return;
+    }
     auto* control = dynamic_cast<TouchControl*>(hit);
     if (!control) {
         tapAt(layout, point);
@@ -119,6 +140,17 @@ void TouchRouter::down(World& world, const InterfaceLayout& layout, int finger, 
 }
 
 void TouchRouter::move(World& world, const InterfaceLayout& layout, int finger, glm::vec2 point) {
+    if (auto f = free_.find(finger); f != free_.end()) {
+        const glm::vec2 at = screenPoint(layout, point);
+        for (Touch& t : TouchScreen::of(world).touches)
+            if (t.fingerId == finger && t.phase != TouchPhase::Ended) {
+                t.delta += at - t.position;
+                t.position = at;
+                if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
+            }
+        f->second = at;
+        return;
+    }
     auto it = held_.find(finger);
     if (it == held_.end()) return;
     Component* c = world.objects().component(it->second.control);
@@ -136,6 +168,13 @@ void TouchRouter::move(World& world, const InterfaceLayout& layout, int finger, 
 }
 
 void TouchRouter::up(World& world, int finger) {
+    if (auto f = free_.find(finger); f != free_.end()) {
+        auto& touches = TouchScreen::of(world).touches;
+        std::erase_if(touches, [&](const Touch& t) { return t.fingerId == finger && t.phase != TouchPhase::Began; });
+        touches.push_back(Touch{finger, f->second, glm::vec2(0.f), TouchPhase::Ended});
+        free_.erase(f);
+        return;
+    }
     auto it = held_.find(finger);
     if (it == held_.end()) return;
     if (auto* control = dynamic_cast<TouchControl*>(world.objects().component(it->second.control))) {
@@ -148,6 +187,21 @@ void TouchRouter::up(World& world, int finger) {
 
 void TouchRouter::clear(World& world) {
     while (!held_.empty()) up(world, held_.begin()->first);
+    while (!free_.empty()) up(world, free_.begin()->first);
+}
+
+void TouchRouter::endFrame(World& world) {
+    auto& touches = TouchScreen::of(world).touches;
+    std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    // A finger that went down and moved in one frame is seen Began there and Moved from the next on.
+    for (Touch& t : touches) {
+        t.phase = TouchPhase::Stationary;
+        t.delta = glm::vec2(0.f);
+    }
+    for (auto& [finger, at] : free_) {
+        const bool listed = std::any_of(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == finger; });
+        if (!listed) touches.push_back(Touch{finger, at, glm::vec2(0.f), TouchPhase::Stationary});
+    }
 }
 
 }  // namespace engine

@@ -20,10 +20,14 @@
 // TouchRouter carries fingers and the mouse from a window (or a test) to what is under them: a tap on a
 // Button, Toggle or Slider acts as `tapAt` (interface_layout.h) makes it act — the path of the scenario
 // commands `press`, `toggle` and `slider` — a slider held since the press follows the finger, and a
-// TouchControl is held until the finger lifts.
+// TouchControl is held until the finger lifts. A finger that lands on no control (and no picture that
+// blocks touches) is the rig's: it goes on the run's TouchScreen (touch_input.h) — the on-foot
+// joystick, look pad and fire button — from its Began to its Ended; endFrame(), after every frame, turns
+// this frame's touches into the next frame's (Ended ones gone, the others Stationary until they move).
 #include <glm/glm.hpp>
 
 #include <map>
+#include <vector>
 #include <string>
 
 #include "engine/core/component.h"
@@ -98,8 +102,13 @@ public:
     void up(World& world, int finger);
     // Every finger lifted (focus lost).
     void clear(World& world);
+    // After each frame: see above.
+    void endFrame(World& world);
     // A new run: the fingers' controls belonged to the old one.
-    void forget() { held_.clear(); }
+    void forget() {
+        held_.clear();
+        free_.clear();
+    }
 
 private:
     struct Held {
@@ -108,6 +117,7 @@ private:
         float startAngle = 0.f;
     };
     std::map<int, Held> held_;
+    std::map<int, glm::vec2> free_;  // fingers on the TouchScreen, at their last position (0..1, y up)
 };
 
 }  // namespace engine
