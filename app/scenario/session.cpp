@@ -1,5 +1,8 @@
 #include "app/scenario/session.h"
 
+#include "engine/platform/controls.h"
+#include "engine/platform/input.h"
+
 #include "engine/kits/analytics/analytics.h"
 
 #include <fmt/format.h>
@@ -309,6 +312,7 @@ engine::World& Session::app() {
 
 void Session::startApp(int buildIndex) {
     engine::World& w = ensureWorld();
+    w.input().controls().attach(*prefs_);  // the bindings as stored now (a `pref` may have come after the world)
     std::string why;
     if (!w.scenes().loadNow(buildIndex, why))
         throw CommandError(fmt::format("cannot start on scene {}: {}", buildIndex, why));

@@ -1,5 +1,7 @@
 #include "engine/kits/ui/touch_control.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -52,7 +54,49 @@ bool blocked(const InterfaceLayout& layout, glm::vec2 p) {
     return false;
 }
 
+// `patrol check`: an action name that is not one (a typo would leave the control dead).
+void checkAction(ValueProblems& out, const std::string& action, bool mayBeEmpty) {
+    if (action.empty() && mayBeEmpty) return;
+    if (Input::actionByName(action)) return;
+    std::string names;
+    for (auto n : Input::actionNames()) names += (names.empty() ? "" : ", ") + std::string(n);
+    out.emplace_back("action", fmt::format("\"{}\" is not an action; write one of: {}", action, names));
+}
+
 }  // namespace
+
+void TouchControl::describe(Describe<TouchControl>& d) {
+    d.field("action", &TouchControl::action)
+        .field("value", &TouchControl::value)
+        .field("wheel", &TouchControl::wheel)
+        .field("maxAngle", &TouchControl::maxAngle)
+        .field("held", &TouchControl::held)
+        .field("current", &TouchControl::current)
+        .check([](const TouchControl& c) {
+            ValueProblems out;
+            checkAction(out, c.action, false);
+            if (!(c.value >= -1.f && c.value <= 1.f)) out.emplace_back("value", "write a value from -1 to 1");
+            if (!(c.maxAngle > 0.f)) out.emplace_back("maxAngle", "write the degrees of full lock, more than 0");
+            return out;
+        });
+}
+
+void TouchOnly::describe(Describe<TouchOnly>& d) {
+    d.field("steering", &TouchOnly::steering).field("hidden", &TouchOnly::hidden).check([](const TouchOnly& t) {
+        ValueProblems out;
+        if (!t.steering.empty() && t.steering != "wheel" && t.steering != "buttons")
+            out.emplace_back("steering", fmt::format("\"{}\" is no steering mode; write \"wheel\", \"buttons\" or leave it out", t.steering));
+        return out;
+    });
+}
+
+void ActionButton::describe(Describe<ActionButton>& d) {
+    d.field("action", &ActionButton::action).field("focusLost", &ActionButton::focusLost).check([](const ActionButton& b) {
+        ValueProblems out;
+        checkAction(out, b.action, true);
+        return out;
+    });
+}
 
 void TouchOnly::tick(float, float) {
     World& world = World::current();
@@ -198,9 +242,10 @@ void TouchRouter::endFrame(World& world) {
         t.phase = TouchPhase::Stationary;
         t.delta = glm::vec2(0.f);
     }
-    for (auto& [finger, at] : free_) {
-        const bool listed = std::any_of(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == finger; });
-        if (!listed) touches.push_back(Touch{finger, at, glm::vec2(0.f), TouchPhase::Stationary});
+    for (const auto& held : free_) {
+        const int finger = held.first;
+        const bool listed = std::any_of(touches.begin(), touches.end(), [finger](const Touch& t) { return t.fingerId == finger; });
+        if (!listed) touches.push_back(Touch{finger, held.second, glm::vec2(0.f), TouchPhase::Stationary});
     }
 }
 

@@ -49,14 +49,7 @@ public:
     bool held = false;
     float current = 0.f;
 
-    static void describe(Describe<TouchControl>& d) {
-        d.field("action", &TouchControl::action)
-            .field("value", &TouchControl::value)
-            .field("wheel", &TouchControl::wheel)
-            .field("maxAngle", &TouchControl::maxAngle)
-            .field("held", &TouchControl::held)
-            .field("current", &TouchControl::current);
-    }
+    static void describe(Describe<TouchControl>& d);
 };
 
 class TouchOnly : public Component {
@@ -67,9 +60,7 @@ public:
     bool ticks() const override { return true; }
     void tick(float deltaTime, float unscaledDeltaTime) override;
 
-    static void describe(Describe<TouchOnly>& d) {
-        d.field("steering", &TouchOnly::steering).field("hidden", &TouchOnly::hidden);
-    }
+    static void describe(Describe<TouchOnly>& d);
 };
 
 class ActionButton : public Component {
@@ -83,9 +74,7 @@ public:
     // hierarchy, its picture shown, every canvas above it enabled and nothing TouchOnly hiding it.
     bool reachable() const;
 
-    static void describe(Describe<ActionButton>& d) {
-        d.field("action", &ActionButton::action).field("focusLost", &ActionButton::focusLost);
-    }
+    static void describe(Describe<ActionButton>& d);
 };
 
 // The window lost focus: everything the devices held is let go, and every reachable ActionButton marked
