@@ -17,7 +17,7 @@ using B = Controls::Binding;
 // with its right stick.
 const Controls::ControlInfo kControls[] = {
     {"accelerate", "Accelerate", Action::Throttle, +1, B{{"up", "w"}, "righttrigger"}},
-    {"reverse", "Brake / reverse", Action::Throttle, -1, B{{"down", "s"}, "lefttrigger"}},
+    {"reverse", "Brake/reverse", Action::Throttle, -1, B{{"down", "s"}, "lefttrigger"}},
     {"steer left", "Steer left", Action::Steer, -1, B{{"left", "a"}, "leftx-"}},
     {"steer right", "Steer right", Action::Steer, +1, B{{"right", "d"}, "leftx+"}},
     {"brake", "Brake", Action::Brake, +1, B{{"space", ""}, "x"}},
@@ -31,10 +31,10 @@ const Controls::ControlInfo kControls[] = {
     {"aim up", "Aim up", Action::AimY, +1, B{{"i", ""}, "righty-"}},
     {"aim down", "Aim down", Action::AimY, -1, B{{"k", ""}, "righty+"}},
     {"fire", "Fire", Action::Fire, +1, B{{"f", ""}, "rightshoulder"}},
-    {"enter", "Enter / leave car", Action::Enter, +1, B{{"e", ""}, "y"}},
+    {"enter", "Enter/leave car", Action::Enter, +1, B{{"e", ""}, "y"}},
     {"stop", "Stop the car", Action::Stop, +1, B{{"q", ""}, "leftshoulder"}},
     {"camera", "Camera", Action::Camera, +1, B{{"c", ""}, "back"}},
-    {"pause", "Pause / back", Action::Pause, +1, B{{"escape", ""}, "start"}},
+    {"pause", "Pause/back", Action::Pause, +1, B{{"escape", ""}, "start"}},
 };
 
 // Key names as SDL spells them, lowercased. One-character keys are stored under their own code; the
