@@ -59,8 +59,7 @@ public:
         bool operator==(const Binding&) const = default;
     };
     struct ControlInfo {
-        std::string_view name;   // "accelerate", "steer left", ...
-        std::string_view label;  // what the settings page shows: "Accelerate", "Steer left"
+        std::string_view name;  // "accelerate", "steer left", ...
         Action action;
         float sign;              // +1 or -1 (button actions: +1)
         Binding defaults;

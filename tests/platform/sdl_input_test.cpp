@@ -258,7 +258,37 @@ TEST_F(SdlInputTest, ABindingChosenOnTheControlsPageOutlivesTheProcessSettingsSt
     std::filesystem::create_directories(dir);
     const std::string prefs = (dir / "prefs.db").string();
     startGame(prefs, {"pref FIRSTTIMEOPENING 0", "pref ConsentSet 1", "start 0", "frames 1", "press BtnSetting",
-                      "frames 1", "press ControlsBtn", "frames 1"});
+                      "frames 1"});
+    // The mouse held on a slider of the settings drags it: its value follows the pointer.
+    const glm::vec2 slider = centreOf("MusicSlider");
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.x = static_cast<int>(slider.x);
+    press.button.y = static_cast<int>(slider.y);
+    SDL_PushEvent(&press);
+    SDL_Event drag{};
+    drag.type = SDL_MOUSEMOTION;
+    drag.motion.state = SDL_BUTTON_LMASK;
+    drag.motion.x = static_cast<int>(slider.x) + 2000;  // far right: the slider's top
+    drag.motion.y = static_cast<int>(slider.y);
+    SDL_PushEvent(&drag);
+    frame();
+    session->command("expect prop MusicSlider Slider.value 0");
+    drag.motion.x = static_cast<int>(slider.x) - 2000;
+    SDL_PushEvent(&drag);
+    frame();
+    session->command("expect prop MusicSlider Slider.value -80");
+    SDL_Event release = press;
+    release.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&release);
+    drag.motion.state = 0;
+    drag.motion.x = static_cast<int>(slider.x);
+    SDL_PushEvent(&drag);
+    frame();
+    session->command("expect prop MusicSlider Slider.value -80");  // let go: moving the mouse does nothing
+    session->command("press ControlsBtn");
+    frame();
     // The mouse on the accelerate row's key, then the key the player wants: G.
     SDL_Event click{};
     click.type = SDL_MOUSEBUTTONDOWN;
@@ -277,6 +307,8 @@ TEST_F(SdlInputTest, ABindingChosenOnTheControlsPageOutlivesTheProcessSettingsSt
     SDL_PushEvent(&quit);
     frame();
     EXPECT_FALSE(open);
+    EXPECT_EQ(session->tally().failed, 0);
+    EXPECT_EQ(session->tally().passed, 4);
 
     // A new process state on the same settings file: G accelerates.
     startGame(prefs, {"start 2"});
