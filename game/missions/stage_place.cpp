@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/object_store.h"
 #include "engine/kits/path/waypoint_mover.h"
 
 namespace game {
