@@ -395,6 +395,23 @@ private:
                     if (auto f = numbers<3>(v)) return Value{kind, glm::vec3((*f)[0], (*f)[1], (*f)[2])};
                 } else if (kind == ValueKind::Color && v.size() == 4) {
                     if (auto f = numbers<4>(v)) return Value{kind, Color((*f)[0], (*f)[1], (*f)[2], (*f)[3])};
+                } else if (kind == ValueKind::ColorList) {  // a renderer's materials, in every scene object
+                    std::vector<Color> colours;
+                    colours.reserve(v.size());
+                    for (json::Value e : v) {
+                        auto f = e.isArray() && e.size() == 4 ? numbers<4>(e) : std::nullopt;
+                        if (!f) break;
+                        colours.emplace_back((*f)[0], (*f)[1], (*f)[2], (*f)[3]);
+                    }
+                    if (colours.size() == v.size()) return Value{kind, std::move(colours)};
+                } else if (kind == ValueKind::StringList) {
+                    std::vector<std::string> strings;
+                    strings.reserve(v.size());
+                    for (json::Value e : v) {
+                        if (!e.isString()) break;
+                        strings.emplace_back(e.asString());
+                    }
+                    if (strings.size() == v.size()) return Value{kind, std::move(strings)};
                 }
                 break;
             default:
