@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "engine/kits/ui/button.h"
+#include "engine/kits/ui/slider.h"
+#include "engine/kits/ui/toggle.h"
 #include "engine/scene/scene_manager.h"
 
 namespace patrol {
@@ -58,46 +61,27 @@ void GameWindow::ensureScreen() {
 
 void GameWindow::handle(const engine::sdl::WindowEvent& e) {
     ensureScreen();
-<<<<<<< HEAD
-    if (e.kind == engine::sdl::WindowEvent::Kind::Key) {
+    using Kind = engine::sdl::WindowEvent::Kind;
+    if (e.kind == Kind::Key) {
         if (e.key == "f11" && e.down) window_->toggleFullscreen();
         return;
-=======
-    switch (e.kind) {
-        case Kind::Quit: quit_ = true; break;
-        case Kind::Resized: break;
-        case Kind::PointerDown: {
-            engine::InterfaceLayout layout = screen_->layout();
-            engine::Component* hit = engine::tapAt(layout, e.point);
-            dragging_ = dynamic_cast<engine::Slider*>(hit) ? hit->id() : engine::SlotId{};
-            if (hit && onControl) onControl(*hit);
-            break;
-        }
-        case Kind::PointerMove:
-            if (engine::Component* held = world().objects().component(dragging_); held && e.down) {
-                engine::InterfaceLayout layout = screen_->layout();
-                engine::dragSlider(layout, *held, e.point);
-                if (onControl) onControl(*held);
-            }
-            break;
-        case Kind::PointerUp: dragging_ = {}; break;
-        case Kind::Key:
-            if (e.key == "f11") {
-                if (e.down) window_->toggleFullscreen();
-            } else {
-                world().input().setKey(e.key, e.down);  // names the game does not use are ignored
-                if (e.key == "escape" && e.down) {
-                    engine::InterfaceLayout layout = screen_->layout();
-                    if (auto* b = dynamic_cast<engine::Button*>(engine::cancelButton(layout))) {
-                        b->press();
-                        if (onControl) onControl(*b);
-                    }
-                }
-            }
-            break;
->>>>>>> bot17
     }
+    // A recording is told of the button, toggle or slider a finger acted on (after it acted).
+    engine::Component* control = nullptr;
+    if (onControl && e.kind == Kind::PointerDown) {
+        engine::Component* hit = engine::routeTouch(screen_->layout(), e.point);
+        if (dynamic_cast<engine::Button*>(hit) || dynamic_cast<engine::Toggle*>(hit) ||
+            dynamic_cast<engine::Slider*>(hit))
+            control = hit;
+        dragging_ = dynamic_cast<engine::Slider*>(hit) ? hit->id() : engine::SlotId{};
+    } else if (onControl && e.kind == Kind::PointerMove && e.down) {
+        control = world().objects().component(dragging_);
+    } else if (e.kind == Kind::PointerUp) {
+        dragging_ = {};
+    }
+    const engine::SlotId acted = control ? control->id() : engine::SlotId{};
     if (!windowInput_.handle(world(), e, [this] { return screen_->layout(); })) quit_ = true;
+    if (engine::Component* c = world().objects().component(acted); c && onControl) onControl(*c);
 }
 
 bool GameWindow::pump() {
