@@ -198,7 +198,7 @@ void ReplayRecorder::control(Session&, const engine::Component& c) {
 
 void ReplayRecorder::ad(const std::string& answer) { line("ad " + answer); }
 
-void ReplayRecorder::frame(const engine::Input& input, double dt) {
+void ReplayRecorder::frame(const engine::Input& input, double dt, const std::vector<engine::Touch>& touches) {
     std::string text = fmt::format("f {:a}", dt);
     for (size_t i = 0; i < kActions; ++i) {
         const auto a = static_cast<engine::Action>(i);
@@ -216,6 +216,9 @@ void ReplayRecorder::frame(const engine::Input& input, double dt) {
         if (!seq.empty()) text += fmt::format(" key:{}={}", keyNames[i], sequenceText(seq));
         keys_[i] = held;
     }
+    for (const engine::Touch& t : touches)
+        text += fmt::format(" t:{}:{}:{}:{}:{}:{}", t.fingerId, static_cast<int>(t.phase), floatText(t.position.x),
+                            floatText(t.position.y), floatText(t.delta.x), floatText(t.delta.y));
     line(text);
 }
 
@@ -227,14 +230,16 @@ void ReplayRecorder::end(uint64_t hash) {
 // ---- hosts ----------------------------------------------------------------------------------------
 
 bool PlayHost::frame(double dt) {
-    if (!alive()) return false;
+    if (!alive() || !beforeFrame()) return false;
     engine::World& w = session().app();
     const double scale = w.clock().timeScale();
+    std::vector<engine::Touch> touches;
+    if (recorder_) touches = engine::TouchScreen::of(w).touches;
     if (!runFrame(dt)) return false;
     gameSeconds_ += dt * scale;
     realSeconds_ += dt;
     ++frames_;
-    if (recorder_) recorder_->frame(session().app().input(), dt);
+    if (recorder_) recorder_->frame(session().app().input(), dt, touches);
     return true;
 }
 
@@ -411,6 +416,7 @@ namespace {
 
 struct FrameInput {
     double dt = 0;
+    std::vector<engine::Touch> touches;
     std::vector<std::pair<engine::Action, std::vector<float>>> actions;
     std::vector<std::pair<engine::Key, std::vector<float>>> keys;
 };
@@ -428,6 +434,19 @@ bool parseFrame(const std::vector<std::string>& w, FrameInput& f, std::string& e
     }
     for (size_t i = 2; i < w.size(); ++i) {
         const std::string& tok = w[i];
+        if (tok.rfind("t:", 0) == 0) {
+            engine::Touch t;
+            int phase = 0;
+            if (std::sscanf(tok.c_str(), "t:%d:%d:%f:%f:%f:%f", &t.fingerId, &phase, &t.position.x, &t.position.y,
+                            &t.delta.x, &t.delta.y) != 6 ||
+                phase < 0 || phase > 4) {
+                error = fmt::format("\"{}\" is not a touch (t:FINGER:PHASE:X:Y:DX:DY)", tok);
+                return false;
+            }
+            t.phase = static_cast<engine::TouchPhase>(phase);
+            f.touches.push_back(t);
+            continue;
+        }
         size_t eq = tok.find('=');
         if (eq == std::string::npos) {
             error = fmt::format("\"{}\" is not NAME=VALUES", tok);
@@ -466,7 +485,8 @@ bool parseFrame(const std::vector<std::string>& w, FrameInput& f, std::string& e
 
 }  // namespace
 
-bool applyFrameLine(const std::vector<std::string>& words, engine::Input& in, double& dt, std::string& error) {
+bool applyFrameLine(const std::vector<std::string>& words, engine::Input& in, double& dt, std::string& error,
+                    std::vector<engine::Touch>* touches) {
     FrameInput f;
     if (!parseFrame(words, f, error)) return false;
     for (auto& [a, values] : f.actions)
@@ -477,6 +497,7 @@ bool applyFrameLine(const std::vector<std::string>& words, engine::Input& in, do
             }
     for (auto& [key, values] : f.keys)
         for (float v : values) in.setKey(key, v != 0.f);
+    if (touches) *touches = std::move(f.touches);
     dt = f.dt;
     return true;
 }
@@ -526,7 +547,10 @@ ReplayOutcome playReplay(PlayHost& host, const Replay& replay) {
             } else if (k == "f") {
                 double dt = 0;
                 std::string why;
-                if (!applyFrameLine(w, s.app().input(), dt, why)) return fail(l, why);
+                std::vector<engine::Touch> touches;
+                if (!applyFrameLine(w, s.app().input(), dt, why, &touches)) return fail(l, why);
+                // The fingers on the rig's screen are the recording's alone in a replay.
+                engine::TouchScreen::of(s.app()).touches = std::move(touches);
                 if (!host.frame(dt)) return fail(l, "the window was closed");
                 ++out.frames;
             }

@@ -17,11 +17,12 @@
 //                                   scenario language's A/B/C path of its object)
 //   ad close|watch|skip|click-interstitial|click-banner
 //                                   the player's answer to a full-screen ad or the banner
-//   f DT [NAME=V[,V...] ...]        one frame of DT real seconds (hexadecimal float, exact), with the
+//   f DT [NAME=V[,V...] ...] [t:...] one frame of DT real seconds (hexadecimal float, exact), with the
 //                                   controls layer's actions and keys that changed since the frame before:
 //                                   each is the sequence of values the device set before the frame (a
 //                                   button pressed and let go between two frames is 1,0); keys are
-//                                   key:NAME
+//                                   key:NAME; and the fingers on the rig's touch screen in that frame,
+//                                   t:FINGER:PHASE:X:Y:DX:DY each (PHASE 0 began … 4 cancelled)
 //   end HASH                        the end-state hash the recording ended with
 // Lines before a frame happened before it. Words are separated by blanks; PATH may be written in
 // double quotes (the scenario language's words).
@@ -43,6 +44,7 @@
 #include <vector>
 
 #include "app/scenario/session.h"
+#include "engine/kits/rig/touch_input.h"
 #include "engine/kits/ui/interface_layout.h"
 #include "engine/platform/input.h"
 #include "engine/platform/prefs.h"
@@ -72,8 +74,9 @@ public:
     // A control that a tap reached, after it acted (its object's path, and a toggle's or slider's value).
     void control(Session& session, const engine::Component& control);
     void ad(const std::string& answer);
-    // After a frame of `dt` seconds: the actions and keys its snapshot saw.
-    void frame(const engine::Input& input, double dt);
+    // After a frame of `dt` seconds: the actions and keys its snapshot saw, and the touches on the rig's
+    // touch screen it ran with (taken before it ran).
+    void frame(const engine::Input& input, double dt, const std::vector<engine::Touch>& touches = {});
     void end(uint64_t hash);
     // False once a write failed (the disk is full): the recording is not to be trusted.
     bool good() const { return good_; }
@@ -102,6 +105,8 @@ public:
     virtual glm::vec2 screenSize() = 0;
     // False once the player closed the window.
     virtual bool alive() { return true; }
+    // Before a frame: what the devices did since the last one (the window's events). False: closed.
+    virtual bool beforeFrame() { return true; }
 
     // One frame of `dt` real seconds (recorded). False when it could not run (the window closed).
     bool frame(double dt);
@@ -168,7 +173,9 @@ std::optional<Replay> readReplay(const std::string& path, std::string& error);
 
 // Sets on `input` what a recorded frame line ("f DT NAME=V,…") says the devices set before that frame, and
 // its length into `dt`. False with `error` for a line that does not read.
-bool applyFrameLine(const std::vector<std::string>& words, engine::Input& input, double& dt, std::string& error);
+// The touches of the line go into `touches` when it is given.
+bool applyFrameLine(const std::vector<std::string>& words, engine::Input& input, double& dt, std::string& error,
+                    std::vector<engine::Touch>* touches = nullptr);
 
 // The session setup a recording starts from: seed, network, stored settings (the session must have no
 // run yet).

@@ -25,19 +25,21 @@ public:
     engine::InterfaceLayout layout() override { return game_.currentScreen().layout(); }
     glm::vec2 screenSize() override { return glm::vec2(game_.window().drawableSize()); }
     bool alive() override { return !game_.quit(); }
+    bool beforeFrame() override {
+        start_ = std::chrono::steady_clock::now();
+        return game_.pump();
+    }
 
 protected:
     bool runFrame(double dt) override {
-        using Clock = std::chrono::steady_clock;
-        const auto start = Clock::now();
-        if (!game_.pump()) return false;
         game_.frame(dt);
-        std::this_thread::sleep_until(start + std::chrono::duration<double>(dt));
+        std::this_thread::sleep_until(start_ + std::chrono::duration<double>(dt));
         return true;
     }
 
 private:
     GameWindow& game_;
+    std::chrono::steady_clock::time_point start_;
 };
 
 std::unique_ptr<GameWindow> openWindow(const CommandContext& ctx, uint32_t seed,

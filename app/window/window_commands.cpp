@@ -113,8 +113,10 @@ int play(const CommandContext& ctx, const Common& common, int width, int height,
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
         dt = std::clamp(dt, 0.0, 0.1);  // a stall plays as a long frame, not as a jump
+        std::vector<engine::Touch> touches;
+        if (recorder.isOpen()) touches = engine::TouchScreen::of(game->world()).touches;
         game->frame(dt);
-        if (recorder.isOpen()) recorder.frame(game->world().input(), dt);
+        if (recorder.isOpen()) recorder.frame(game->world().input(), dt, touches);
     }
     if (recorder.isOpen()) {
         const uint64_t hash = endStateHash(game->session());

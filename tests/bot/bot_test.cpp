@@ -155,7 +155,7 @@ TEST(BotReplay, RecordingsOfOtherContentOrInBadShapeAreRefusedWithTheLine) {
     std::filesystem::remove(path);
 }
 
-TEST(BotReplay, ButtonPressesBetweenFramesSurviveTheRecording) {
+TEST(BotReplay, ButtonPressesBetweenFramesAndFingersSurviveTheRecording) {
     // What a device did between two frames, as the snapshot saw it, and as the recording gives it back.
     struct Case {
         std::vector<float> before, between;
@@ -182,7 +182,10 @@ TEST(BotReplay, ButtonPressesBetweenFramesSurviveTheRecording) {
             original.setKey(engine::Key::Left, v != 0.f);
         }
         original.beginFrame();
-        recorder.frame(original, 1.0 / 60.0);
+        // The fingers on the rig's touch screen in that frame go with it.
+        const std::vector<engine::Touch> fingers{{3, {0.25f, 0.5f}, {0.f, 0.f}, engine::TouchPhase::Began},
+                                                 {7, {0.8f, 0.125f}, {0.01f, -0.02f}, engine::TouchPhase::Moved}};
+        recorder.frame(original, 1.0 / 60.0, fingers);
         recorder.end(0);
         auto r = readReplay(path, error);
         ASSERT_TRUE(!r) << "no content line";
@@ -194,10 +197,20 @@ TEST(BotReplay, ButtonPressesBetweenFramesSurviveTheRecording) {
             std::istringstream ws(line);
             for (std::string w; ws >> w;) words.push_back(w);
             double dt = 0;
-            ASSERT_TRUE(applyFrameLine(words, replayed, dt, error)) << error;
+            std::vector<engine::Touch> touches;
+            ASSERT_TRUE(applyFrameLine(words, replayed, dt, error, &touches)) << error;
             EXPECT_DOUBLE_EQ(dt, 1.0 / 60.0);
             replayed.beginFrame();
             ++frame;
+            if (frame == 2) {
+                ASSERT_EQ(touches.size(), 2u);
+                EXPECT_EQ(touches[1].fingerId, 7);
+                EXPECT_EQ(touches[1].phase, engine::TouchPhase::Moved);
+                EXPECT_EQ(touches[1].position, glm::vec2(0.8f, 0.125f));
+                EXPECT_EQ(touches[1].delta, glm::vec2(0.01f, -0.02f));
+            } else {
+                EXPECT_TRUE(touches.empty());
+            }
         }
         ASSERT_EQ(frame, 2);
         for (auto a : {engine::Action::Fire}) {
