@@ -2,9 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "engine/kits/ui/button.h"
-#include "engine/kits/ui/slider.h"
-#include "engine/kits/ui/toggle.h"
 #include "engine/scene/scene_manager.h"
 
 namespace patrol {
@@ -61,27 +58,11 @@ void GameWindow::ensureScreen() {
 
 void GameWindow::handle(const engine::sdl::WindowEvent& e) {
     ensureScreen();
-    using Kind = engine::sdl::WindowEvent::Kind;
-    if (e.kind == Kind::Key) {
+    if (e.kind == engine::sdl::WindowEvent::Kind::Key) {
         if (e.key == "f11" && e.down) window_->toggleFullscreen();
         return;
     }
-    // A recording is told of the button, toggle or slider a finger acted on (after it acted).
-    engine::Component* control = nullptr;
-    if (onControl && e.kind == Kind::PointerDown) {
-        engine::Component* hit = engine::routeTouch(screen_->layout(), e.point);
-        if (dynamic_cast<engine::Button*>(hit) || dynamic_cast<engine::Toggle*>(hit) ||
-            dynamic_cast<engine::Slider*>(hit))
-            control = hit;
-        dragging_ = dynamic_cast<engine::Slider*>(hit) ? hit->id() : engine::SlotId{};
-    } else if (onControl && e.kind == Kind::PointerMove && e.down) {
-        control = world().objects().component(dragging_);
-    } else if (e.kind == Kind::PointerUp) {
-        dragging_ = {};
-    }
-    const engine::SlotId acted = control ? control->id() : engine::SlotId{};
-    if (!windowInput_.handle(world(), e, [this] { return screen_->layout(); })) quit_ = true;
-    if (engine::Component* c = world().objects().component(acted); c && onControl) onControl(*c);
+    if (!windowInput_.handle(world(), e, [this] { return screen_->layout(); }, onControl)) quit_ = true;
 }
 
 bool GameWindow::pump() {

@@ -57,7 +57,7 @@ public:
         ensureScreen();
         return *screen_;
     }
-    // Told of every button, toggle or slider a click or a drag made act, after it acted (recordings).
+    // Told of every on-screen control a click, a drag or Esc made act, after it acted (recordings).
     std::function<void(engine::Component&)> onControl;
     engine::sdl::SdlWindow& window() { return *window_; }
     engine::gl::GlRenderBackend& gl() { return *gl_; }
@@ -75,7 +75,6 @@ private:
     std::unique_ptr<Session> session_;
     std::unique_ptr<engine::Screen> screen_;
     engine::World* screenWorld_ = nullptr;
-    engine::SlotId dragging_;  // the slider a finger holds, for onControl
     bool quit_ = false;
 };
 
