@@ -58,46 +58,11 @@ void GameWindow::ensureScreen() {
 
 void GameWindow::handle(const engine::sdl::WindowEvent& e) {
     ensureScreen();
-<<<<<<< HEAD
     if (e.kind == engine::sdl::WindowEvent::Kind::Key) {
         if (e.key == "f11" && e.down) window_->toggleFullscreen();
         return;
-=======
-    switch (e.kind) {
-        case Kind::Quit: quit_ = true; break;
-        case Kind::Resized: break;
-        case Kind::PointerDown: {
-            engine::InterfaceLayout layout = screen_->layout();
-            engine::Component* hit = engine::tapAt(layout, e.point);
-            dragging_ = dynamic_cast<engine::Slider*>(hit) ? hit->id() : engine::SlotId{};
-            if (hit && onControl) onControl(*hit);
-            break;
-        }
-        case Kind::PointerMove:
-            if (engine::Component* held = world().objects().component(dragging_); held && e.down) {
-                engine::InterfaceLayout layout = screen_->layout();
-                engine::dragSlider(layout, *held, e.point);
-                if (onControl) onControl(*held);
-            }
-            break;
-        case Kind::PointerUp: dragging_ = {}; break;
-        case Kind::Key:
-            if (e.key == "f11") {
-                if (e.down) window_->toggleFullscreen();
-            } else {
-                world().input().setKey(e.key, e.down);  // names the game does not use are ignored
-                if (e.key == "escape" && e.down) {
-                    engine::InterfaceLayout layout = screen_->layout();
-                    if (auto* b = dynamic_cast<engine::Button*>(engine::cancelButton(layout))) {
-                        b->press();
-                        if (onControl) onControl(*b);
-                    }
-                }
-            }
-            break;
->>>>>>> bot17
     }
-    if (!windowInput_.handle(world(), e, [this] { return screen_->layout(); })) quit_ = true;
+    if (!windowInput_.handle(world(), e, [this] { return screen_->layout(); }, onControl)) quit_ = true;
 }
 
 bool GameWindow::pump() {

@@ -5,17 +5,21 @@
 
 namespace patrol {
 
-bool WindowInput::handle(engine::World& world, const engine::sdl::WindowEvent& e, const Layout& layout) {
+bool WindowInput::handle(engine::World& world, const engine::sdl::WindowEvent& e, const Layout& layout,
+                         const OnControl& onControl) {
     using Kind = engine::sdl::WindowEvent::Kind;
+    auto told = [&](engine::Component* c) {
+        if (c && onControl) onControl(*c);
+    };
     switch (e.kind) {
         case Kind::Quit: return false;
         case Kind::FocusLost:
             router_.clear(world);
             engine::loseFocus(world);
             break;
-        case Kind::PointerDown: router_.down(world, layout(), e.finger, e.point); break;
+        case Kind::PointerDown: told(router_.down(world, layout(), e.finger, e.point)); break;
         case Kind::PointerMove:
-            if (e.down) router_.move(world, layout(), e.finger, e.point);
+            if (e.down) told(router_.move(world, layout(), e.finger, e.point));
             break;
         case Kind::PointerUp: router_.up(world, e.finger); break;
         case Kind::Resized:
