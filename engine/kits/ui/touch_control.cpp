@@ -167,10 +167,9 @@ Component* TouchRouter::down(World& world, const InterfaceLayout& layout, int fi
     }
     auto* control = dynamic_cast<TouchControl*>(hit);
     if (!control) {
-        Component* acted = tapAt(layout, point);
+        Component* tapped = tapAt(layout, point);
         if (dynamic_cast<Slider*>(hit)) held_[finger] = Held{hit->id()};
-        // Looked up again: the tap may have destroyed what it reached.
-        return acted && world.objects().component(acted->id()) == acted ? acted : nullptr;
+        return tapped;
     }
     const auto action = Input::actionByName(control->action);
     if (!action) return nullptr;
@@ -203,7 +202,7 @@ Component* TouchRouter::move(World& world, const InterfaceLayout& layout, int fi
     if (!c) return nullptr;
     if (dynamic_cast<Slider*>(c)) {
         dragSlider(layout, *c, point);
-        return world.objects().component(it->second.control);
+        return c;
     }
     auto* control = dynamic_cast<TouchControl*>(c);
     if (!control || !control->wheel) return nullptr;

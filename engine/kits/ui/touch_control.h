@@ -85,8 +85,8 @@ class TouchRouter {
 public:
     static constexpr int kMouse = -1;  // the mouse's finger id
 
-    // A finger (or the mouse) went down / moved / lifted at a point in pixels of the drawable. down()
-    // returns the Button, Toggle or Slider its tap made act, move() the Slider it dragged (else null).
+    // A finger (or the mouse) went down / moved / lifted at a point in pixels of the drawable. down and
+    // move return the button, toggle or slider they acted on (a recording notes it), else nullptr.
     Component* down(World& world, const InterfaceLayout& layout, int finger, glm::vec2 point);
     Component* move(World& world, const InterfaceLayout& layout, int finger, glm::vec2 point);
     void up(World& world, int finger);
