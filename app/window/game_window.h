@@ -57,7 +57,8 @@ public:
         ensureScreen();
         return *screen_;
     }
-    // Told of every on-screen control a click, a drag or Esc made act, after it acted (recordings).
+    // Told of every on-screen button, toggle or slider a click, a tap or a drag made act, after it acted
+    // (recordings; what keys and controllers do, Esc included, reaches the game as actions).
     std::function<void(engine::Component&)> onControl;
     engine::sdl::SdlWindow& window() { return *window_; }
     engine::gl::GlRenderBackend& gl() { return *gl_; }
