@@ -12,6 +12,7 @@
 //
 // Sizes must be above 0 and the object's scale must have no zero axis: `patrol check` names a collider
 // that breaks this (problems()), and the physics step leaves it out with an error line.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
 #include <utility>
@@ -57,6 +58,10 @@ private:
     }
     bool seenTrigger_ = false;
     glm::vec3 seenCenter_{0.f};
+    // On another object than its body's: that object's pose version when the shape was last placed,
+    // and whether its world matrix was up to date then (see the physics step's bodies).
+    uint32_t seenPoseVersion_ = 0;
+    bool seenPoseSure_ = false;
 };
 
 class BoxCollider : public Collider {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <functional>
 
 namespace engine {
@@ -61,11 +62,13 @@ struct BulletBackend::Body {
 };
 
 struct BulletBackend::Motion {
+    BodyId id;
     btRigidBody* rigid;
     btCollisionObject* triggers;  // the body's triggers, when it has any
     bool dynamic;
-    float drag, angularDrag;
-    btVector3 v0{0, 0, 0}, w0{0, 0, 0};  // before the step: what contacts it finds are measured with
+    // Its velocities before a step, what the contacts that step finds are measured with: two slots, one
+    // for the step under way and one filled for the next (see pre_).
+    btVector3 v0[2] = {{0, 0, 0}, {0, 0, 0}}, w0[2] = {{0, 0, 0}, {0, 0, 0}};
 };
 
 // Which pairs of objects Bullet may look at, by the rules in backend.h.
@@ -212,6 +215,7 @@ void BulletBackend::build(Body& b) {
     rigid->setAngularFactor(factor(b.props.freezeRotation));
     tag(*rigid, b.solid);
     b.solid.object = std::move(rigid);
+    damp(b);
 
     if (std::any_of(b.shapes.begin(), b.shapes.end(), [](const Shape& s) { return s.isTrigger; })) {
         makePart(b.triggers, b.shapes, true, isStatic);
@@ -227,6 +231,17 @@ void BulletBackend::build(Body& b) {
         b.triggers.object = std::move(object);
     }
     movingStale_ = true;
+}
+
+// Bullet damps a velocity by (1 - damping)^dt each step; the damping that makes that 1 - drag × dt for
+// the step length in use.
+void BulletBackend::damp(Body& b) const {
+    if (b.props.type != BodyType::Dynamic || !(dampedFor_ > 0.f)) return;
+    auto damping = [dt = dampedFor_](float drag) {
+        const float left = std::max(0.f, 1.f - drag * dt);  // of the velocity after one step
+        return drag > 0.f ? 1.f - std::pow(left, 1.f / dt) : 0.f;
+    };
+    b.rigid()->setDamping(damping(b.props.drag), damping(b.props.angularDrag));
 }
 
 void BulletBackend::unbuild(Body& b) {
@@ -285,13 +300,20 @@ void BulletBackend::destroyBody(BodyId id) {
 void BulletBackend::listMoving() {
     movingStale_ = false;
     moving_.clear();
+    kinematic_.clear();
     for (auto& b : bodies_) {
         if (!b) continue;
         b->motion = -1;
         if (b->props.type == BodyType::Static) continue;
         b->motion = int(moving_.size());
-        moving_.push_back(Motion{b->rigid(), b->triggers.object.get(), b->props.type == BodyType::Dynamic,
-                                 b->props.drag, b->props.angularDrag});
+        Motion& m = moving_.emplace_back(
+            Motion{b->id, b->rigid(), b->triggers.object.get(), b->props.type == BodyType::Dynamic});
+        if (!m.dynamic) {
+            kinematic_.push_back(b->motion);
+        } else if (m.rigid->isActive()) {
+            m.v0[pre_] = m.rigid->getLinearVelocity();
+            m.w0[pre_] = m.rigid->getAngularVelocity();
+        }
     }
 }
 
@@ -356,6 +378,10 @@ void BulletBackend::setVelocity(BodyId id, glm::vec3 linear, glm::vec3 angular) 
     r->setLinearVelocity(bt(linear) * r->getLinearFactor());
     r->setAngularVelocity(bt(angular) * r->getAngularFactor());
     r->activate(true);
+    if (!movingStale_ && b.motion >= 0) {
+        moving_[size_t(b.motion)].v0[pre_] = r->getLinearVelocity();
+        moving_[size_t(b.motion)].w0[pre_] = r->getAngularVelocity();
+    }
 }
 
 bool BulletBackend::moving(BodyId id) const {
@@ -425,31 +451,39 @@ void BulletBackend::refreshAabbs() const {
 void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
     refreshAabbs();
     if (movingStale_) listMoving();
-    for (Motion& m : moving_) {
-        btRigidBody* r = m.rigid;
-        if (m.dynamic) {
-            if (!r->isActive()) {  // asleep: still
-                m.v0 = m.w0 = btVector3(0, 0, 0);
-                continue;
-            }
-            if (m.drag > 0.f) r->setLinearVelocity(r->getLinearVelocity() * std::max(0.f, 1.f - m.drag * dt));
-            if (m.angularDrag > 0.f)
-                r->setAngularVelocity(r->getAngularVelocity() * std::max(0.f, 1.f - m.angularDrag * dt));
-            m.v0 = r->getLinearVelocity();
-            m.w0 = r->getAngularVelocity();
-        } else {
-            m.v0 = (r->getWorldTransform().getOrigin() - r->getInterpolationWorldTransform().getOrigin()) / dt;
-            m.w0 = btVector3(0, 0, 0);
-        }
+    if (dt != dampedFor_) {  // a new step length: the damping that makes the drags of it
+        dampedFor_ = dt;
+        for (auto& b : bodies_)
+            if (b) damp(*b);
+    }
+    // The dynamic bodies' velocities before this step were noted after the last one (and by
+    // setVelocity since); a kinematic body's is how far setPose moved it.
+    const int now = pre_;
+    pre_ ^= 1;
+    for (int k : kinematic_) {
+        Motion& m = moving_[size_t(k)];
+        const btRigidBody* r = m.rigid;
+        m.v0[now] = (r->getWorldTransform().getOrigin() - r->getInterpolationWorldTransform().getOrigin()) / dt;
+        m.w0[now] = btVector3(0, 0, 0);
     }
 
     world_->stepSimulation(dt, 0, dt);
 
-    for (Motion& m : moving_)
-        if (m.triggers && m.dynamic) {
+    moved_.clear();
+    for (Motion& m : moving_) {
+        if (!m.dynamic) continue;
+        if (!m.rigid->isActive()) {  // asleep: still when the next step begins
+            m.v0[pre_] = m.w0[pre_] = btVector3(0, 0, 0);
+            continue;
+        }
+        m.v0[pre_] = m.rigid->getLinearVelocity();
+        m.w0[pre_] = m.rigid->getAngularVelocity();
+        moved_.push_back(m.id);
+        if (m.triggers) {
             m.triggers->setWorldTransform(m.rigid->getWorldTransform());
             world_->updateSingleAabb(m.triggers);
         }
+    }
 
     reports.insert(reports.end(), pendingEnds_.begin(), pendingEnds_.end());
     pendingEnds_.clear();
@@ -458,8 +492,16 @@ void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
     // shapes); sorted and merged with what touched before.
     touching_.clear();
     const int manifolds = dispatcher_->getNumManifolds();
+    btPersistentManifold* const* all = dispatcher_->getInternalManifoldPointer();
     for (int i = 0; i < manifolds; ++i) {
-        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        // The manifolds are large and the step has long left them behind in the cache: ask for the two
+        // lines read of each (its bodies and count, and its first point) a few manifolds ahead.
+        if (i + 6 < manifolds) {
+            const btPersistentManifold* ahead = all[i + 6];
+            __builtin_prefetch(&ahead->m_companionIdA);
+            __builtin_prefetch(&ahead->getContactPoint(0).m_distance1);
+        }
+        btPersistentManifold* m = all[i];
         const int points = m->getNumContacts();
         if (points == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
@@ -543,7 +585,7 @@ void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
             auto velocityAt = [&](const Body& b, const btCollisionObject* o) {
                 if (b.motion < 0) return btVector3(0, 0, 0);  // static
                 const Motion& m = moving_[size_t(b.motion)];
-                return m.v0 + m.w0.cross(at - o->getWorldTransform().getOrigin());
+                return m.v0[now] + m.w0[now].cross(at - o->getWorldTransform().getOrigin());
             };
             r.point = gl(at);
             r.normal = gl(pt.m_normalWorldOnB);
