@@ -41,6 +41,13 @@ protected:
     // Whether the sizes changed since the last call (the physics step's cheap test before it rebuilds a
     // shape); each kind compares its own.
     virtual bool sizesChanged() = 0;
+    // Notes `now` in `seen` when they differ, and says whether they did.
+    template <class T>
+    static bool noteChange(T& seen, const T& now) {
+        if (seen == now) return false;
+        seen = now;
+        return true;
+    }
 
     template <class T>
     static void describeShared(Describe<T>& d) {
@@ -49,12 +56,14 @@ protected:
 
 private:
     friend class Physics;
+    // Notes what it has only when that changed: the step asks every collider, and a record left
+    // unwritten stays clean in the cache.
     bool fieldsChanged() {
         const bool sizes = sizesChanged();
-        const bool changed = sizes || isTrigger != seenTrigger_ || center != seenCenter_;
+        if (!sizes && isTrigger == seenTrigger_ && center == seenCenter_) return false;
         seenTrigger_ = isTrigger;
         seenCenter_ = center;
-        return changed;
+        return true;
     }
     bool seenTrigger_ = false;
     glm::vec3 seenCenter_{0.f};
@@ -77,7 +86,7 @@ public:
     }
 
 protected:
-    bool sizesChanged() override { return std::exchange(seen_, size) != size; }
+    bool sizesChanged() override { return noteChange(seen_, size); }
 
 private:
     glm::vec3 seen_{0.f};
@@ -97,7 +106,7 @@ public:
     }
 
 protected:
-    bool sizesChanged() override { return std::exchange(seen_, radius) != radius; }
+    bool sizesChanged() override { return noteChange(seen_, radius); }
 
 private:
     float seen_ = 0.f;
@@ -124,8 +133,7 @@ public:
 
 protected:
     bool sizesChanged() override {
-        const glm::vec3 now{radius, height, float(direction)};
-        return std::exchange(seen_, now) != now;
+        return noteChange(seen_, glm::vec3{radius, height, float(direction)});
     }
 
 private:
@@ -151,11 +159,7 @@ public:
     }
 
 protected:
-    bool sizesChanged() override {
-        if (seen_ == mesh) return false;
-        seen_ = mesh;
-        return true;
-    }
+    bool sizesChanged() override { return noteChange(seen_, mesh); }
 
 private:
     std::string seen_;

@@ -334,7 +334,8 @@ void Physics::handOver(bool regrouped) {
         // Each body reads a few scattered records; ask for those of a body a few ahead.
         if (i + 4 < wants_.size()) {
             const Want& ahead = wants_[i + 4];
-            __builtin_prefetch(&ahead.data->localPosition);
+            __builtin_prefetch(&ahead.data->layer);
+            __builtin_prefetch(&ahead.data->localScale);
             __builtin_prefetch(&ahead.data->poseVersion);
             if (ahead.body) {
                 __builtin_prefetch(ahead.body);
@@ -387,8 +388,10 @@ void Physics::handOver(bool regrouped) {
                 continue;
             }
             if (moved) b.seen = pose;
-            if (!same(bodyScale, b.scale)) reshape = true;
-            b.scale = bodyScale;
+            if (!same(bodyScale, b.scale)) {
+                reshape = true;
+                b.scale = bodyScale;
+            }
             // What only code moves (level geometry, kinematic bodies) is looked at again only when its
             // version moves on: bring its world matrix up to date once, so that the version tells.
             // (A dynamic root's pose is written back every step it moves: it is compared instead.)
@@ -434,7 +437,8 @@ void Physics::handOver(bool regrouped) {
             if (c->fieldsChanged()) reshape = true;
             if (c->gameObject() == w.object) continue;
             const ObjectData& cd = *world_.data(c->gameObject().id());
-            if (!c->seenPoseSure_ || cd.poseVersion != c->seenPoseVersion_) reshape = true;
+            if (c->seenPoseSure_ && cd.poseVersion == c->seenPoseVersion_) continue;
+            reshape = true;
             c->seenPoseVersion_ = cd.poseVersion;
             c->seenPoseSure_ = cd.worldValid;
         }
@@ -522,8 +526,12 @@ void Physics::writeBack() {
     // The backend's list of the bodies awake after the step, when it keeps one: the sleeping ones
     // (most of a level at rest) are not even looked at.
     if (const std::vector<BodyId>* moved = backend_->movedBodies()) {
-        for (BodyId id : *moved)
+        for (size_t i = 0; i < moved->size(); ++i) {
+            if (i + 2 < moved->size() && (*moved)[i + 2] <= byId_.size())
+                if (const Body* ahead = byId_[(*moved)[i + 2] - 1]) __builtin_prefetch(ahead);
+            const BodyId id = (*moved)[i];
             if (id <= byId_.size() && byId_[id - 1]) writeBack(*byId_[id - 1]);
+        }
         return;
     }
     for (Body* body : order_)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <functional>
 
 namespace engine {
@@ -32,6 +33,16 @@ glm::quat gl(const btQuaternion& q) {
 }
 
 enum PartKind { Solid = 0, Triggers = 1 };
+
+// Where in a Bullet object the step's walk over the manifolds reads its tags (user index and pointer).
+struct Tags : btCollisionObject {
+    static const char* of(const btCollisionObject* o) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+        return reinterpret_cast<const char*>(o) + offsetof(Tags, m_userIndex);
+#pragma GCC diagnostic pop
+    }
+};
 
 }  // namespace
 
@@ -71,22 +82,38 @@ struct BulletBackend::Motion {
     btVector3 v0[2] = {{0, 0, 0}, {0, 0, 0}}, w0[2] = {{0, 0, 0}, {0, 0, 0}};
 };
 
+// What the broadphase filter needs of an object, in its proxy's filter group: whether it is one of
+// ours (a query's probe is not), its body, layer and type, and whether it holds triggers. The filter
+// then decides from the two proxies alone, without reaching for the objects or the bodies.
+constexpr int kOurs = 1 << 8;
+static int filterGroup(const BulletBackend::Body& b, bool triggers);
+
+struct FilterTags {
+    uint32_t body;  // the low 21 bits of its id
+    int layer, type;
+    bool triggers;
+};
+static FilterTags tagsOf(int group) {
+    const auto g = uint32_t(group);
+    return FilterTags{g >> 10, int(g & 31), int((g >> 5) & 3), ((g >> 7) & 1) != 0};
+}
+
 // Which pairs of objects Bullet may look at, by the rules in backend.h.
 class BulletBackend::Filter final : public btOverlapFilterCallback {
 public:
     explicit Filter(const BulletBackend& owner) : owner_(owner) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
-        auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
-        const int i0 = o0->getUserIndex(), i1 = o1->getUserIndex();
-        if (i0 <= 0 || i1 <= 0) return true;  // a query's probe
-        if (i0 == i1) return false;
-        const Body& a = owner_.body(BodyId(i0));
-        const Body& b = owner_.body(BodyId(i1));
-        if (!owner_.layersCollide(a.props.layer, b.props.layer)) return false;
-        const bool trigger = o0->getUserIndex2() == Triggers || o1->getUserIndex2() == Triggers;
-        if (trigger) return a.props.type != BodyType::Static || b.props.type != BodyType::Static;
-        return a.props.type == BodyType::Dynamic || b.props.type == BodyType::Dynamic;
+        const int g0 = p0->m_collisionFilterGroup, g1 = p1->m_collisionFilterGroup;
+        if (!(g0 & kOurs) || !(g1 & kOurs)) return true;  // a query's probe
+        const FilterTags a = tagsOf(g0), b = tagsOf(g1);
+        if (a.body == b.body &&  // one body, unless two ids 2^21 apart
+            static_cast<btCollisionObject*>(p0->m_clientObject)->getUserIndex() ==
+                static_cast<btCollisionObject*>(p1->m_clientObject)->getUserIndex())
+            return false;
+        if (!owner_.layersCollide(a.layer, b.layer)) return false;
+        constexpr int Static = int(BodyType::Static), Dynamic = int(BodyType::Dynamic);
+        if (a.triggers || b.triggers) return a.type != Static || b.type != Static;
+        return a.type == Dynamic || b.type == Dynamic;
     }
 
 private:
@@ -336,9 +363,15 @@ void BulletBackend::rebuild(Body& b, const std::function<void()>& change) {
 }
 
 void BulletBackend::addToWorld(Body& b) {
-    world_->addRigidBody(b.rigid(), 1, -1);
+    world_->addRigidBody(b.rigid(), filterGroup(b, false), -1);
     if (!b.props.useGravity) b.rigid()->setGravity(btVector3(0, 0, 0));
-    if (b.triggers.object) world_->addCollisionObject(b.triggers.object.get(), 1, -1);
+    if (b.triggers.object) world_->addCollisionObject(b.triggers.object.get(), filterGroup(b, true), -1);
+}
+
+static int filterGroup(const BulletBackend::Body& b, bool triggers) {
+    const uint32_t g = uint32_t(kOurs) | uint32_t(b.props.layer & 31) | uint32_t(b.props.type) << 5 |
+                       uint32_t(triggers) << 7 | (b.id & 0x1fffffu) << 10;
+    return int(g);
 }
 
 void BulletBackend::setShapes(BodyId id, std::vector<Shape> shapes) {
@@ -500,6 +533,11 @@ void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
             const btPersistentManifold* ahead = all[i + 6];
             __builtin_prefetch(&ahead->m_companionIdA);
             __builtin_prefetch(&ahead->getContactPoint(0).m_distance1);
+        }
+        if (i + 3 < manifolds) {  // and the tags of the objects of one whose first line is there by now
+            const btPersistentManifold* ahead = all[i + 3];
+            __builtin_prefetch(Tags::of(ahead->getBody0()));
+            __builtin_prefetch(Tags::of(ahead->getBody1()));
         }
         btPersistentManifold* m = all[i];
         const int points = m->getNumContacts();
