@@ -523,25 +523,30 @@ void Physics::handOver(bool regrouped) {
 }
 
 void Physics::writeBack() {
-    // The backend's list of the bodies awake after the step, when it keeps one: the sleeping ones
-    // (most of a level at rest) are not even looked at.
-    if (const std::vector<BodyId>* moved = backend_->movedBodies()) {
+    // The backend's list of the bodies awake after the step, with their state, when it keeps one: the
+    // sleeping ones (most of a level at rest) are not even looked at.
+    if (const std::vector<PhysicsBackend::Moved>* moved = backend_->movedBodies()) {
         for (size_t i = 0; i < moved->size(); ++i) {
-            if (i + 2 < moved->size() && (*moved)[i + 2] <= byId_.size())
-                if (const Body* ahead = byId_[(*moved)[i + 2] - 1]) __builtin_prefetch(ahead);
-            const BodyId id = (*moved)[i];
-            if (id <= byId_.size() && byId_[id - 1]) writeBack(*byId_[id - 1]);
+            if (i + 2 < moved->size() && (*moved)[i + 2].body <= byId_.size())
+                if (const Body* ahead = byId_[(*moved)[i + 2].body - 1]) {
+                    for (size_t line = 0; line < sizeof(Body); line += 64)
+                        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + line);
+                }
+            const PhysicsBackend::Moved& m = (*moved)[i];
+            if (m.body <= byId_.size() && byId_[m.body - 1])
+                writeBack(*byId_[m.body - 1], m.pose, m.linear, m.angular);
         }
         return;
     }
-    for (Body* body : order_)
-        if (body->props.type == BodyType::Dynamic) writeBack(*body);
+    for (Body* body : order_) {
+        Pose p;
+        glm::vec3 v, w;
+        if (body->props.type == BodyType::Dynamic && backend_->readState(body->id, p, v, w))
+            writeBack(*body, p, v, w);
+    }
 }
 
-void Physics::writeBack(Body& b) {
-    Pose p;
-    glm::vec3 v, w;
-    if (!backend_->readState(b.id, p, v, w)) return;
+void Physics::writeBack(Body& b, const Pose& p, glm::vec3 v, glm::vec3 w) {
     auto* rb = static_cast<Rigidbody*>(world_.component(b.rigidbody));
     if (!rb) return;
     if (!finite(p) || !finite(v) || !finite(w)) {

@@ -148,7 +148,7 @@ private:
     void group();                   // which colliders make which body
     void handOver(bool regrouped);  // the bodies' props, shapes, poses and velocities to the backend
     void writeBack();
-    void writeBack(Body& b);
+    void writeBack(Body& b, const Pose& p, glm::vec3 v, glm::vec3 w);
     void freeze(Body& b, const char* what);
     uint64_t joinOrder(SlotId collider) const;
     Rigidbody* bodyOf(const Collider& c);

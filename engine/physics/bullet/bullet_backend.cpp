@@ -511,7 +511,9 @@ void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
         }
         m.v0[pre_] = m.rigid->getLinearVelocity();
         m.w0[pre_] = m.rigid->getAngularVelocity();
-        moved_.push_back(m.id);
+        const btTransform& t = m.rigid->getWorldTransform();
+        moved_.push_back(Moved{m.id, Pose{gl(t.getOrigin()), glm::normalize(gl(t.getRotation()))},
+                               gl(m.v0[pre_]), gl(m.w0[pre_])});
         if (m.triggers) {
             m.triggers->setWorldTransform(m.rigid->getWorldTransform());
             world_->updateSingleAabb(m.triggers);

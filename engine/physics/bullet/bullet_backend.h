@@ -47,7 +47,7 @@ public:
     Pose pose(BodyId body) const override;
     void setVelocity(BodyId body, glm::vec3 linear, glm::vec3 angular) override;
     bool moving(BodyId body) const override;
-    const std::vector<BodyId>* movedBodies() const override { return &moved_; }
+    const std::vector<Moved>* movedBodies() const override { return &moved_; }
     glm::vec3 linearVelocity(BodyId body) const override;
     glm::vec3 angularVelocity(BodyId body) const override;
     bool readState(BodyId body, Pose& pose, glm::vec3& linear, glm::vec3& angular) const override;
@@ -115,7 +115,7 @@ private:
     bool pairsEdited_ = false;     // pairs were dropped since the last step
     std::vector<ContactReport> pendingEnds_;  // pairs that lost a shape since the last step
     std::vector<Motion> moving_;              // the bodies that are not static, in id order
-    std::vector<BodyId> moved_;               // the dynamic ones awake after the last step
+    std::vector<Moved> moved_;                // the dynamic ones awake after the last step
     std::vector<int> kinematic_;              // the kinematic ones, by place in moving_
     int pre_ = 0;  // the slot of Motion's velocities that holds those before the coming step
     bool movingStale_ = true;
