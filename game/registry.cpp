@@ -14,6 +14,8 @@
 #include "game/ambient/testscript.h"
 #include "game/ambient/tyre_rotation.h"
 #include "game/frontend/concent_and_policy.h"
+#include "game/frontend/controls_page.h"
+#include "game/frontend/controls_row.h"
 #include "game/frontend/levelselection.h"
 #include "game/frontend/main_menu.h"
 #include "game/frontend/rate_us.h"
@@ -74,6 +76,8 @@ void registerAll(engine::Registry& registry) {
     registry.add<SelectionScene>("SelectionScene");
     registry.add<select>("select");
     registry.add<RateUs>("RateUs");
+    registry.add<ControlsPage>("ControlsPage");
+    registry.add<ControlsRow>("ControlsRow");
     // Ambient motion.
     registry.add<TyreRotation>("TyreRotation");
     registry.add<StopRotation>("StopRotation");
