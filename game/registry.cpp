@@ -37,6 +37,7 @@
 #include "game/missions/game_win.h"
 #include "game/missions/gameover.h"
 #include "game/missions/gameover_trigger.h"
+#include "game/missions/enemy_gunner.h"
 #include "game/missions/healthcontroller.h"
 #include "game/missions/light.h"
 #include "game/missions/look_player.h"
@@ -44,6 +45,7 @@
 #include "game/missions/parkingbar.h"
 #include "game/missions/policeman.h"
 #include "game/missions/policestop.h"
+#include "game/missions/stage_place.h"
 #include "game/missions/tag_scrript.h"
 #include "game/missions/truckstop.h"
 #include "game/services/ads_calling_script.h"
@@ -114,6 +116,8 @@ void registerAll(engine::Registry& registry) {
     registry.extend<DamageHandler, engine::DamageHandler>("DamageHandler");
     registry.extend<MobileTouchInput, engine::MobileTouchInput>("MobileTouchInput");
     registry.add<healthcontroller>("healthcontroller");
+    registry.add<EnemyGunner>("EnemyGunner");
+    registry.add<StagePlace>("StagePlace");
 }
 
 }  // namespace game

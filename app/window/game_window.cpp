@@ -31,12 +31,12 @@ std::unique_ptr<GameWindow> GameWindow::open(const engine::Registry& registry, c
         engine::Screen loading(world.objects(), o.contentDir, *g->gl_);
         loading.presentLoading();
         g->window_->swap();
-        g->session_->command(fmt::format("start {}", o.scene));
+        if (o.start) g->session_->command(fmt::format("start {}", o.scene));
     } catch (const std::exception& e) {
         error = e.what();
         return nullptr;
     }
-    g->ensureScreen();
+    if (o.start) g->ensureScreen();
     return g;
 }
 
@@ -62,7 +62,7 @@ void GameWindow::handle(const engine::sdl::WindowEvent& e) {
         if (e.key == "f11" && e.down) window_->toggleFullscreen();
         return;
     }
-    if (!windowInput_.handle(world(), e, [this] { return screen_->layout(); })) quit_ = true;
+    if (!windowInput_.handle(world(), e, [this] { return screen_->layout(); }, onControl)) quit_ = true;
 }
 
 bool GameWindow::pump() {

@@ -7,6 +7,7 @@
 // losing focus pauses a level through its pause button; F11 toggles full screen. Closing the window ends
 // the run with the stored settings written out.
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ struct WindowRunOptions {
     int level = 0;  // 0: the shared state's own
     uint32_t seed = 1;
     std::vector<std::pair<std::string, int>> prefs;  // stored before the app starts
+    bool start = true;  // false: the caller starts the app (a bot, a replay, a recording)
     engine::sdl::WindowOptions window;
 };
 
@@ -50,6 +52,13 @@ public:
 
     engine::World& world() { return session_->app(); }
     engine::Screen& screen() { return *screen_; }
+    // The screen of the current run (made anew after the app restarted).
+    engine::Screen& currentScreen() {
+        ensureScreen();
+        return *screen_;
+    }
+    // Told of every on-screen control a click, a drag or Esc made act, after it acted (recordings).
+    std::function<void(engine::Component&)> onControl;
     engine::sdl::SdlWindow& window() { return *window_; }
     engine::gl::GlRenderBackend& gl() { return *gl_; }
     bool quit() const { return quit_; }

@@ -19,9 +19,12 @@ namespace patrol {
 class WindowInput {
 public:
     using Layout = std::function<engine::InterfaceLayout()>;
+    using Tapped = std::function<void(engine::Component&)>;
 
-    // `layout` gives the interface as it is on screen right now. False once the player quit.
-    bool handle(engine::World& world, const engine::sdl::WindowEvent& e, const Layout& layout);
+    // `layout` gives the interface as it is on screen right now; `tapped` (when set) hears of every
+    // button, toggle and slider a finger acted on. False once the player quit.
+    bool handle(engine::World& world, const engine::sdl::WindowEvent& e, const Layout& layout,
+                const Tapped& tapped = {});
     // After every frame: the fingers on the rig's touch screen move on to the next frame.
     void endFrame(engine::World& world) { router_.endFrame(world); }
     // The run changed (a restart): fingers held in the old one are forgotten.

@@ -154,7 +154,7 @@ int loseFocus(World& world) {
 
 // ---- fingers ------------------------------------------------------------------------------------
 
-void TouchRouter::down(World& world, const InterfaceLayout& layout, int finger, glm::vec2 point) {
+Component* TouchRouter::down(World& world, const InterfaceLayout& layout, int finger, glm::vec2 point) {
     Controls& controls = world.input().controls();
     controls.touched();
     up(world, finger);  // a finger that never lifted (a lost event) lets go first
@@ -163,16 +163,16 @@ void TouchRouter::down(World& world, const InterfaceLayout& layout, int finger, 
         const glm::vec2 at = screenPoint(layout, point);
         free_[finger] = at;
         TouchScreen::of(world).touches.push_back(Touch{finger, at, glm::vec2(0.f), TouchPhase::Began});
-        return;
+        return nullptr;
     }
     auto* control = dynamic_cast<TouchControl*>(hit);
     if (!control) {
-        tapAt(layout, point);
+        Component* tapped = tapAt(layout, point);
         if (dynamic_cast<Slider*>(hit)) held_[finger] = Held{hit->id()};
-        return;
+        return tapped;
     }
     const auto action = Input::actionByName(control->action);
-    if (!action) return;
+    if (!action) return nullptr;
     Held h{control->id()};
     for (const UiElement& e : layout.elements)
         if (e.control == control) h.centre = (e.min + e.max) * 0.5f;
@@ -181,9 +181,10 @@ void TouchRouter::down(World& world, const InterfaceLayout& layout, int finger, 
     control->held = true;
     control->current = control->wheel ? 0.f : control->value;
     controls.touch(finger, *action, control->current);
+    return nullptr;
 }
 
-void TouchRouter::move(World& world, const InterfaceLayout& layout, int finger, glm::vec2 point) {
+Component* TouchRouter::move(World& world, const InterfaceLayout& layout, int finger, glm::vec2 point) {
     if (auto f = free_.find(finger); f != free_.end()) {
         const glm::vec2 at = screenPoint(layout, point);
         for (Touch& t : TouchScreen::of(world).touches)
@@ -193,22 +194,23 @@ void TouchRouter::move(World& world, const InterfaceLayout& layout, int finger, 
                 if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
             }
         f->second = at;
-        return;
+        return nullptr;
     }
     auto it = held_.find(finger);
-    if (it == held_.end()) return;
+    if (it == held_.end()) return nullptr;
     Component* c = world.objects().component(it->second.control);
-    if (!c) return;
+    if (!c) return nullptr;
     if (dynamic_cast<Slider*>(c)) {
         dragSlider(layout, *c, point);
-        return;
+        return c;
     }
     auto* control = dynamic_cast<TouchControl*>(c);
-    if (!control || !control->wheel) return;
+    if (!control || !control->wheel) return nullptr;
     const auto action = Input::actionByName(control->action);
-    if (!action) return;
+    if (!action) return nullptr;
     control->current = wheelValue(*control, it->second.startAngle, angleOf(it->second.centre, point));
     world.input().controls().touch(finger, *action, control->current);
+    return nullptr;
 }
 
 void TouchRouter::up(World& world, int finger) {

@@ -85,9 +85,10 @@ class TouchRouter {
 public:
     static constexpr int kMouse = -1;  // the mouse's finger id
 
-    // A finger (or the mouse) went down / moved / lifted at a point in pixels of the drawable.
-    void down(World& world, const InterfaceLayout& layout, int finger, glm::vec2 point);
-    void move(World& world, const InterfaceLayout& layout, int finger, glm::vec2 point);
+    // A finger (or the mouse) went down / moved / lifted at a point in pixels of the drawable. down and
+    // move return the button, toggle or slider they acted on (a recording notes it), else nullptr.
+    Component* down(World& world, const InterfaceLayout& layout, int finger, glm::vec2 point);
+    Component* move(World& world, const InterfaceLayout& layout, int finger, glm::vec2 point);
     void up(World& world, int finger);
     // Every finger lifted (focus lost).
     void clear(World& world);
