@@ -60,6 +60,7 @@ struct Stress {
     MemoryPrefs prefs;
     std::unique_ptr<World> world;
     std::vector<Rigidbody*> cars;
+    std::vector<GameObject> boxes;
     bool kitCars = false;
 
     // Cars steered by their velocity (what raw Bullet can do the same way), or the vehicle kit's raycast
@@ -79,6 +80,7 @@ struct Stress {
             b.transform().setPosition(boxStart(i));
             b.add<BoxCollider>();
             b.add<Rigidbody>().useGravity = true;
+            boxes.push_back(b);
         }
         for (int c = 0; c < kCars; ++c) {
             GameObject car = world->objects().createObject("Car");
@@ -137,6 +139,9 @@ void BM_StressWorld(benchmark::State& state) {
     for (Rigidbody* rb : s.cars) hits += rb->gameObject().get<Bumps>().hits;
     state.counters["carHits"] = hits;
     state.counters["bodies"] = double(s.world->physics().bodyCount());
+    double height = 0.;
+    for (GameObject b : s.boxes) height += b.transform().position().y;
+    state.counters["boxHeight"] = height;
 }
 BENCHMARK(BM_StressWorld)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
 
@@ -151,7 +156,9 @@ void BM_StressWorldVehicles(benchmark::State& state) {
 }
 BENCHMARK(BM_StressWorldVehicles)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
 
-// The same world made directly on Bullet, stepped the same way.
+// The same world made directly on Bullet, stepped the same way: the bodies made in the order our layer
+// makes them (bodies, then level geometry) and damped as a Rigidbody's default angular drag damps, so
+// both run the very same simulation and only the layer's own work tells them apart.
 struct RawStress {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -162,7 +169,7 @@ struct RawStress {
     btBoxShape boxShape{btVector3(0.5f, 0.5f, 0.5f)};
     btBoxShape carShape{btVector3(1.f, 0.75f, 2.25f)};
     std::vector<std::unique_ptr<btRigidBody>> bodies;
-    std::vector<btRigidBody*> cars;
+    std::vector<btRigidBody*> boxes, cars;
 
     btRigidBody* add(btCollisionShape& shape, float mass, glm::vec3 at) {
         btVector3 inertia(0, 0, 0);
@@ -171,19 +178,23 @@ struct RawStress {
         info.m_startWorldTransform.setOrigin(btVector3(at.x, at.y, at.z));
         info.m_friction = 0.5f;
         bodies.push_back(std::make_unique<btRigidBody>(info));
+        if (mass > 0.f) {  // an angular drag of 0.05 per second, as damping for steps of kStep
+            const float kept = 1.f - Rigidbody().angularDrag * kStep;
+            bodies.back()->setDamping(0.f, 1.f - std::pow(kept, 1.f / kStep));
+        }
         world.addRigidBody(bodies.back().get());
         return bodies.back().get();
     }
     RawStress() {
         world.setGravity(btVector3(0, -9.81f, 0));
         world.setForceUpdateAllAabbs(false);
-        add(groundShape, 0.f, {0.f, -0.5f, 0.f});
-        for (int i = 0; i < 200; ++i) add(boxShape, 1.f, boxStart(i));
+        for (int i = 0; i < 200; ++i) boxes.push_back(add(boxShape, 1.f, boxStart(i)));
         for (int c = 0; c < kCars; ++c) {
             btRigidBody* car = add(carShape, 1200.f, carStart(c));
             car->setAngularFactor(btVector3(0, 1, 0));
             cars.push_back(car);
         }
+        add(groundShape, 0.f, {0.f, -0.5f, 0.f});
     }
     ~RawStress() {
         for (auto& b : bodies) world.removeRigidBody(b.get());
@@ -202,6 +213,10 @@ struct RawStress {
 void BM_StressWorldRawBullet(benchmark::State& state) {
     RawStress s;
     for (auto _ : state) s.step();
+    // Where the boxes ended: the same figure as BM_StressWorld's when both ran the same simulation.
+    double height = 0.;
+    for (btRigidBody* b : s.boxes) height += b->getWorldTransform().getOrigin().y();
+    state.counters["boxHeight"] = height;
 }
 BENCHMARK(BM_StressWorldRawBullet)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
 

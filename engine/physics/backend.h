@@ -119,6 +119,15 @@ public:
     virtual bool moving(BodyId /*body*/) const { return true; }
     virtual glm::vec3 linearVelocity(BodyId body) const = 0;
     virtual glm::vec3 angularVelocity(BodyId body) const = 0;
+    // The dynamic bodies that can have moved in the last step (the rest sleep), in the order they were
+    // made, each with its state after it (as readState gives it); null when the backend keeps no such
+    // list, and then each dynamic body is asked (readState).
+    struct Moved {
+        BodyId body;
+        Pose pose;
+        glm::vec3 linear, angular;
+    };
+    virtual const std::vector<Moved>* movedBodies() const { return nullptr; }
     // All of a body's state after a step at once; false (and nothing read) when it cannot have moved.
     virtual bool readState(BodyId body, Pose& pose, glm::vec3& linear, glm::vec3& angular) const {
         if (!moving(body)) return false;

@@ -12,6 +12,7 @@
 //
 // Sizes must be above 0 and the object's scale must have no zero axis: `patrol check` names a collider
 // that breaks this (problems()), and the physics step leaves it out with an error line.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
 #include <utility>
@@ -40,6 +41,13 @@ protected:
     // Whether the sizes changed since the last call (the physics step's cheap test before it rebuilds a
     // shape); each kind compares its own.
     virtual bool sizesChanged() = 0;
+    // Notes `now` in `seen` when they differ, and says whether they did.
+    template <class T>
+    static bool noteChange(T& seen, const T& now) {
+        if (seen == now) return false;
+        seen = now;
+        return true;
+    }
 
     template <class T>
     static void describeShared(Describe<T>& d) {
@@ -48,15 +56,21 @@ protected:
 
 private:
     friend class Physics;
+    // Notes what it has only when that changed: the step asks every collider, and a record left
+    // unwritten stays clean in the cache.
     bool fieldsChanged() {
         const bool sizes = sizesChanged();
-        const bool changed = sizes || isTrigger != seenTrigger_ || center != seenCenter_;
+        if (!sizes && isTrigger == seenTrigger_ && center == seenCenter_) return false;
         seenTrigger_ = isTrigger;
         seenCenter_ = center;
-        return changed;
+        return true;
     }
     bool seenTrigger_ = false;
     glm::vec3 seenCenter_{0.f};
+    // On another object than its body's: that object's pose version when the shape was last placed,
+    // and whether its world matrix was up to date then (see the physics step's bodies).
+    uint32_t seenPoseVersion_ = 0;
+    bool seenPoseSure_ = false;
 };
 
 class BoxCollider : public Collider {
@@ -72,7 +86,7 @@ public:
     }
 
 protected:
-    bool sizesChanged() override { return std::exchange(seen_, size) != size; }
+    bool sizesChanged() override { return noteChange(seen_, size); }
 
 private:
     glm::vec3 seen_{0.f};
@@ -92,7 +106,7 @@ public:
     }
 
 protected:
-    bool sizesChanged() override { return std::exchange(seen_, radius) != radius; }
+    bool sizesChanged() override { return noteChange(seen_, radius); }
 
 private:
     float seen_ = 0.f;
@@ -119,8 +133,7 @@ public:
 
 protected:
     bool sizesChanged() override {
-        const glm::vec3 now{radius, height, float(direction)};
-        return std::exchange(seen_, now) != now;
+        return noteChange(seen_, glm::vec3{radius, height, float(direction)});
     }
 
 private:
@@ -146,11 +159,7 @@ public:
     }
 
 protected:
-    bool sizesChanged() override {
-        if (seen_ == mesh) return false;
-        seen_ = mesh;
-        return true;
-    }
+    bool sizesChanged() override { return noteChange(seen_, mesh); }
 
 private:
     std::string seen_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fmt/format.h>
 #include <limits>
 #include <unordered_set>
@@ -46,21 +47,71 @@ glm::vec3 lossyScale(GameObject o) {
     return s;
 }
 
+// Bit for bit the same: what the step wrote is read back unchanged, so a change is a write by code.
+// (glm's vectors and quaternions are their floats, with no padding.)
+template <class T>
+bool same(const T& a, const T& b) {
+    static_assert(sizeof(T) % sizeof(float) == 0);
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// What a body's props are made of, to tell with one comparison whether any changed.
+struct BodyFields {
+    float mass = 0.f, drag = 0.f, angularDrag = 0.f;
+    int32_t layer = 0;
+    bool rigidbody = false, isKinematic = false, enabled = false, useGravity = false;
+    bool freeze[6] = {};
+    bool frozen = false, unused = false;  // no padding: compared as bytes
+};
+static_assert(sizeof(BodyFields) == 28);
+
+BodyFields fieldsOf(const Rigidbody* rb, int layer, bool frozen) {
+    BodyFields f;
+    f.layer = layer;
+    f.frozen = frozen;
+    if (!rb) return f;
+    f.mass = rb->mass;
+    f.drag = rb->drag;
+    f.angularDrag = rb->angularDrag;
+    f.rigidbody = true;
+    f.isKinematic = rb->isKinematic;
+    f.enabled = rb->enabled;
+    f.useGravity = rb->useGravity;
+    f.freeze[0] = rb->freezePositionX;
+    f.freeze[1] = rb->freezePositionY;
+    f.freeze[2] = rb->freezePositionZ;
+    f.freeze[3] = rb->freezeRotationX;
+    f.freeze[4] = rb->freezeRotationY;
+    f.freeze[5] = rb->freezeRotationZ;
+    return f;
+}
+
+bool sameFields(const BodyFields& a, const BodyFields& b) {
+    return std::memcmp(&a, &b, sizeof(BodyFields)) == 0;
+}
+
 }  // namespace
 
 struct Physics::Body {
-    BodyId id = 0;
-    uint64_t key = 0;  // the Rigidbody's, or the collider's for level geometry
-    SlotId rigidbody;  // empty for level geometry
-    BodyProps props;
-    std::vector<Shape> shapes;
-    Pose seen;     // the transform's world pose as last handed over or written back
-    Pose backend;  // the backend's pose as last set or read
+    // What every step reads first (two cache lines), then the rest.
+    BodyFields fields;  // what props were made of
+    Pose seen;          // the transform's world pose as last handed over or written back
+    glm::vec3 scale{0.f};  // the object's world scale the shapes were made for
+    // The object's poseVersion when `seen` and `scale` were read, and whether its world matrix was up
+    // to date then: from an up-to-date matrix every move of the object or a parent bumps the version,
+    // so the same version again means the same pose and scale.
+    uint32_t poseVersion = 0;
     glm::vec3 velocity{0.f},
         angularVelocity{0.f};  // the Rigidbody's fields as last handed over or written back
-    glm::vec3 scale{0.f};  // the object's world scale the shapes were made for
+    bool poseSure = false;
     bool frozen = false;
     bool wanted = false;
+    BodyId id = 0;
+    BodyProps props;
+    Pose backend;      // the backend's pose as last set or read
+    uint64_t key = 0;  // the Rigidbody's, or the collider's for level geometry
+    SlotId rigidbody;  // empty for level geometry
+    std::vector<Shape> shapes;
 };
 
 ValueProblems Rigidbody::problems(const Rigidbody& b) {
@@ -122,6 +173,7 @@ void Physics::useBackend(std::unique_ptr<PhysicsBackend> backend) {
     wants_.clear();
     bodies_.clear();
     order_.clear();
+    byId_.clear();
     events_.reset();
     backend_->setGravity(gravity_);
     for (int a = 0; a < 32; ++a)
@@ -246,7 +298,7 @@ void Physics::group() {
             rb.syncWant_ = -1;
             if (rb.gameObject().activeInHierarchy()) {
                 rb.syncWant_ = int(wants_.size());
-                wants_.push_back(Want{keyOf(rb.id()), rb.gameObject(), &rb, 0, 0});
+                wants_.push_back(Want{keyOf(rb.id()), rb.gameObject(), world_.data(rb.gameObject().id()), &rb, 0, 0});
             }
         }
         return rb.syncWant_;
@@ -259,7 +311,7 @@ void Physics::group() {
             if (int w = wantOf(*rb); w >= 0) members_.emplace_back(uint32_t(w), &c);
         } else {
             members_.emplace_back(uint32_t(wants_.size()), &c);
-            wants_.push_back(Want{keyOf(c.id()), c.gameObject(), nullptr, 0, 0});
+            wants_.push_back(Want{keyOf(c.id()), c.gameObject(), world_.data(c.gameObject().id()), nullptr, 0, 0});
         }
     }
     // Group the colliders by body, keeping their joining order within each.
@@ -278,11 +330,26 @@ void Physics::group() {
 }
 
 void Physics::handOver(bool regrouped) {
-    for (Want& w : wants_) {
-        // A root's pose and scale are its own fields: read them in one look-up.
-        const ObjectData& d = *world_.data(w.object.id());
+    for (size_t i = 0; i < wants_.size(); ++i) {
+        // Each body reads a few scattered records; ask for those of a body a few ahead.
+        if (i + 4 < wants_.size()) {
+            const Want& ahead = wants_[i + 4];
+            __builtin_prefetch(&ahead.data->layer);
+            __builtin_prefetch(&ahead.data->localScale);
+            __builtin_prefetch(&ahead.data->poseVersion);
+            if (ahead.body) {
+                __builtin_prefetch(ahead.body);
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead.body) + 64);
+            }
+            if (ahead.rb) {
+                __builtin_prefetch(&ahead.rb->mass);
+                __builtin_prefetch(&ahead.rb->freezeRotationZ);
+            }
+            if (ahead.count) __builtin_prefetch(grouped_[ahead.first]);
+        }
+        Want& w = wants_[i];
+        ObjectData& d = *w.data;
         const bool root = d.parent.empty();
-        const Pose pose = root ? Pose{d.localPosition, d.localRotation} : worldPose(w.object.transform());
         bool added = false;
         if (!w.body) {
             auto [it, fresh] = bodies_.try_emplace(w.key);
@@ -292,46 +359,90 @@ void Physics::handOver(bool regrouped) {
         }
         Body& b = *w.body;
         if (regrouped) b.wanted = true;
-        if (!finite(pose)) {
-            // Code put the object somewhere that is no place: leave the body where it was.
-            if (added || warned_.insert(w.key).second)
-                world_.log().error(w.object.name() +
-                                   ": its position or rotation is not finite; physics leaves it out");
-            if (added) {
-                bodies_.erase(w.key);
-                w.body = nullptr;
+
+        // The pose and scale: not read again while the object's pose version says nothing moved it.
+        // A root's are its own fields.
+        bool reshape = added || regrouped;
+        bool moved = added;
+        if (added || !b.poseSure || d.poseVersion != b.poseVersion) {
+            Pose pose;
+            glm::vec3 bodyScale;
+            if (root) {
+                moved = moved || !same(d.localPosition, b.seen.position) || !same(d.localRotation, b.seen.rotation);
+                if (moved) pose = Pose{d.localPosition, d.localRotation};
+                bodyScale = d.localScale;
+            } else {
+                pose = worldPose(w.object.transform());
+                moved = moved || !same(pose.position, b.seen.position) || !same(pose.rotation, b.seen.rotation);
+                bodyScale = lossyScale(w.object);
             }
-            continue;
+            if (moved && !finite(pose)) {
+                // Code put the object somewhere that is no place: leave the body where it was.
+                if (added || warned_.insert(w.key).second)
+                    world_.log().error(w.object.name() +
+                                       ": its position or rotation is not finite; physics leaves it out");
+                if (added) {
+                    bodies_.erase(w.key);
+                    w.body = nullptr;
+                }
+                continue;
+            }
+            if (moved) b.seen = pose;
+            if (!same(bodyScale, b.scale)) {
+                reshape = true;
+                b.scale = bodyScale;
+            }
+            // What only code moves (level geometry, kinematic bodies) is looked at again only when its
+            // version moves on: bring its world matrix up to date once, so that the version tells.
+            // (A dynamic root's pose is written back every step it moves: it is compared instead.)
+            if (!root || b.props.type != BodyType::Dynamic) {
+                if (!moved) world_.worldMatrix(d);
+                b.poseVersion = d.poseVersion;
+                b.poseSure = d.worldValid;
+            }
         }
 
-        BodyProps props;
-        props.layer = d.layer;
-        if (Rigidbody* rb = w.rb) {
-            const bool dynamic = !rb->isKinematic && rb->enabled && !b.frozen;
-            const bool massless = !(rb->mass > 0.f) || !std::isfinite(rb->mass);
-            if (dynamic && massless && warned_.insert(w.key).second)
-                world_.log().error(
-                    w.object.name() +
-                    ": Rigidbody: a dynamic body needs a mass above 0; it is moved as kinematic");
-            props.type = dynamic && !massless ? BodyType::Dynamic : BodyType::Kinematic;
-            props.mass = massless ? 1.f : rb->mass;
-            props.drag = std::max(0.f, rb->drag);
-            props.angularDrag = std::max(0.f, rb->angularDrag);
-            props.useGravity = rb->useGravity;
-            props.freezePosition = {rb->freezePositionX, rb->freezePositionY, rb->freezePositionZ};
-            props.freezeRotation = {rb->freezeRotationX, rb->freezeRotationY, rb->freezeRotationZ};
+        if (const BodyFields fields = fieldsOf(w.rb, d.layer, b.frozen); added || !sameFields(fields, b.fields)) {
+            b.fields = fields;
+            BodyProps props;
+            props.layer = d.layer;
+            if (Rigidbody* rb = w.rb) {
+                const bool dynamic = !rb->isKinematic && rb->enabled && !b.frozen;
+                const bool massless = !(rb->mass > 0.f) || !std::isfinite(rb->mass);
+                if (dynamic && massless && warned_.insert(w.key).second)
+                    world_.log().error(
+                        w.object.name() +
+                        ": Rigidbody: a dynamic body needs a mass above 0; it is moved as kinematic");
+                props.type = dynamic && !massless ? BodyType::Dynamic : BodyType::Kinematic;
+                props.mass = massless ? 1.f : rb->mass;
+                props.drag = std::max(0.f, rb->drag);
+                props.angularDrag = std::max(0.f, rb->angularDrag);
+                props.useGravity = rb->useGravity;
+                props.freezePosition = {rb->freezePositionX, rb->freezePositionY, rb->freezePositionZ};
+                props.freezeRotation = {rb->freezeRotationX, rb->freezeRotationY, rb->freezeRotationZ};
+            }
+            if (added) {
+                b.props = props;
+            } else if (props != b.props) {
+                b.props = props;
+                backend_->setProps(b.id, props);
+            }
         }
 
         // The shapes stand as they were while no collider's sizes changed, the object's scale is the
-        // same and every collider sits on the body's own object (others hang on transforms that may
-        // have moved); every collider is asked, so each notes what it has now.
-        const glm::vec3 bodyScale = root ? d.localScale : lossyScale(w.object);
-        bool reshape = added || regrouped || bodyScale != b.scale;
+        // same and the colliders on other objects than the body's hang where they hung (their pose
+        // versions tell, as the body's does); every collider is asked, so each notes what it has now.
         for (uint32_t m = w.first; m < w.first + w.count; ++m) {
             Collider* c = grouped_[m];
-            if (c->fieldsChanged() || c->gameObject() != w.object) reshape = true;
+            if (c->fieldsChanged()) reshape = true;
+            if (c->gameObject() == w.object) continue;
+            const ObjectData& cd = *world_.data(c->gameObject().id());
+            if (c->seenPoseSure_ && cd.poseVersion == c->seenPoseVersion_) continue;
+            reshape = true;
+            c->seenPoseVersion_ = cd.poseVersion;
+            c->seenPoseSure_ = cd.worldValid;
         }
-        b.scale = bodyScale;
+        const glm::vec3 bodyScale = b.scale;
         // Shapes are placed through the local transforms between the collider and the body, never
         // through world matrices: a body that turns keeps bit-identical shapes, so nothing is rebuilt.
         std::vector<Shape>& shapes = scratch_;
@@ -367,10 +478,11 @@ void Physics::handOver(bool regrouped) {
         if (added) {
             b.key = w.key;
             b.rigidbody = w.rb ? w.rb->id() : SlotId{};
-            b.props = props;
             b.shapes = shapes;
-            b.seen = b.backend = pose;
-            b.id = backend_->createBody(props, pose, shapes);
+            b.backend = b.seen;
+            b.id = backend_->createBody(b.props, b.seen, shapes);
+            if (b.id > byId_.size()) byId_.resize(b.id, nullptr);
+            byId_[b.id - 1] = &b;
             if (w.rb) {
                 b.velocity = w.rb->velocity;
                 b.angularVelocity = w.rb->angularVelocity;
@@ -379,19 +491,15 @@ void Physics::handOver(bool regrouped) {
             order_.push_back(&b);
             continue;
         }
-        if (props != b.props) {
-            b.props = props;
-            backend_->setProps(b.id, props);
-        }
         if (reshape && shapes != b.shapes) {
             b.shapes = shapes;
             backend_->setShapes(b.id, shapes);
         }
-        if (pose != b.seen) {
-            b.seen = b.backend = pose;
-            backend_->setPose(b.id, pose);
+        if (moved) {
+            b.backend = b.seen;
+            backend_->setPose(b.id, b.seen);
         }
-        if (w.rb && (w.rb->velocity != b.velocity || w.rb->angularVelocity != b.angularVelocity)) {
+        if (w.rb && (!same(w.rb->velocity, b.velocity) || !same(w.rb->angularVelocity, b.angularVelocity))) {
             b.velocity = w.rb->velocity;
             b.angularVelocity = w.rb->angularVelocity;
             if (finite(b.velocity) && finite(b.angularVelocity))
@@ -408,42 +516,63 @@ void Physics::handOver(bool regrouped) {
             return false;
         }
         backend_->destroyBody(b->id);
+        byId_[b->id - 1] = nullptr;
         bodies_.erase(b->key);
         return true;
     });
 }
 
 void Physics::writeBack() {
+    // The backend's list of the bodies awake after the step, with their state, when it keeps one: the
+    // sleeping ones (most of a level at rest) are not even looked at.
+    if (const std::vector<PhysicsBackend::Moved>* moved = backend_->movedBodies()) {
+        for (size_t i = 0; i < moved->size(); ++i) {
+            if (i + 2 < moved->size() && (*moved)[i + 2].body <= byId_.size())
+                if (const Body* ahead = byId_[(*moved)[i + 2].body - 1]) {
+                    for (size_t line = 0; line < sizeof(Body); line += 64)
+                        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + line);
+                }
+            const PhysicsBackend::Moved& m = (*moved)[i];
+            if (m.body <= byId_.size() && byId_[m.body - 1])
+                writeBack(*byId_[m.body - 1], m.pose, m.linear, m.angular);
+        }
+        return;
+    }
     for (Body* body : order_) {
-        Body& b = *body;
-        if (b.props.type != BodyType::Dynamic) continue;
         Pose p;
         glm::vec3 v, w;
-        if (!backend_->readState(b.id, p, v, w)) continue;
-        auto* rb = static_cast<Rigidbody*>(world_.component(b.rigidbody));
-        if (!rb) continue;
-        if (!finite(p) || !finite(v) || !finite(w)) {
-            freeze(b, "the step left it with a position or velocity that is not finite");
-            continue;
-        }
-        if (p != b.backend) {
-            ObjectData& d = *world_.data(rb->gameObject().id());
-            if (d.parent.empty()) {  // a root: its own fields, as Transform would set them
-                d.localPosition = p.position;
-                d.localRotation = glm::normalize(p.rotation);
-                world_.poseChanged(d);
-                b.seen = Pose{d.localPosition, d.localRotation};
-            } else {
-                Transform t = rb->transform();
-                if (p.position != b.backend.position) t.setPosition(p.position);
-                if (p.rotation != b.backend.rotation) t.setRotation(p.rotation);
-                b.seen = worldPose(t);
-            }
-            b.backend = p;
-        }
-        rb->velocity = b.velocity = v;
-        rb->angularVelocity = b.angularVelocity = w;
+        if (body->props.type == BodyType::Dynamic && backend_->readState(body->id, p, v, w))
+            writeBack(*body, p, v, w);
     }
+}
+
+void Physics::writeBack(Body& b, const Pose& p, glm::vec3 v, glm::vec3 w) {
+    auto* rb = static_cast<Rigidbody*>(world_.component(b.rigidbody));
+    if (!rb) return;
+    if (!finite(p) || !finite(v) || !finite(w)) {
+        freeze(b, "the step left it with a position or velocity that is not finite");
+        return;
+    }
+    if (p != b.backend) {
+        ObjectData& d = *world_.data(rb->gameObject().id());
+        if (d.parent.empty()) {  // a root: its own fields, as Transform would set them
+            d.localPosition = p.position;
+            d.localRotation = glm::normalize(p.rotation);
+            world_.poseChanged(d);
+            b.seen = Pose{d.localPosition, d.localRotation};
+            b.poseSure = false;
+        } else {
+            Transform t = rb->transform();
+            if (p.position != b.backend.position) t.setPosition(p.position);
+            if (p.rotation != b.backend.rotation) t.setRotation(p.rotation);
+            b.seen = worldPose(t);
+            b.poseVersion = d.poseVersion;
+            b.poseSure = d.worldValid;
+        }
+        b.backend = p;
+    }
+    rb->velocity = b.velocity = v;
+    rb->angularVelocity = b.angularVelocity = w;
 }
 
 void Physics::step() {

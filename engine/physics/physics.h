@@ -148,6 +148,7 @@ private:
     void group();                   // which colliders make which body
     void handOver(bool regrouped);  // the bodies' props, shapes, poses and velocities to the backend
     void writeBack();
+    void writeBack(Body& b, const Pose& p, glm::vec3 v, glm::vec3 w);
     void freeze(Body& b, const char* what);
     uint64_t joinOrder(SlotId collider) const;
     Rigidbody* bodyOf(const Collider& c);
@@ -168,10 +169,12 @@ private:
     uint64_t nextJoin_ = 0;
     std::unordered_map<uint64_t, std::unique_ptr<Body>> bodies_;  // by Rigidbody or collider key
     std::vector<Body*> order_;                                    // bodies in creation order
+    std::vector<Body*> byId_;                                     // by backend id - 1; null when gone
     // Scratch for sync(), kept from step to step.
     struct Want {
         uint64_t key;
         GameObject object;
+        ObjectData* data;  // the object's
         Rigidbody* rb;
         uint32_t first, count;  // its colliders in grouped_
         Body* body = nullptr;   // once made

@@ -15,6 +15,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/input.h"
+#include "engine/scene/loader.h"
 #include "test_world.h"
 
 using namespace engine;
@@ -185,6 +186,40 @@ TEST_F(Vehicle, DisabledItBrakesAndIgnoresTheControls) {
     const glm::vec3 at = car.transform().position();
     run(1);
     EXPECT_LT(glm::length(car.transform().position() - at), 0.01f);
+}
+
+// The content's cars as the scenes place them, on flat ground: once settled on their springs they hold
+// still, with no input (the tyres' rest), with the brake held and with the controller off.
+TEST_F(Vehicle, EveryPrefabCarStandsStillWithNoInputBrakedOrSwitchedOff) {
+    enum class Stand { NoInput, Braking, ControllerOff };
+    for (const char* prefab : {"suv", "sedan", "flatbed"})
+        for (Stand stand : {Stand::NoInput, Stand::Braking, Stand::ControllerOff}) {
+            SCOPED_TRACE(std::string(prefab) + " standing " + std::to_string(int(stand)));
+            tw.makeWorld();
+            w().physics().useBackend(makePhysicsBackend("bullet"));
+            GameObject ground = w().objects().createObject("Ground");
+            ground.transform().setPosition({0.f, -0.5f, 0.f});
+            ground.transform().setLocalScale({200.f, 1.f, 200.f});
+            ground.add<BoxCollider>();
+            LoadError error;
+            const std::string scene = std::string(R"({ "scene": "Stand", "objects": [ { "use": "prefabs/)") +
+                                      prefab + R"(.json", "position": [3, 1, -2], "rotation": [0, 30, 0] } ] })";
+            auto def = parseSceneText(scene, "stand.json", tw.registry, PATROL_TEST_DIR "/../content", error);
+            ASSERT_TRUE(def) << error.text();
+            GameObject vehicle = instantiate(w().objects(), *def).at(0);
+            w().objects().flushAwake();
+            auto& controller = vehicle.get<VehicleController>();
+            if (stand == Stand::Braking) input(Action::Brake, 1.f);
+            if (stand == Stand::ControllerOff) controller.enabled = false;
+            run(2);  // dropped onto its wheels and settled
+            const glm::vec3 at = vehicle.transform().position();
+            const glm::quat turned = vehicle.transform().rotation();
+            run(3);
+            EXPECT_LT(glm::length(vehicle.transform().position() - at), 1e-4f) << "moved from where it stood";
+            EXPECT_LT(angleBetween(vehicle.transform().rotation(), turned), 0.01f);
+            EXPECT_FLOAT_EQ(controller.speed, 0.f);
+            input(Action::Brake, 0.f);
+        }
 }
 
 TEST_F(Vehicle, AKinematicBodyIsParkedWhereItIsAndItsSpeedMayBeWritten) {

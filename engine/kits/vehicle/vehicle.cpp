@@ -22,6 +22,7 @@ constexpr float kStandstill = 1.f / kKmh;  // m/s: slower than 1 km/h counts as 
 constexpr float kCreep = 0.1f;             // km/h: the speed reads 0 below this
 constexpr float kLockedGrip = 0.5f;        // of the sideways grip a locked wheel keeps
 constexpr float kMinImpact = 1.f;          // m/s: gentler touches make no sound
+constexpr float kRestTake = 0.5f;          // of its slip a standing car's tyres take out each step
 
 void collectWheels(GameObject o, std::vector<SlotId>& out) {
     for (GameObject child : o.children()) {
@@ -207,6 +208,12 @@ void VehicleController::drive(float dt) {
     const float share = body->mass / float(std::max<size_t>(count, 1));  // kg each wheel carries
     const float drive = driving ? push * torqueAt(std::abs(along) * kKmh) : 0.f;
     const float a = glm::radians(steerAngle);
+    // A car that stands with no engine force holds on its tyres' friction (the brakes of a parked car),
+    // and the tyres take out half of the slip each step: cancelling all of it through contact points
+    // below the body's centre rocks a standing car for ever.
+    const bool resting = push == 0.f && std::abs(along) < kStandstill;
+    const float take = resting ? kRestTake : 1.f;
+    const glm::vec3 gravity = physics.gravity() * (body->useGravity ? 1.f : 0.f);
     for (size_t i = 0; i < n; ++i) {
         Contact& c = contacts[i];
         WheelCollider& w = *c.wheel;
@@ -219,12 +226,17 @@ void VehicleController::drive(float dt) {
         const glm::vec3 v = body->velocity + glm::cross(body->angularVelocity, at - centre);
         const float rolling = glm::dot(v, heading), sliding = glm::dot(v, side);
         const bool locked = handbrakeOn && w.handbrake;
+        // What else pushes the wheel's share of the car along the ground this step: its spring, which
+        // leans with the body, and gravity on a slope. The tyre meets it as well as the slip.
+        const glm::vec3 outside = up * load + gravity * share;
 
         float longitudinal = w.drives ? drive / w.radius / float(driving) : 0.f;
-        const float hold = brake * brakeTorque / w.radius + (locked ? handbrakeTorque / w.radius : 0.f) +
-                           rollingResistance * load;
-        longitudinal += std::clamp(-rolling * share / dt, -hold, hold);
-        float lateral = -sliding * share / dt * (locked ? kLockedGrip : 1.f);
+        const float hold = resting ? w.grip * load
+                                   : brake * brakeTorque / w.radius +
+                                         (locked ? handbrakeTorque / w.radius : 0.f) + rollingResistance * load;
+        longitudinal += std::clamp(-rolling * share / dt * take - glm::dot(outside, heading), -hold, hold);
+        float lateral =
+            (-sliding * share / dt * take - glm::dot(outside, side)) * (locked ? kLockedGrip : 1.f);
         const float most = w.grip * load;
         const float total = std::sqrt(longitudinal * longitudinal + lateral * lateral);
         if (total > most) {

@@ -22,7 +22,10 @@
 //      along the wheel's heading; the brakes (brake × brakeTorque ÷ radius on each wheel, handbrake ×
 //      handbrakeTorque on the handbrake wheels) and rolling resistance against the wheel's rolling, never
 //      more than stops it; sideways, what cancels the wheel's sliding (a locked wheel keeps half of it).
-//      The whole tyre force is held within grip × the spring's push.
+//      Both also meet what the spring (leaning with the body) and gravity push the wheel's share of the
+//      car with along the ground. A car that stands (slower than 1 km/h) with no engine force rests: its
+//      tyres hold it with all their grip and take out half of its slip each step, so it stays where it
+//      stood. The whole tyre force is held within grip × the spring's push.
 // Nothing is applied while the body is kinematic or disabled (the game parks a vehicle by making its body
 // kinematic) or the object is inactive; the controller's speed then reads 0 and may be written (the
 // scenario language's `set`), and holds the written value until the vehicle drives again.

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <cstddef>
 #include <functional>
 
 namespace engine {
@@ -31,6 +33,16 @@ glm::quat gl(const btQuaternion& q) {
 }
 
 enum PartKind { Solid = 0, Triggers = 1 };
+
+// Where in a Bullet object the step's walk over the manifolds reads its tags (user index and pointer).
+struct Tags : btCollisionObject {
+    static const char* of(const btCollisionObject* o) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+        return reinterpret_cast<const char*>(o) + offsetof(Tags, m_userIndex);
+#pragma GCC diagnostic pop
+    }
+};
 
 }  // namespace
 
@@ -61,29 +73,47 @@ struct BulletBackend::Body {
 };
 
 struct BulletBackend::Motion {
+    BodyId id;
     btRigidBody* rigid;
     btCollisionObject* triggers;  // the body's triggers, when it has any
     bool dynamic;
-    float drag, angularDrag;
-    btVector3 v0{0, 0, 0}, w0{0, 0, 0};  // before the step: what contacts it finds are measured with
+    // Its velocities before a step, what the contacts that step finds are measured with: two slots, one
+    // for the step under way and one filled for the next (see pre_).
+    btVector3 v0[2] = {{0, 0, 0}, {0, 0, 0}}, w0[2] = {{0, 0, 0}, {0, 0, 0}};
 };
+
+// What the broadphase filter needs of an object, in its proxy's filter group: whether it is one of
+// ours (a query's probe is not), its body, layer and type, and whether it holds triggers. The filter
+// then decides from the two proxies alone, without reaching for the objects or the bodies.
+constexpr int kOurs = 1 << 8;
+static int filterGroup(const BulletBackend::Body& b, bool triggers);
+
+struct FilterTags {
+    uint32_t body;  // the low 21 bits of its id
+    int layer, type;
+    bool triggers;
+};
+static FilterTags tagsOf(int group) {
+    const auto g = uint32_t(group);
+    return FilterTags{g >> 10, int(g & 31), int((g >> 5) & 3), ((g >> 7) & 1) != 0};
+}
 
 // Which pairs of objects Bullet may look at, by the rules in backend.h.
 class BulletBackend::Filter final : public btOverlapFilterCallback {
 public:
     explicit Filter(const BulletBackend& owner) : owner_(owner) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
-        auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
-        const int i0 = o0->getUserIndex(), i1 = o1->getUserIndex();
-        if (i0 <= 0 || i1 <= 0) return true;  // a query's probe
-        if (i0 == i1) return false;
-        const Body& a = owner_.body(BodyId(i0));
-        const Body& b = owner_.body(BodyId(i1));
-        if (!owner_.layersCollide(a.props.layer, b.props.layer)) return false;
-        const bool trigger = o0->getUserIndex2() == Triggers || o1->getUserIndex2() == Triggers;
-        if (trigger) return a.props.type != BodyType::Static || b.props.type != BodyType::Static;
-        return a.props.type == BodyType::Dynamic || b.props.type == BodyType::Dynamic;
+        const int g0 = p0->m_collisionFilterGroup, g1 = p1->m_collisionFilterGroup;
+        if (!(g0 & kOurs) || !(g1 & kOurs)) return true;  // a query's probe
+        const FilterTags a = tagsOf(g0), b = tagsOf(g1);
+        if (a.body == b.body &&  // one body, unless two ids 2^21 apart
+            static_cast<btCollisionObject*>(p0->m_clientObject)->getUserIndex() ==
+                static_cast<btCollisionObject*>(p1->m_clientObject)->getUserIndex())
+            return false;
+        if (!owner_.layersCollide(a.layer, b.layer)) return false;
+        constexpr int Static = int(BodyType::Static), Dynamic = int(BodyType::Dynamic);
+        if (a.triggers || b.triggers) return a.type != Static || b.type != Static;
+        return a.type == Dynamic || b.type == Dynamic;
     }
 
 private:
@@ -212,6 +242,7 @@ void BulletBackend::build(Body& b) {
     rigid->setAngularFactor(factor(b.props.freezeRotation));
     tag(*rigid, b.solid);
     b.solid.object = std::move(rigid);
+    damp(b);
 
     if (std::any_of(b.shapes.begin(), b.shapes.end(), [](const Shape& s) { return s.isTrigger; })) {
         makePart(b.triggers, b.shapes, true, isStatic);
@@ -227,6 +258,17 @@ void BulletBackend::build(Body& b) {
         b.triggers.object = std::move(object);
     }
     movingStale_ = true;
+}
+
+// Bullet damps a velocity by (1 - damping)^dt each step; the damping that makes that 1 - drag × dt for
+// the step length in use.
+void BulletBackend::damp(Body& b) const {
+    if (b.props.type != BodyType::Dynamic || !(dampedFor_ > 0.f)) return;
+    auto damping = [dt = dampedFor_](float drag) {
+        const float left = std::max(0.f, 1.f - drag * dt);  // of the velocity after one step
+        return drag > 0.f ? 1.f - std::pow(left, 1.f / dt) : 0.f;
+    };
+    b.rigid()->setDamping(damping(b.props.drag), damping(b.props.angularDrag));
 }
 
 void BulletBackend::unbuild(Body& b) {
@@ -285,13 +327,20 @@ void BulletBackend::destroyBody(BodyId id) {
 void BulletBackend::listMoving() {
     movingStale_ = false;
     moving_.clear();
+    kinematic_.clear();
     for (auto& b : bodies_) {
         if (!b) continue;
         b->motion = -1;
         if (b->props.type == BodyType::Static) continue;
         b->motion = int(moving_.size());
-        moving_.push_back(Motion{b->rigid(), b->triggers.object.get(), b->props.type == BodyType::Dynamic,
-                                 b->props.drag, b->props.angularDrag});
+        Motion& m = moving_.emplace_back(
+            Motion{b->id, b->rigid(), b->triggers.object.get(), b->props.type == BodyType::Dynamic});
+        if (!m.dynamic) {
+            kinematic_.push_back(b->motion);
+        } else if (m.rigid->isActive()) {
+            m.v0[pre_] = m.rigid->getLinearVelocity();
+            m.w0[pre_] = m.rigid->getAngularVelocity();
+        }
     }
 }
 
@@ -314,9 +363,15 @@ void BulletBackend::rebuild(Body& b, const std::function<void()>& change) {
 }
 
 void BulletBackend::addToWorld(Body& b) {
-    world_->addRigidBody(b.rigid(), 1, -1);
+    world_->addRigidBody(b.rigid(), filterGroup(b, false), -1);
     if (!b.props.useGravity) b.rigid()->setGravity(btVector3(0, 0, 0));
-    if (b.triggers.object) world_->addCollisionObject(b.triggers.object.get(), 1, -1);
+    if (b.triggers.object) world_->addCollisionObject(b.triggers.object.get(), filterGroup(b, true), -1);
+}
+
+static int filterGroup(const BulletBackend::Body& b, bool triggers) {
+    const uint32_t g = uint32_t(kOurs) | uint32_t(b.props.layer & 31) | uint32_t(b.props.type) << 5 |
+                       uint32_t(triggers) << 7 | (b.id & 0x1fffffu) << 10;
+    return int(g);
 }
 
 void BulletBackend::setShapes(BodyId id, std::vector<Shape> shapes) {
@@ -356,6 +411,10 @@ void BulletBackend::setVelocity(BodyId id, glm::vec3 linear, glm::vec3 angular) 
     r->setLinearVelocity(bt(linear) * r->getLinearFactor());
     r->setAngularVelocity(bt(angular) * r->getAngularFactor());
     r->activate(true);
+    if (!movingStale_ && b.motion >= 0) {
+        moving_[size_t(b.motion)].v0[pre_] = r->getLinearVelocity();
+        moving_[size_t(b.motion)].w0[pre_] = r->getAngularVelocity();
+    }
 }
 
 bool BulletBackend::moving(BodyId id) const {
@@ -425,31 +484,41 @@ void BulletBackend::refreshAabbs() const {
 void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
     refreshAabbs();
     if (movingStale_) listMoving();
-    for (Motion& m : moving_) {
-        btRigidBody* r = m.rigid;
-        if (m.dynamic) {
-            if (!r->isActive()) {  // asleep: still
-                m.v0 = m.w0 = btVector3(0, 0, 0);
-                continue;
-            }
-            if (m.drag > 0.f) r->setLinearVelocity(r->getLinearVelocity() * std::max(0.f, 1.f - m.drag * dt));
-            if (m.angularDrag > 0.f)
-                r->setAngularVelocity(r->getAngularVelocity() * std::max(0.f, 1.f - m.angularDrag * dt));
-            m.v0 = r->getLinearVelocity();
-            m.w0 = r->getAngularVelocity();
-        } else {
-            m.v0 = (r->getWorldTransform().getOrigin() - r->getInterpolationWorldTransform().getOrigin()) / dt;
-            m.w0 = btVector3(0, 0, 0);
-        }
+    if (dt != dampedFor_) {  // a new step length: the damping that makes the drags of it
+        dampedFor_ = dt;
+        for (auto& b : bodies_)
+            if (b) damp(*b);
+    }
+    // The dynamic bodies' velocities before this step were noted after the last one (and by
+    // setVelocity since); a kinematic body's is how far setPose moved it.
+    const int now = pre_;
+    pre_ ^= 1;
+    for (int k : kinematic_) {
+        Motion& m = moving_[size_t(k)];
+        const btRigidBody* r = m.rigid;
+        m.v0[now] = (r->getWorldTransform().getOrigin() - r->getInterpolationWorldTransform().getOrigin()) / dt;
+        m.w0[now] = btVector3(0, 0, 0);
     }
 
     world_->stepSimulation(dt, 0, dt);
 
-    for (Motion& m : moving_)
-        if (m.triggers && m.dynamic) {
+    moved_.clear();
+    for (Motion& m : moving_) {
+        if (!m.dynamic) continue;
+        if (!m.rigid->isActive()) {  // asleep: still when the next step begins
+            m.v0[pre_] = m.w0[pre_] = btVector3(0, 0, 0);
+            continue;
+        }
+        m.v0[pre_] = m.rigid->getLinearVelocity();
+        m.w0[pre_] = m.rigid->getAngularVelocity();
+        const btTransform& t = m.rigid->getWorldTransform();
+        moved_.push_back(Moved{m.id, Pose{gl(t.getOrigin()), glm::normalize(gl(t.getRotation()))},
+                               gl(m.v0[pre_]), gl(m.w0[pre_])});
+        if (m.triggers) {
             m.triggers->setWorldTransform(m.rigid->getWorldTransform());
             world_->updateSingleAabb(m.triggers);
         }
+    }
 
     reports.insert(reports.end(), pendingEnds_.begin(), pendingEnds_.end());
     pendingEnds_.clear();
@@ -458,8 +527,21 @@ void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
     // shapes); sorted and merged with what touched before.
     touching_.clear();
     const int manifolds = dispatcher_->getNumManifolds();
+    btPersistentManifold* const* all = dispatcher_->getInternalManifoldPointer();
     for (int i = 0; i < manifolds; ++i) {
-        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        // The manifolds are large and the step has long left them behind in the cache: ask for the two
+        // lines read of each (its bodies and count, and its first point) a few manifolds ahead.
+        if (i + 6 < manifolds) {
+            const btPersistentManifold* ahead = all[i + 6];
+            __builtin_prefetch(&ahead->m_companionIdA);
+            __builtin_prefetch(&ahead->getContactPoint(0).m_distance1);
+        }
+        if (i + 3 < manifolds) {  // and the tags of the objects of one whose first line is there by now
+            const btPersistentManifold* ahead = all[i + 3];
+            __builtin_prefetch(Tags::of(ahead->getBody0()));
+            __builtin_prefetch(Tags::of(ahead->getBody1()));
+        }
+        btPersistentManifold* m = all[i];
         const int points = m->getNumContacts();
         if (points == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
@@ -543,7 +625,7 @@ void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
             auto velocityAt = [&](const Body& b, const btCollisionObject* o) {
                 if (b.motion < 0) return btVector3(0, 0, 0);  // static
                 const Motion& m = moving_[size_t(b.motion)];
-                return m.v0 + m.w0.cross(at - o->getWorldTransform().getOrigin());
+                return m.v0[now] + m.w0[now].cross(at - o->getWorldTransform().getOrigin());
             };
             r.point = gl(at);
             r.normal = gl(pt.m_normalWorldOnB);

@@ -5,7 +5,8 @@
 // has triggers, a second object holding them that follows the body and pushes nothing. Static bodies
 // have mass 0; kinematic bodies are moved by setPose and give way to nothing; dynamic bodies sleep when
 // they come to rest and wake when touched, moved or given a velocity. A dynamic body turns about its
-// object's origin. Drag slows velocities by drag × step each step, before gravity.
+// object's origin. Drag slows velocities by drag × step each step, before gravity (Bullet's own damping,
+// worked out for the step length).
 //
 // Pairs follow backend.h: a filter on the broadphase keeps out pairs of one body, of layers that do
 // not collide, of two static bodies, and solid pairs with no dynamic side. A pair touches while its
@@ -46,6 +47,7 @@ public:
     Pose pose(BodyId body) const override;
     void setVelocity(BodyId body, glm::vec3 linear, glm::vec3 angular) override;
     bool moving(BodyId body) const override;
+    const std::vector<Moved>* movedBodies() const override { return &moved_; }
     glm::vec3 linearVelocity(BodyId body) const override;
     glm::vec3 angularVelocity(BodyId body) const override;
     bool readState(BodyId body, Pose& pose, glm::vec3& linear, glm::vec3& angular) const override;
@@ -83,6 +85,7 @@ private:
     Body& body(BodyId id) const;
     void build(Body& b);    // makes both parts from b.shapes and b.props and adds them to the world
     void unbuild(Body& b);  // takes them out of the world and frees them
+    void damp(Body& b) const;  // its drags as Bullet's damping, for steps of dampedFor_
     void addToWorld(Body& b);
     void rebuild(Body& b, const std::function<void()>& change);
     void dropPairsOf(const std::vector<Shape>& removed);
@@ -112,7 +115,11 @@ private:
     bool pairsEdited_ = false;     // pairs were dropped since the last step
     std::vector<ContactReport> pendingEnds_;  // pairs that lost a shape since the last step
     std::vector<Motion> moving_;              // the bodies that are not static, in id order
+    std::vector<Moved> moved_;                // the dynamic ones awake after the last step
+    std::vector<int> kinematic_;              // the kinematic ones, by place in moving_
+    int pre_ = 0;  // the slot of Motion's velocities that holds those before the coming step
     bool movingStale_ = true;
+    float dampedFor_ = 0.f;  // the step length the bodies' damping was worked out for
     mutable bool aabbsStale_ = false;
 };
 
