@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -65,6 +66,14 @@ int play(const CommandContext& ctx, const Common& common, int width, int height,
     if (benchFrames > 0) {
         // The controls stay idle; every frame is timed from the start of one to the start of the next.
         std::vector<double> all, steady;
+        // Processor time over every thread (the rasteriser's too): on a busy machine the wall clock
+        // measures the neighbours as much as the game.
+        auto cpuMs = [](clockid_t clock) {
+            timespec t{};
+            clock_gettime(clock, &t);
+            return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+        };
+        const double cpuStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID), mainStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
         for (int i = 0; i < benchFrames && game->pump(); ++i) {
             const auto start = Clock::now();
             const bool loaded = game->frame(1.0 / 60.0);
@@ -73,11 +82,16 @@ int play(const CommandContext& ctx, const Common& common, int width, int height,
             all.push_back(ms);
             if (!loaded) steady.push_back(ms);
         }
-        std::printf("%zu frames at %dx%d on %s\n", all.size(), game->window().drawableSize().x,
-                    game->window().drawableSize().y, game->window().glDescription().c_str());
+        const auto& stats = game->gl().stats();
+        std::printf("%zu frames at %dx%d on %s; the last drew %d mesh parts (%d in the shadow map), %d vertices, in %d draw calls\n",
+                    all.size(), game->window().drawableSize().x, game->window().drawableSize().y,
+                    game->window().glDescription().c_str(), stats.instances, stats.shadowInstances, stats.vertices, stats.drawCalls);
         std::printf("frame time: p50 %.2f ms, p99 %.2f ms, max %.2f ms (outside scene loads; max with loads %.2f ms)\n",
                     percentile(steady, 0.5), percentile(steady, 0.99), steady.empty() ? 0.0 : *std::max_element(steady.begin(), steady.end()),
                     all.empty() ? 0.0 : *std::max_element(all.begin(), all.end()));
+        const double n = static_cast<double>(std::max<size_t>(all.size(), 1));
+        std::printf("processor time a frame: %.2f ms over all threads, %.2f ms of them on the main thread\n",
+                    (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) / n, (cpuMs(CLOCK_THREAD_CPUTIME_ID) - mainStart) / n);
         return 0;
     }
     while (game->pump()) {
