@@ -53,6 +53,11 @@ void GameWindow::ensureScreen() {
     if (screen_ && screenWorld_ == &w) return;
     screen_ = std::make_unique<engine::Screen>(w.objects(), w.contentDir(), *gl_);
     screenWorld_ = &w;
+    // Every later scene load shows the loading screen while it runs.
+    w.scenes().onLoadStarting([this](int) {
+        screen_->presentLoading();
+        window_->swap();
+    });
 }
 
 void GameWindow::handle(const engine::sdl::WindowEvent& e) {
@@ -95,10 +100,11 @@ bool GameWindow::pump() {
 }
 
 bool GameWindow::frame(double seconds) {
+    ensureScreen();
     engine::World& w = world();
-    const std::string before = w.scenes().active().file;
+    const uint64_t before = w.scenes().loadCount();
     w.frame(seconds);
-    const bool loaded = w.scenes().active().file != before;
+    const bool loaded = w.scenes().loadCount() != before;
     present();
     return loaded;
 }
