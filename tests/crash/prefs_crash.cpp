@@ -6,7 +6,7 @@
 //
 //   prefs_crash [--trials N] [--seed S] [--dir DIR]
 //
-// The default of 1000 trials is the long run; ctest runs a short one.
+// The default of 1000 trials is what ctest runs.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
