@@ -27,6 +27,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const engine::Registry& registry, c
         g->session_->command(fmt::format("seed {}", o.seed));
         for (auto& [key, value] : o.prefs) g->session_->command(fmt::format("pref {} {}", key, value));
         if (o.level > 0) g->session_->command(fmt::format("state i_CurrentLevel {}", o.level));
+        if (o.vehicle > 0) g->session_->command(fmt::format("state bus_Number {}", o.vehicle));
         // The loading screen while the first scene loads.
         engine::World& world = g->session_->ensureWorld();
         engine::Screen loading(world.objects(), o.contentDir, *g->gl_);

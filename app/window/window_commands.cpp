@@ -19,13 +19,14 @@ namespace patrol {
 namespace {
 
 struct Common {
-    int scene = 0, level = 0;
+    int scene = 0, level = 0, vehicle = 0;
     uint32_t seed = 1;
 
     void declare(CLI::App& c) {
         c.add_option("--scene", scene, "build index of the scene to start on (0 main menu, 1 selection, 2 gameplay)");
         c.add_option("--level", level, "the level the gameplay scene sets up (1 to 8)");
         c.add_option("--seed", seed, "seed of the game's random numbers");
+        c.add_option("--vehicle", vehicle, "the vehicle as the main menu's carousel chooses it (1 to 4; 0: none)");
     }
     WindowRunOptions options(const CommandContext& ctx) const {
         WindowRunOptions o;
@@ -33,6 +34,7 @@ struct Common {
         o.dataDir = ctx.dataDir;
         o.scene = scene;
         o.level = level;
+        o.vehicle = vehicle;
         o.seed = seed;
         return o;
     }
@@ -152,7 +154,7 @@ int shot(const CommandContext& ctx, const Common& common, int frames, const std:
 
 std::vector<AppCommand> windowCommands() {
     AppCommand playCommand{"play", "play the game in a window",
-                           "play [--scene N] [--level L] [--width W --height H] [--fullscreen] [--seed S] [--bench-frames N]",
+                           "play [--scene N] [--level L] [--width W --height H] [--fullscreen] [--seed S] [--vehicle V] [--bench-frames N]",
                            [](CLI::App& c) {
                                auto common = std::make_shared<Common>();
                                auto width = std::make_shared<int>(1280), height = std::make_shared<int>(720);
@@ -169,7 +171,7 @@ std::vector<AppCommand> windowCommands() {
                                };
                            }};
     AppCommand shotCommand{"shot", "render a scene after some frames into a PNG",
-                           "shot [--scene N] [--level L] [--frames F] [--size WxH] [--pref KEY=INT]... OUT.png",
+                           "shot [--scene N] [--level L] [--vehicle V] [--frames F] [--size WxH] [--pref KEY=INT]... OUT.png",
                            [](CLI::App& c) {
                                auto common = std::make_shared<Common>();
                                auto frames = std::make_shared<int>(30);

@@ -227,10 +227,15 @@ void GlRenderBackend::collect(const RenderFrame& frame, const CameraView& view, 
     indices_.clear();
     ranges_.clear();
     const glm::vec3 eye = view.position;
+    // What lies wholly past the end of the fog (which goes by the view depth) is the fog's own colour, as
+    // the horizon behind it is.
+    const Environment& env = frame.environment;
+    const float fogged = env.fog && !shadowCasters ? std::max(env.fogEnd, env.fogStart) : -1.f;
     for (const MeshDraw& m : frame.meshes) {
         if (shadowCasters && !m.castShadows) continue;
         if (!meshVisible(view, m)) continue;
         const glm::vec3 d = m.center - eye;
+        if (fogged > 0.f && glm::dot(d, view.forward) - m.radius > fogged) continue;
         // Only what a point light reaches pays for the point lights.
         bool lit = false;
         for (const LightDraw* l : points)

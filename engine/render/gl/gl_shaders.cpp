@@ -150,30 +150,30 @@ constexpr std::string_view kShadowFrag = R"(
 void main() {}
 )";
 
-// The sky behind the world: drawn last at the far plane, only where nothing else was drawn.
+// The sky behind the world: drawn last at the far plane, only where nothing else was drawn. The view
+// ray from the near to the far plane changes linearly across the screen (the unprojected w is the same
+// for every pixel of a plane), so the corners carry it and a pixel only measures how high it points.
 constexpr std::string_view kSkyVert = R"(
 uniform mat4 uInverseViewProjection;
-out vec4 vNear;
-out vec4 vFar;
+out vec3 vRay;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    // Homogeneous points interpolate exactly across the screen; the division waits for the pixel.
-    vNear = uInverseViewProjection * vec4(p, -1.0, 1.0);
-    vFar = uInverseViewProjection * vec4(p, 1.0, 1.0);
+    vec4 near = uInverseViewProjection * vec4(p, -1.0, 1.0);
+    vec4 far = uInverseViewProjection * vec4(p, 1.0, 1.0);
+    vRay = far.xyz / far.w - near.xyz / near.w;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 constexpr std::string_view kSkyFrag = R"(
-in vec4 vNear;
-in vec4 vFar;
+in vec3 vRay;
 uniform vec3 uSky;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    vec3 dir = normalize(vFar.xyz / vFar.w - vNear.xyz / vNear.w);
-    vec3 color = dir.y > 0.0 ? mix(uHorizon, uSky, smoothstep(0.0, 0.45, dir.y)) : mix(uHorizon, uGround, smoothstep(0.0, 0.2, -dir.y));
+    float up = vRay.y * inversesqrt(dot(vRay, vRay));
+    vec3 color = up > 0.0 ? mix(uHorizon, uSky, smoothstep(0.0, 0.45, up)) : mix(uHorizon, uGround, smoothstep(0.0, 0.2, -up));
     fragColor = vec4(color, 1.0);
 }
 )";
