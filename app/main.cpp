@@ -2,6 +2,7 @@
 #include "app/cli.h"
 #include "app/patrol_demo.h"
 #include "app/scenario/runner.h"
+#include "app/window/bot_window.h"
 #include "app/window/game_window.h"
 #include "engine/kits/builtin.h"
 #include "game/registry.h"
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
     setup.kits = patrol::defaultKits();
     setup.demo = patrol::gameDemoScript;
     setup.commands = patrol::windowCommands();
+    for (auto& c : patrol::botCommands()) setup.commands.push_back(std::move(c));
     return patrol::runApp(argc, argv, setup);
 }

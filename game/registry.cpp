@@ -14,6 +14,8 @@
 #include "game/ambient/testscript.h"
 #include "game/ambient/tyre_rotation.h"
 #include "game/frontend/concent_and_policy.h"
+#include "game/frontend/controls_page.h"
+#include "game/frontend/controls_row.h"
 #include "game/frontend/levelselection.h"
 #include "game/frontend/main_menu.h"
 #include "game/frontend/rate_us.h"
@@ -35,6 +37,7 @@
 #include "game/missions/game_win.h"
 #include "game/missions/gameover.h"
 #include "game/missions/gameover_trigger.h"
+#include "game/missions/enemy_gunner.h"
 #include "game/missions/healthcontroller.h"
 #include "game/missions/light.h"
 #include "game/missions/look_player.h"
@@ -42,6 +45,7 @@
 #include "game/missions/parkingbar.h"
 #include "game/missions/policeman.h"
 #include "game/missions/policestop.h"
+#include "game/missions/stage_place.h"
 #include "game/missions/tag_scrript.h"
 #include "game/missions/truckstop.h"
 #include "game/services/ads_calling_script.h"
@@ -74,6 +78,8 @@ void registerAll(engine::Registry& registry) {
     registry.add<SelectionScene>("SelectionScene");
     registry.add<select>("select");
     registry.add<RateUs>("RateUs");
+    registry.add<ControlsPage>("ControlsPage");
+    registry.add<ControlsRow>("ControlsRow");
     // Ambient motion.
     registry.add<TyreRotation>("TyreRotation");
     registry.add<StopRotation>("StopRotation");
@@ -110,6 +116,8 @@ void registerAll(engine::Registry& registry) {
     registry.extend<DamageHandler, engine::DamageHandler>("DamageHandler");
     registry.extend<MobileTouchInput, engine::MobileTouchInput>("MobileTouchInput");
     registry.add<healthcontroller>("healthcontroller");
+    registry.add<EnemyGunner>("EnemyGunner");
+    registry.add<StagePlace>("StagePlace");
 }
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/device.h"
+#include "engine/platform/controls.h"
 #include "engine/platform/input.h"
 #include "engine/platform/random.h"
 #include "engine/scene/scene_manager.h"
@@ -373,9 +374,10 @@ void Session::installCore() {
         std::string key = c.word("KEY");
         bool down = c.choice("the direction", {"down", "up"}) == 0;
         c.done();
-        if (!s.app().input().setKey(key, down)) {
+        // Through the controls layer, as a keyboard: the key's bindings drive their actions.
+        if (!s.app().input().controls().key(key, down)) {
             std::string names;
-            for (auto n : engine::Input::keyNames()) names += (names.empty() ? "" : ", ") + std::string(n);
+            for (auto n : engine::Controls::keyNames()) names += (names.empty() ? "" : ", ") + std::string(n);
             throw CommandError(fmt::format("unknown key \"{}\" (one of: {})", key, names));
         }
     });

@@ -1,14 +1,16 @@
 #include "app/scenario/runner.h"
 
 #include "app/scenario/ads_commands.h"
+#include "app/scenario/controls_commands.h"
 #include "app/scenario/screen_commands.h"
 
 namespace patrol {
 
 std::vector<KitInstaller> defaultKits() {
     // The ads kit defines "ads", "expect ad", "expect count ad" and "print ads" over the unavailable ones;
-    // the screen kit what the player sees and taps (headless).
-    return {installAdsCommands, installScreenCommands};
+    // the screen kit what the player sees and taps (headless); the controls kit fingers, controllers and
+    // focus.
+    return {installAdsCommands, installScreenCommands, installControlsCommands};
 }
 
 Tally runScenarioFiles(const std::vector<std::string>& files, const engine::Registry& registry,

@@ -1,5 +1,8 @@
 #include "app/scenario/session.h"
 
+#include "engine/platform/controls.h"
+#include "engine/platform/input.h"
+
 #include "engine/kits/analytics/analytics.h"
 
 #include <fmt/format.h>
@@ -292,7 +295,7 @@ void Session::say(const std::string& text) {
 engine::World& Session::ensureWorld() {
     if (world_) return *world_;
     world_ = std::make_unique<engine::World>(
-        engine::WorldServices{registry_, log_, *prefs_, options_.contentDir, &settings_});
+        engine::WorldServices{registry_, log_, *prefs_, options_.contentDir, &settings_, nullptr, options_.inputDevices});
     engine::lendAnalytics(*world_, analytics_);  // one record across restarts
     world_->device().setInternetReachability(reachability_);
     world_->random().seed(seed_);
@@ -309,6 +312,7 @@ engine::World& Session::app() {
 
 void Session::startApp(int buildIndex) {
     engine::World& w = ensureWorld();
+    w.input().controls().attach(*prefs_);  // the bindings as stored now (a `pref` may have come after the world)
     std::string why;
     if (!w.scenes().loadNow(buildIndex, why))
         throw CommandError(fmt::format("cannot start on scene {}: {}", buildIndex, why));

@@ -52,6 +52,7 @@ struct ScenarioOptions {
     std::string analyticsFile;        // empty: analytics events kept in memory only
     std::string dataDir;              // its settings.json overrides the content's; empty: none
     engine::PrefsNotice prefsNotice;  // told what the settings file at prefsPath should say to the player
+    engine::InputBackend* inputDevices = nullptr;  // a window's keyboard and controllers; null: scripted
 };
 
 // Expectations and errors counted over one or more files.

@@ -2,9 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "engine/kits/ui/button.h"
-#include "engine/kits/ui/slider.h"
-#include "engine/platform/input.h"
 #include "engine/scene/scene_manager.h"
 
 namespace patrol {
@@ -19,8 +16,10 @@ std::unique_ptr<GameWindow> GameWindow::open(const engine::Registry& registry, c
     g->gl_ = engine::gl::GlRenderBackend::create([w] { return w->drawableSize(); }, error);
     if (!g->gl_) return nullptr;
 
+    g->input_ = std::make_unique<engine::sdl::SdlInput>();
     ScenarioOptions options{o.contentDir, o.prefsPath, false, echo, "", o.dataDir};
     options.prefsNotice = o.prefsNotice;
+    options.inputDevices = g->input_.get();
     g->session_ = std::make_unique<Session>(registry, options, out);
     for (auto& install : kits) install(*g->session_);
     try {
@@ -33,19 +32,20 @@ std::unique_ptr<GameWindow> GameWindow::open(const engine::Registry& registry, c
         engine::Screen loading(world.objects(), o.contentDir, *g->gl_);
         loading.presentLoading();
         g->window_->swap();
-        g->session_->command(fmt::format("start {}", o.scene));
+        if (o.start) g->session_->command(fmt::format("start {}", o.scene));
     } catch (const std::exception& e) {
         error = e.what();
         return nullptr;
     }
-    g->ensureScreen();
+    if (o.start) g->ensureScreen();
     return g;
 }
 
 GameWindow::~GameWindow() {
     screen_.reset();
-    session_.reset();
+    session_.reset();  // the run ends and the stored settings are written out
     gl_.reset();
+    input_.reset();
 }
 
 void GameWindow::ensureScreen() {
@@ -54,6 +54,7 @@ void GameWindow::ensureScreen() {
     if (screen_ && screenWorld_ == &w) return;
     screen_ = std::make_unique<engine::Screen>(w.objects(), w.contentDir(), *gl_);
     screenWorld_ = &w;
+    windowInput_.newRun();
     // Every later scene load shows the loading screen while it runs.
     w.scenes().onLoadStarting([this](int) {
         screen_->presentLoading();
@@ -62,40 +63,16 @@ void GameWindow::ensureScreen() {
 }
 
 void GameWindow::handle(const engine::sdl::WindowEvent& e) {
-    using Kind = engine::sdl::WindowEvent::Kind;
     ensureScreen();
-    switch (e.kind) {
-        case Kind::Quit: quit_ = true; break;
-        case Kind::Resized: break;
-        case Kind::PointerDown: {
-            engine::InterfaceLayout layout = screen_->layout();
-            engine::Component* hit = engine::tapAt(layout, e.point);
-            dragging_ = dynamic_cast<engine::Slider*>(hit) ? hit->id() : engine::SlotId{};
-            break;
-        }
-        case Kind::PointerMove:
-            if (engine::Component* held = world().objects().component(dragging_); held && e.down) {
-                engine::InterfaceLayout layout = screen_->layout();
-                engine::dragSlider(layout, *held, e.point);
-            }
-            break;
-        case Kind::PointerUp: dragging_ = {}; break;
-        case Kind::Key:
-            if (e.key == "f11") {
-                if (e.down) window_->toggleFullscreen();
-            } else {
-                world().input().setKey(e.key, e.down);  // names the game does not use are ignored
-                if (e.key == "escape" && e.down) {
-                    engine::InterfaceLayout layout = screen_->layout();
-                    if (auto* b = dynamic_cast<engine::Button*>(engine::cancelButton(layout))) b->press();
-                }
-            }
-            break;
+    if (e.kind == engine::sdl::WindowEvent::Kind::Key) {
+        if (e.key == "f11" && e.down) window_->toggleFullscreen();
+        return;
     }
+    if (!windowInput_.handle(world(), e, [this] { return screen_->layout(); }, onControl)) quit_ = true;
 }
 
 bool GameWindow::pump() {
-    for (const auto& e : window_->poll()) handle(e);
+    for (const auto& e : window_->poll(input_.get())) handle(e);
     if (world().device().quitRequested()) quit_ = true;
     return !quit_;
 }
@@ -105,6 +82,7 @@ bool GameWindow::frame(double seconds) {
     engine::World& w = world();
     const uint64_t before = w.scenes().loadCount();
     w.frame(seconds);
+    windowInput_.endFrame(w);
     const bool loaded = w.scenes().loadCount() != before;
     present();
     return loaded;

@@ -2,17 +2,20 @@
 // The game in a window: a session of the app (as `scenario` and `demo` run it) whose frames are drawn
 // by the GL backend into an SDL window, with the mouse and keyboard reaching the game.
 //
-// Input: a left click (or a touch) taps the on-screen control under it, through the same UI components
-// that `press`, `toggle` and `slider` use; dragging moves a slider held since the press. Keys reach the
-// game's keyboard by name; Esc also presses the topmost cancel button on screen (pause, resume, back);
-// F11 toggles full screen.
+// Input: keys and game controllers are the world's input devices (SdlInput), turned into actions by the
+// controls layer; a left click or a touch reaches the on-screen control under it (window_input.h);
+// losing focus pauses a level through its pause button; F11 toggles full screen. Closing the window ends
+// the run with the stored settings written out.
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/scenario/session.h"
+#include "app/window/window_input.h"
 #include "engine/kits/ui/screen.h"
+#include "engine/platform/sdl/sdl_input.h"
 #include "engine/platform/sdl/sdl_window.h"
 #include "engine/render/gl/gl_backend.h"
 
@@ -28,6 +31,7 @@ struct WindowRunOptions {
     int vehicle = 0;  // the main menu's vehicle choice (bus_Number); 0: the shared state's own
     uint32_t seed = 1;
     std::vector<std::pair<std::string, int>> prefs;  // stored before the app starts
+    bool start = true;  // false: the caller starts the app (a bot, a replay, a recording)
     engine::sdl::WindowOptions window;
 };
 
@@ -49,6 +53,13 @@ public:
 
     engine::World& world() { return session_->app(); }
     engine::Screen& screen() { return *screen_; }
+    // The screen of the current run (made anew after the app restarted).
+    engine::Screen& currentScreen() {
+        ensureScreen();
+        return *screen_;
+    }
+    // Told of every on-screen control a click, a drag or Esc made act, after it acted (recordings).
+    std::function<void(engine::Component&)> onControl;
     engine::sdl::SdlWindow& window() { return *window_; }
     engine::gl::GlRenderBackend& gl() { return *gl_; }
     bool quit() const { return quit_; }
@@ -59,11 +70,12 @@ private:
     void ensureScreen();
 
     std::unique_ptr<engine::sdl::SdlWindow> window_;
+    std::unique_ptr<engine::sdl::SdlInput> input_;  // before the session: its worlds use it
+    WindowInput windowInput_;
     std::unique_ptr<engine::gl::GlRenderBackend> gl_;
     std::unique_ptr<Session> session_;
     std::unique_ptr<engine::Screen> screen_;
     engine::World* screenWorld_ = nullptr;
-    engine::SlotId dragging_;  // the slider held since the press
     bool quit_ = false;
 };
 

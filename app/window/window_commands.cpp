@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "app/cli.h"
+#include "app/replay.h"
 #include "app/window/game_window.h"
 #include "engine/platform/data_dir.h"
 #include "engine/platform/prefs.h"
@@ -47,7 +48,8 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(i, v.size() - 1)];
 }
 
-int play(const CommandContext& ctx, const Common& common, int width, int height, bool fullscreen, int benchFrames) {
+int play(const CommandContext& ctx, const Common& common, int width, int height, bool fullscreen, int benchFrames,
+         const std::string& record) {
     WindowRunOptions o = common.options(ctx);
     std::error_code ec;
     std::filesystem::create_directories(o.dataDir, ec);
@@ -57,11 +59,37 @@ int play(const CommandContext& ctx, const Common& common, int width, int height,
     o.window.height = height;
     o.window.fullscreen = fullscreen;
     o.window.vsync = benchFrames == 0;
+    // A recording starts with the stored settings and the launch, so the app starts once it has them.
+    o.start = record.empty();
+    const int level = o.level;
+    if (!record.empty()) o.level = 0;
     std::string error;
     auto game = GameWindow::open(ctx.registry, o, ctx.kits, ctx.echo, stdout, error);
     if (!game) {
         std::cerr << "patrol play: " << error << "\n";
         return 1;
+    }
+    ReplayRecorder recorder;
+    if (!record.empty()) {
+        if (!recorder.open(record, error)) {
+            std::cerr << "patrol play: " << error << "\n";
+            return 2;
+        }
+        Session& session = game->session();
+        recorder.header(contentHash(ctx.contentDir), common.seed, level > 0 ? std::vector<int>{level} : std::vector<int>{},
+                        "local", session.prefs().entries());
+        try {
+            if (level > 0) {
+                session.command(fmt::format("state i_CurrentLevel {}", level));
+                recorder.state("i_CurrentLevel", std::to_string(level));
+            }
+            session.command(fmt::format("start {}", o.scene));
+        } catch (const std::exception& e) {
+            std::cerr << "patrol play: " << e.what() << "\n";
+            return 1;
+        }
+        recorder.launch(o.scene);
+        game->onControl = [&](engine::Component& c) { recorder.control(session, c); };
     }
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
@@ -100,7 +128,18 @@ int play(const CommandContext& ctx, const Common& common, int width, int height,
         const auto now = Clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
-        game->frame(std::clamp(dt, 0.0, 0.1));  // a stall plays as a long frame, not as a jump
+        dt = std::clamp(dt, 0.0, 0.1);  // a stall plays as a long frame, not as a jump
+        game->frame(dt);
+        if (recorder.isOpen()) recorder.frame(game->world().input(), dt);
+    }
+    if (recorder.isOpen()) {
+        const uint64_t hash = endStateHash(game->session());
+        recorder.end(hash);
+        if (!recorder.good()) {
+            std::cerr << "patrol play: the recording " << record << " could not be written in full\n";
+            return 1;
+        }
+        std::printf("recorded %s, end state %s\n", record.c_str(), hashText(hash).c_str());
     }
     return 0;
 }
@@ -154,20 +193,23 @@ int shot(const CommandContext& ctx, const Common& common, int frames, const std:
 
 std::vector<AppCommand> windowCommands() {
     AppCommand playCommand{"play", "play the game in a window",
-                           "play [--scene N] [--level L] [--width W --height H] [--fullscreen] [--seed S] [--vehicle V] [--bench-frames N]",
+                           "play [--scene N] [--level L] [--width W --height H] [--fullscreen] [--seed S] [--vehicle V] [--bench-frames N] [--record FILE]",
                            [](CLI::App& c) {
                                auto common = std::make_shared<Common>();
                                auto width = std::make_shared<int>(1280), height = std::make_shared<int>(720);
                                auto fullscreen = std::make_shared<bool>(false);
                                auto bench = std::make_shared<int>(0);
+                               auto record = std::make_shared<std::string>();
                                common->declare(c);
                                c.add_option("--width", *width, "window width (default 1280)");
                                c.add_option("--height", *height, "window height (default 720)");
                                c.add_flag("--fullscreen", *fullscreen, "start in full screen (F11 toggles)");
                                c.add_option("--bench-frames", *bench,
                                             "play N frames with the controls idle and print frame-time p50, p99 and max");
+                               c.add_option("--record", *record,
+                                            "write every frame's inputs into this recording (patrol replay plays it)");
                                return [=](const CommandContext& ctx) {
-                                   return play(ctx, *common, *width, *height, *fullscreen, *bench);
+                                   return play(ctx, *common, *width, *height, *fullscreen, *bench, *record);
                                };
                            }};
     AppCommand shotCommand{"shot", "render a scene after some frames into a PNG",

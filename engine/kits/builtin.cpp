@@ -16,6 +16,7 @@
 #include "engine/kits/ui/sprite.h"
 #include "engine/kits/ui/text_mesh.h"
 #include "engine/kits/ui/toggle.h"
+#include "engine/kits/ui/touch_control.h"
 #include "engine/kits/ui/ui_rect.h"
 #include "engine/kits/vehicle/vehicle.h"
 #include "engine/kits/vehicle/wheel_collider.h"
@@ -51,6 +52,9 @@ void registerBuiltins(Registry& r) {
     r.add<Toggle>("Toggle");
     r.add<Slider>("Slider");
     r.add<UiRect>("UiRect");
+    r.add<TouchControl>("TouchControl");
+    r.add<TouchOnly>("TouchOnly");
+    r.add<ActionButton>("ActionButton");
     r.add<RenderSettings>("RenderSettings");
     // Kits the game was written against.
     r.add<VehicleController>("VehicleController");

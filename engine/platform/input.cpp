@@ -1,5 +1,7 @@
 #include "engine/platform/input.h"
 
+#include "engine/platform/controls.h"
+
 namespace engine {
 
 namespace {
@@ -10,7 +12,7 @@ constexpr std::string_view kActionNames[] = {"throttle", "brake",  "steer", "han
                                              "stop",     "camera", "pause"};
 }  // namespace
 
-Input::Input() = default;
+Input::Input() : controls_(std::make_unique<Controls>(*this)) {}
 Input::~Input() = default;
 
 std::span<const std::string_view> Input::keyNames() {

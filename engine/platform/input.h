@@ -13,11 +13,14 @@
 // is set again. They are snapshot by beginFrame() like the keys: action() reads the value of this frame,
 // actionDown() / actionUp() tell a button that went down / up since the previous frame.
 #include <array>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
 
 namespace engine {
+
+class Controls;
 
 enum class Key { Left, Right, Up, Down, A, D, W, S, Escape, Space, Return };
 
@@ -77,6 +80,9 @@ public:
 
     void beginFrame();  // step 0 of the frame: edges of keys pressed since the last frame
 
+    // The controls layer that turns devices into these actions (controls.h): one per input.
+    Controls& controls() { return *controls_; }
+
 private:
     struct Slot {
         bool down = false;                                    // as last reported by the host
@@ -96,6 +102,7 @@ private:
     };
     static constexpr size_t kActions = static_cast<size_t>(Action::Pause) + 1;
     std::array<ActionSlot, kActions> actions_{};
+    std::unique_ptr<Controls> controls_;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/platform/app_settings.h"
+#include "engine/platform/controls.h"
 #include "engine/platform/device.h"
 #include "engine/platform/input.h"
 #include "engine/platform/random.h"
@@ -19,11 +20,12 @@ namespace engine {
 World* World::current_ = nullptr;
 
 namespace {
-// The player hears from where he looks: the live camera drawn last (highest depth, the newest on ties).
+// The player hears from where he looks: the live camera drawn last (highest depth, the newest on ties),
+// leaving out the camera that draws only the interface (it stands wherever the author put the canvas).
 std::optional<glm::vec3> hearingPosition(const ObjectStore& store) {
     const Camera* seen = nullptr;
     for (const Camera* c : store.all<Camera>())
-        if (c->live() && (!seen || c->depth >= seen->depth)) seen = c;
+        if (c->live() && !c->isInterfaceCamera() && (!seen || c->depth >= seen->depth)) seen = c;
     if (!seen) return std::nullopt;
     return seen->transform().position();
 }
@@ -38,6 +40,7 @@ World::World(WorldServices services) : services_(std::move(services)), store_(se
     device_ = std::make_unique<Device>();
     random_ = std::make_unique<Random>();
     input_ = std::make_unique<Input>();
+    input_->controls().attach(services_.prefs);  // the player's bindings, as stored
     physics_ = std::make_unique<Physics>(store_, clock_, services_.settings);
     listener_ = std::make_unique<AudioListener>();
     store_.provide(listener_.get());

@@ -16,7 +16,7 @@
 //   4. delayed calls and routine steps that are due, in due order, ties in scheduling order;
 //   5. tweens, then engine components that tick (animations, sounds), in creation order, then the audio
 //      system hands what is heard to the sound device, the listener standing at the live camera drawn
-//      last (highest depth, the newest on ties);
+//      last (highest depth, the newest on ties) that draws the world, not only the interface;
 //   6. end of frame: queued destroys, then a requested scene load (and the destroys it causes).
 // Objects and components created during a step join the next pass of that step; nothing a later step
 // does reaches back into an earlier one within the frame.

@@ -186,7 +186,11 @@ private:
 
 constexpr std::string_view objectKeys[] = {"name",   "id",         "tag",        "layer",
                                            "active", "persistent", "position",   "rotation",
-                                           "scale",  "children",   "components", "use"};
+                                           "scale",  "children",   "components", "use",
+                                           "repeat"};
+constexpr std::string_view repeatKeys[] = {"count", "step", "rows", "rowStep"};
+// Far more copies than a layout needs (a street of lamps, a grid of blocks), short of a typo's million.
+constexpr int64_t kMaxRepeat = 10000;
 constexpr std::string_view sceneKeys[] = {"scene", "objects"};
 
 // How far prefabs may use prefabs, and objects nest in objects (through prefabs too): far beyond any
@@ -196,7 +200,7 @@ constexpr int kMaxHierarchyDepth = 100;
 
 // The members of a scene object, in the order of objectKeys.
 enum class ObjectKey {
-    Name, Id, Tag, Layer, Active, Persistent, Position, Rotation, Scale, Children, Components, Use
+    Name, Id, Tag, Layer, Active, Persistent, Position, Rotation, Scale, Children, Components, Use, Repeat
 };
 constexpr size_t objectKeyCount = std::size(objectKeys);
 
@@ -286,12 +290,10 @@ public:
         if (json::Value objs = root.find("objects")) {
             Path p = top / "objects";
             if (!objs.isArray()) return fail(src, p, "expected a list of objects [ {...}, ... ]");
-            out.objects.resize(objs.size());
+            out.objects.reserve(objs.size());
             size_t i = 0;
-            for (json::Value o : objs) {
-                if (!object(o, src, p / i, out.objects[i], false)) return false;
-                ++i;
-            }
+            for (json::Value o : objs)
+                if (!listed(o, src, p / i++, out.objects)) return false;
         }
         for (auto& o : out.objects)
             if (!resolve(o)) return false;
@@ -393,6 +395,23 @@ private:
                     if (auto f = numbers<3>(v)) return Value{kind, glm::vec3((*f)[0], (*f)[1], (*f)[2])};
                 } else if (kind == ValueKind::Color && v.size() == 4) {
                     if (auto f = numbers<4>(v)) return Value{kind, Color((*f)[0], (*f)[1], (*f)[2], (*f)[3])};
+                } else if (kind == ValueKind::ColorList) {  // a renderer's materials, in every scene object
+                    std::vector<Color> colours;
+                    colours.reserve(v.size());
+                    for (json::Value e : v) {
+                        auto f = e.isArray() && e.size() == 4 ? numbers<4>(e) : std::nullopt;
+                        if (!f) break;
+                        colours.emplace_back((*f)[0], (*f)[1], (*f)[2], (*f)[3]);
+                    }
+                    if (colours.size() == v.size()) return Value{kind, std::move(colours)};
+                } else if (kind == ValueKind::StringList) {
+                    std::vector<std::string> strings;
+                    strings.reserve(v.size());
+                    for (json::Value e : v) {
+                        if (!e.isString()) break;
+                        strings.emplace_back(e.asString());
+                    }
+                    if (strings.size() == v.size()) return Value{kind, std::move(strings)};
                 }
                 break;
             default:
@@ -523,15 +542,59 @@ private:
                 return fail(src, kp,
                             fmt::format("objects nested more than {} deep; flatten the hierarchy",
                                         kMaxHierarchyDepth));
-            size_t base = out.children.size(), i = 0;
-            out.children.resize(base + kids.size());
+            out.children.reserve(out.children.size() + kids.size());
+            size_t i = 0;
             ++depth_;
-            for (json::Value k : kids) {
-                if (!object(k, src, kp / i, out.children[base + i], false)) return false;
-                ++i;
-            }
+            for (json::Value k : kids)
+                if (!listed(k, src, kp / i++, out.children)) {
+                    --depth_;
+                    return false;
+                }
             --depth_;
         }
+        return true;
+    }
+
+    // One entry of a list of objects (the scene's, or children): the object, or with "repeat" its copies,
+    // each read afresh from the same JSON (so each has its own serial and its prefab's own ids) and
+    // moved by its place in the row and column.
+    bool listed(json::Value j, int src, const Path& ptr, std::vector<ObjectDef>& into) {
+        json::Value rep = j.isObject() ? j.find("repeat") : json::Value{};
+        if (!rep) return object(j, src, ptr, into.emplace_back(), false);
+        const Path rp = ptr / "repeat";
+        if (!rep.isObject())
+            return fail(src, rp, R"(expected { "count": 5, "step": [0, 0, 20] } (and optionally "rows", "rowStep"))");
+        if (!knownKeys(rep, src, rp, repeatKeys, "repeat")) return false;
+        if (j.find("id"))
+            return fail(src, ptr / "id",
+                        "an object with \"repeat\" cannot carry an \"id\": its copies would share it; "
+                        "give the id to a single object");
+        int64_t count = 0, rows = 1;
+        glm::vec3 step(0.f), rowStep(0.f);
+        auto whole = [&](const char* key, int64_t& n, bool required) {
+            json::Value v = rep.find(key);
+            if (!v) return !required || fail(src, rp, fmt::format("missing \"{}\": how many copies", key));
+            auto val = convert(ValueKind::Int, v, {}, src, rp / key);
+            if (!val) return false;
+            if (val->asInt() < 1 || val->asInt() > kMaxRepeat)
+                return fail(src, rp / key, fmt::format("expected a whole number from 1 to {}", kMaxRepeat));
+            n = val->asInt();
+            return true;
+        };
+        if (!whole("count", count, true) || !whole("rows", rows, false)) return false;
+        if (json::Value v = rep.find("step"); !v)
+            return fail(src, rp, R"(missing "step": the offset from one copy to the next, e.g. [0, 0, 20])");
+        else if (!vec3(v, src, rp / "step", step))
+            return false;
+        if (json::Value v = rep.find("rowStep"); v && !vec3(v, src, rp / "rowStep", rowStep)) return false;
+        if (count * rows > kMaxRepeat)
+            return fail(src, rp, fmt::format("{} copies; at most {} in one repeat", count * rows, kMaxRepeat));
+        for (int64_t r = 0; r < rows; ++r)
+            for (int64_t c = 0; c < count; ++c) {
+                ObjectDef& copy = into.emplace_back();
+                if (!object(j, src, ptr, copy, false)) return false;
+                copy.position += static_cast<float>(c) * step + static_cast<float>(r) * rowStep;
+            }
         return true;
     }
 
@@ -668,6 +731,9 @@ private:
         int inner = static_cast<int>(scopes_.size() - 1);
         docs_.resize(scopes_.size());
         docs_[inner] = cached->second.get();
+        if (json::Value root = cached->second->root(); root.isObject() && root.find("repeat"))
+            return fail(inner, "/repeat",
+                        "a prefab's root cannot repeat itself; put \"repeat\" on the instance that uses it");
         stack_.emplace_back(path, relative);
         bool ok = object(cached->second->root(), inner, Path{}, out, false);
         stack_.pop_back();

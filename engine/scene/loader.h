@@ -11,6 +11,15 @@
 //   "children": [ OBJECT, ... ]
 //   "components": [ { "type": "TextMesh", "enabled": true, "text": "0:0", ... }, ... ]
 //   "use": "prefabs/dialog.json"   (path relative to the content directory)
+//   "repeat": { "count": 8, "step": [0, 0, 20], "rows": 2, "rowStep": [24, 0, 0] }
+//
+// Repeats: an object in a list (the scene's objects, or an object's children) with "repeat" stands for
+// count × rows copies of itself ("rows" defaults to 1), in that list where it is written, row by row.
+// Copy (c, r) is the object as written moved by c × step + r × rowStep in its parent's space; nothing
+// else differs, so the copies share the name (find-by-name sees the first). Each copy is read afresh:
+// a prefab it uses gets its own ids per copy, as for any instance. A repeated object cannot carry an
+// "id" (its copies would share it), a prefab's root cannot repeat (the instance decides), and at most
+// 10,000 copies come from one repeat. Repeats nest: a repeated object's children may repeat too.
 // Component keys other than "type" are the type's fields as its describe names them ("enabled" is every
 // component's). A reference field takes "#id" or null; an array reference a list of those.
 //

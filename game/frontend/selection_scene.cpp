@@ -29,7 +29,8 @@ void SelectionScene::start() {
 }
 
 void SelectionScene::update() {
-    if (!world().input().getKey(engine::Key::Escape)) return;
+    // The device back key is the controls' pause / back action (Esc, a controller's Start).
+    if (world().input().action(engine::Action::Pause) == 0.f) return;
     // The first scene has none before it: the key does nothing there.
     const int here = world().scenes().active().buildIndex;
     if (here > 0) loadScene(world(), here - 1);

@@ -154,6 +154,9 @@ void healthcontroller::endFirstLevelEightFight() {
     GameObject officer = find("AdvancedPlayerMobile");
     officer.transform().setLocalPosition({4724.f, 802.73f, -447.f});
     officer.transform().setLocalEulerAngles({0.f, -90.f, 0.f});
+    // Put aside off the car: left hanging from the sedan, the rig's collider would stay part of the car's
+    // body kilometres away, and the car could no longer turn. The next stop seats it again.
+    officer.transform().setParent(GameObject{}, false);
     officer.get<engine::Crosshair>().enabled = false;
     // 7.
     root.transform().setLocalScale({0.f, 0.f, 0.f});

@@ -44,7 +44,8 @@ void policestop::carcontrol() {
     find("Model_Trucks_Flatbed").get<engine::Rigidbody>().isKinematic = true;
     for (const char* control : {"Gas", "Brake", "Right", "Left"})
         find(control).transform().setLocalScale({0, 0, 0});
-    find("DrvMainCamera").get<engine::Camera>().enabled = false;
+    // The driving camera is hidden while the officer is out of the patrol car: then there is none to switch.
+    if (GameObject camera = find("DrvMainCamera"); !camera.empty()) camera.get<engine::Camera>().enabled = false;
     ui.setActive(true);
     gunModel(find("Machinegun(Clone)")).setActive(true);
     find("AdvancedPlayerMobile (1)").get<engine::Crosshair>().enabled = true;
@@ -59,7 +60,7 @@ void policestop::gancontrol() {
     find("Model_Trucks_Flatbed").get<engine::Rigidbody>().isKinematic = false;
     for (const char* control : {"Gas", "Brake", "Right", "Left"})
         find(control).transform().setLocalScale({1, 1, 1});
-    find("DrvMainCamera").get<engine::Camera>().enabled = true;
+    if (GameObject camera = find("DrvMainCamera"); !camera.empty()) camera.get<engine::Camera>().enabled = true;
     find("AdvancedPlayerMobile (1)").get<engine::Crosshair>().enabled = false;
     ui.setActive(false);
     gunModel(find("Machinegun(Clone)")).setActive(false);

@@ -6,6 +6,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/audio/listener.h"
 #include "engine/kits/builtin.h"
+#include "engine/render/camera.h"
 #include "test_world.h"
 
 using namespace engine;
@@ -78,4 +79,23 @@ TEST_F(AudioSystemTest, OneShotsReachTheDeviceOnceAndOnlyFromLiveSources) {
     EXPECT_EQ(device().oneShots()[0].clip, "click");
     EXPECT_EQ(device().oneShots()[1].clip, "coin");
     EXPECT_EQ(cues.oneShotCount(), 2) << "the source still counts what it was asked to play";
+}
+
+TEST_F(AudioSystemTest, TheListenerStandsAtTheWorldCameraNotAtTheInterfaceCamera) {
+    ObjectStore& store = tw.world->objects();
+    GameObject eye = store.createObject("Eye");
+    eye.transform().setPosition({10.f, 2.f, -5.f});
+    eye.add<Camera>().depth = 0.f;
+    GameObject hud = store.createObject("HudCamera");
+    hud.transform().setPosition({0.f, 500.f, 0.f});
+    Camera& ui = hud.add<Camera>();
+    ui.depth = 5.f;  // drawn last, over the world
+    ui.cullingMask = 1 << kUiLayer;
+    tw.world->frame();
+    ASSERT_TRUE(tw.world->audioListener().position.has_value());
+    EXPECT_EQ(*tw.world->audioListener().position, glm::vec3(10.f, 2.f, -5.f));
+
+    ui.cullingMask = -1;  // a camera that draws the world too is heard from
+    tw.world->frame();
+    EXPECT_EQ(*tw.world->audioListener().position, glm::vec3(0.f, 500.f, 0.f));
 }

@@ -180,6 +180,23 @@ const BadCase badCases[] = {
      "prefabs/bad_field.json", "/components/0/count", "expected an integer"},
     {"prefab cycle", R"({ "scene": "S", "objects": [ { "use": "prefabs/cycle_a.json" } ] })",
      "prefabs/cycle_b.json", "/children/0/use", "prefab cycle"},
+    {"repeat without a count", R"({ "scene": "S", "objects": [ { "name": "a", "repeat": { "step": [1, 0, 0] } } ] })",
+     "", "/objects/0/repeat", "missing \"count\""},
+    {"repeat of no copies", R"({ "scene": "S", "objects": [ { "name": "a", "repeat": { "count": 0, "step": [1, 0, 0] } } ] })",
+     "", "/objects/0/repeat/count", "from 1 to 10000"},
+    {"repeat without a step", R"({ "scene": "S", "objects": [ { "name": "a", "repeat": { "count": 2 } } ] })",
+     "", "/objects/0/repeat", "missing \"step\""},
+    {"repeat with an unknown key",
+     R"({ "scene": "S", "objects": [ { "name": "a", "repeat": { "count": 2, "step": [1, 0, 0], "row": 2 } } ] })",
+     "", "/objects/0/repeat/row", "did you mean \"rows\""},
+    {"repeat of too many copies",
+     R"({ "scene": "S", "objects": [ { "name": "a", "repeat": { "count": 5000, "rows": 3, "step": [1, 0, 0] } } ] })",
+     "", "/objects/0/repeat", "15000 copies"},
+    {"repeated object with an id",
+     R"({ "scene": "S", "objects": [ { "name": "a", "id": "x", "repeat": { "count": 2, "step": [1, 0, 0] } } ] })",
+     "", "/objects/0/id", "cannot carry an \"id\""},
+    {"prefab root that repeats", R"({ "scene": "S", "objects": [ { "use": "prefabs/repeating.json" } ] })",
+     "prefabs/repeating.json", "/repeat", "put \"repeat\" on the instance"},
     {"ids inside a prefab are not the file's",
      R"({ "scene": "S", "objects": [ { "use": "prefabs/lamp.json" },
         { "name": "a", "components": [ { "type": "Needy", "target": "#bulb" } ] } ] })",
@@ -354,6 +371,36 @@ TEST_F(LoaderTest, PrefabsMayUsePrefabs) {
     EXPECT_EQ(r.get<Marker>().count, 1);
     EXPECT_EQ(r.transform().localScale(), glm::vec3(3));
     EXPECT_EQ(r.get<Needy>().target, r.child("Bulb"));
+}
+
+TEST_F(LoaderTest, RepeatLaysCopiesInRowsWithTheirOwnPrefabIds) {
+    auto roots = load(R"({ "scene": "S", "objects": [
+        { "name": "first" },
+        { "use": "prefabs/lamp.json", "position": [0, 0, 10],
+          "repeat": { "count": 3, "step": [0, 0, 5], "rows": 2, "rowStep": [20, 0, 0] } },
+        { "name": "street", "position": [100, 0, 0],
+          "children": [ { "name": "kerb", "scale": [1, 0.2, 4], "repeat": { "count": 2, "step": [0, 0, 4] },
+                          "children": [ { "name": "stud", "repeat": { "count": 2, "step": [0.5, 0, 0] } } ] },
+                        { "name": "last" } ] } ] })");
+    ASSERT_EQ(roots.size(), 8u);  // first, 6 lamps, street: in file order, row by row
+    EXPECT_EQ(roots[0].name(), "first");
+    const glm::vec3 places[] = {{0, 0, 10}, {0, 0, 15}, {0, 0, 20}, {20, 0, 10}, {20, 0, 15}, {20, 0, 20}};
+    for (size_t k = 0; k < 6; ++k) {
+        GameObject lamp = roots[1 + k];
+        EXPECT_EQ(lamp.name(), "Lamp");
+        EXPECT_EQ(lamp.transform().localPosition(), places[k]);
+        EXPECT_EQ(lamp.get<Needy>().target, lamp.child("Bulb"));  // each copy's own prefab ids
+        EXPECT_EQ(lamp.get<Marker>().label, "lamp");
+    }
+    GameObject street = roots[7];
+    auto kids = street.children();
+    ASSERT_EQ(kids.size(), 3u);
+    EXPECT_EQ(kids[0].transform().localPosition(), glm::vec3(0, 0, 0));
+    EXPECT_EQ(kids[1].transform().localPosition(), glm::vec3(0, 0, 4));
+    EXPECT_EQ(kids[1].transform().localScale(), glm::vec3(1, 0.2f, 4));
+    EXPECT_EQ(kids[2].name(), "last");
+    ASSERT_EQ(kids[1].children().size(), 2u);  // a repeat inside a repeat
+    EXPECT_EQ(kids[1].children()[1].transform().localPosition(), glm::vec3(0.5f, 0, 0));
 }
 
 TEST_F(LoaderTest, PersistentMarksTheRoot) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/kits/builtin.h"
+#include "engine/platform/controls.h"
 #include "engine/platform/input.h"
 #include "engine/platform/prefs.h"
 #include "engine/runtime/world.h"
@@ -88,7 +89,7 @@ TEST_F(LevelList, TheBackKeyGoesToTheSceneBefore) {
     open(1);
     world->frame();
     EXPECT_EQ(world->scenes().active().name, "FixtureLevels");
-    world->input().setKey(engine::Key::Escape, true);
+    world->input().controls().key("escape", true);  // the device back key, as the keyboard reports it
     world->frame();
     EXPECT_EQ(world->scenes().active().buildIndex, 0);
 

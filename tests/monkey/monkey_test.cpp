@@ -150,8 +150,8 @@ TEST(Monkey, PlaysAsAPlayerCould) {
 }
 
 TEST(Monkey, ItsLinesReplayAsAScenario) {
-    // A returning player (seed 6) who gets into the levels, relaunches and all.
-    MonkeyRun run({.seed = 6, .events = 600, .from = 0});
+    // A returning player (seed 7) who gets into the levels, relaunches and all.
+    MonkeyRun run({.seed = 7, .events = 600, .from = 0});
     ASSERT_EQ(run.monkey.run(), 0) << run.out.text();
     std::vector<std::string> lines = streamLines(run.out.text());
     ASSERT_GT(run.monkey.stats().sceneLoads, 5);

@@ -11,6 +11,7 @@
 #include "engine/kits/ui/sprite.h"
 #include "engine/kits/ui/text_mesh.h"
 #include "engine/kits/ui/toggle.h"
+#include "engine/kits/ui/touch_control.h"
 #include "engine/kits/ui/ui_rect.h"
 #include "engine/render/canvas.h"
 #include "engine/render/mesh_renderer.h"
@@ -80,6 +81,7 @@ struct Walker {
         if (!d.activeSelf) return;
         if (!isRoot)
             if (auto* nested = o.tryGet<Canvas>(); nested && !nested->enabled) return;
+        if (auto* only = o.tryGet<TouchOnly>(); only && only->enabled && only->hidden) return;
 
         glm::vec2 scale = parentScale;
         Box box = parent;
@@ -90,6 +92,7 @@ struct Walker {
         Component* control = o.tryGet<Button>();
         if (!control) control = o.tryGet<Toggle>();
         if (!control) control = o.tryGet<Slider>();
+        if (!control) control = o.tryGet<TouchControl>();
         if (!isRoot) {
             scale *= glm::vec2(d.localScale);
             glm::vec2 offset = glm::vec2(d.localPosition) * parentScale;
@@ -219,6 +222,7 @@ bool isRootCanvas(const Canvas& c) {
 InterfaceLayout layoutInterface(const std::vector<Canvas*>& canvases, glm::vec2 screen, const TextMeasure& measure,
                                 const CameraView* worldView) {
     InterfaceLayout out;
+    out.screen = screen;
     out.unit = std::min(screen.x / kCanvasReferenceWidth, screen.y / kCanvasReferenceHeight);
     std::vector<Canvas*> roots;
     for (Canvas* c : canvases)

@@ -9,8 +9,11 @@
 // TextMesh is enabled. A WorldSpace canvas is drawn where its object stands, seen through the first
 // camera of the frame that draws the default layer; it takes no touches.
 //
+// An element with an enabled TouchOnly that is hidden (touch_control.h), and everything under it, is
+// neither drawn nor touched.
+//
 // Touches: routeTouch() finds the topmost element under the point that is a live control (Button,
-// Toggle or Slider enabled on an element that is drawn or that has a drawn picture under it) or a picture
+// Toggle, Slider or TouchControl enabled on an element that is drawn or that has a drawn picture under it) or a picture
 // that blocks touches, and returns the control (null when a blocking picture or nothing is there).
 // Controls hidden, disabled or under a disabled canvas are passed over, as a player could not see or use
 // them.
@@ -33,7 +36,7 @@ struct UiElement {
     GameObject object;
     glm::vec2 min{0.f}, max{0.f};  // pixels, top-left origin, y down
     glm::vec2 hitMin{0.f}, hitMax{0.f};
-    Component* control = nullptr;  // Button, Toggle or Slider that is enabled; null otherwise
+    Component* control = nullptr;  // Button, Toggle, Slider or TouchControl that is enabled; null otherwise
     bool blocks = false;           // a drawn picture that stops touches
     bool drawn = false;            // has at least one draw
     bool touchable = false;        // screen space (world-space canvases take no touches)
@@ -44,6 +47,7 @@ struct InterfaceLayout {
     std::vector<UiElement> elements;  // in draw order
     std::vector<UiDraw> draws;        // in draw order
     float unit = 1.f;                 // pixels per canvas unit
+    glm::vec2 screen{0.f};            // the screen's size in pixels
 };
 
 // Text width in pixels for a font and pixel size (a backend's measure; headless: an estimate).
@@ -57,7 +61,7 @@ InterfaceLayout layoutInterface(const std::vector<Canvas*>& canvases, glm::vec2 
 // The control a touch at `point` (pixels, top-left origin) reaches, or null.
 Component* routeTouch(const InterfaceLayout& layout, glm::vec2 point);
 // A tap at `point`: the control there acts as a tap would (a button presses, a toggle flips, a slider
-// jumps to the value under the point). Returns the control that acted, or null.
+// jumps to the value under the point; a TouchControl acts only while held, see TouchRouter). Returns the control that acted, or null.
 Component* tapAt(const InterfaceLayout& layout, glm::vec2 point);
 // The topmost live button marked `cancel` on screen (what Esc presses), or null.
 Component* cancelButton(const InterfaceLayout& layout);

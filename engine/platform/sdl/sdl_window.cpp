@@ -1,5 +1,7 @@
 #include "engine/platform/sdl/sdl_window.h"
 
+#include "engine/platform/sdl/sdl_input.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
@@ -89,53 +91,15 @@ std::string SdlWindow::glDescription() const {
     return fmt::format("{} ({})", renderer ? renderer : "?", version ? version : "?");
 }
 
-std::vector<WindowEvent> SdlWindow::poll() {
+std::vector<WindowEvent> SdlWindow::poll(SdlInput* input) {
     std::vector<WindowEvent> out;
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
     const glm::ivec2 d = drawableSize();
-    // Window coordinates to drawable pixels (they differ on high-density screens).
-    auto toDrawable = [&](int x, int y) {
-        return glm::vec2(x * static_cast<float>(d.x) / std::max(ww, 1), y * static_cast<float>(d.y) / std::max(wh, 1));
-    };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        WindowEvent w;
-        switch (e.type) {
-            case SDL_QUIT: w.kind = WindowEvent::Kind::Quit; break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event != SDL_WINDOWEVENT_SIZE_CHANGED) continue;
-                w.kind = WindowEvent::Kind::Resized;
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button != SDL_BUTTON_LEFT) continue;
-                w.kind = e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Kind::PointerDown : WindowEvent::Kind::PointerUp;
-                w.point = toDrawable(e.button.x, e.button.y);
-                break;
-            case SDL_MOUSEMOTION:
-                w.kind = WindowEvent::Kind::PointerMove;
-                w.point = toDrawable(e.motion.x, e.motion.y);
-                w.down = (e.motion.state & SDL_BUTTON_LMASK) != 0;
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERUP:
-                w.kind = e.type == SDL_FINGERDOWN ? WindowEvent::Kind::PointerDown : WindowEvent::Kind::PointerUp;
-                w.point = glm::vec2(e.tfinger.x * d.x, e.tfinger.y * d.y);
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                if (e.key.repeat) continue;
-                w.kind = WindowEvent::Kind::Key;
-                w.down = e.type == SDL_KEYDOWN;
-                std::string name = SDL_GetKeyName(e.key.keysym.sym);
-                std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-                w.key = name;
-                break;
-            }
-            default: continue;
-        }
-        out.push_back(std::move(w));
+        auto w = input ? input->take(e, {ww, wh}, d) : SdlInput::windowEvent(e, {ww, wh}, d);
+        if (w) out.push_back(std::move(*w));
     }
     return out;
 }

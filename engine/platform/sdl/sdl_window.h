@@ -24,13 +24,19 @@ struct WindowOptions {
     bool needsDisplay = true;
 };
 
+// What the window itself handles; keys and game controllers go to the input devices (sdl_input.h),
+// except F11 (full screen).
 struct WindowEvent {
-    enum class Kind { Quit, Resized, PointerDown, PointerUp, PointerMove, Key };
+    enum class Kind { Quit, Resized, FocusLost, FocusGained, PointerDown, PointerUp, PointerMove, Key };
+    static constexpr int kMouse = -1;  // the finger id of the mouse
     Kind kind = Kind::Quit;
     glm::vec2 point{0.f};  // pointer events: pixels of the drawable, top-left origin
-    std::string key;       // key events: "escape", "left", "f11", ... (lowercase SDL key names)
-    bool down = false;     // key events
+    int finger = kMouse;   // pointer events: the finger, or the mouse
+    std::string key;       // key events: "f11" (lowercase SDL key names)
+    bool down = false;     // key events; pointer moves: the button or finger is down
 };
+
+class SdlInput;
 
 class SdlWindow {
 public:
@@ -42,8 +48,9 @@ public:
 
     glm::ivec2 drawableSize() const;
     void swap();
-    // Events since the last call, in order.
-    std::vector<WindowEvent> poll();
+    // The window's events since the last call, in order; keys and controllers go to `input` (null:
+    // dropped).
+    std::vector<WindowEvent> poll(SdlInput* input = nullptr);
     void toggleFullscreen();
     // Queues a pointer click at a point of the drawable, as the system would deliver one (tests).
     static void pushClick(glm::vec2 point, const SdlWindow& window);

@@ -1,0 +1,94 @@
+#pragma once
+// The bot's plans: a level is a list of steps played in order, one frame at a time. A step is asked
+// every frame whether it is done; before it is, it acts for that frame (holds actions, taps a button).
+// Done steps are passed within the same frame, so a step that is already satisfied costs nothing.
+//
+// What a step sees is BotEyes: what a player can see on screen. What it does goes through the host's
+// finger (BotContext::tap, one tap a frame) and the controls layer's actions.
+#include <functional>
+#include <map>
+#include <glm/glm.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/replay.h"
+#include "engine/core/object.h"
+#include "engine/kits/drive/drive.h"
+
+namespace patrol {
+
+class BotEyes {
+public:
+    explicit BotEyes(PlayHost& host);
+
+    engine::World& world();
+    // The first object with that name (or A/B path), active or not; empty when there is none.
+    engine::GameObject find(const std::string& name);
+    static bool shown(engine::GameObject o);
+    // A dialog has slid in: shown, at local x 0 (where the game's dialogs come to rest).
+    bool dialogIn(const std::string& name);
+    std::string sceneName();
+    // The level clock as the player reads it ("m:ss"), in seconds.
+    std::optional<int> clockSeconds();
+    // The car on screen (the one the driving camera follows), or empty while the player is not driving.
+    engine::GameObject drivenVehicle();
+    engine::GameObject levelRoot(int level);
+    // The gun sight on screen: the camera a live weapon shoots from, while its rig shows the crosshair.
+    struct Sight {
+        engine::Transform eye;
+        float fov = 60.f;
+        float range = 300.f;
+    };
+    std::optional<Sight> gunSight();
+    // The enemies in sight of the player: shown, tagged "Enemy", with health left on their bar.
+    std::vector<engine::GameObject> enemies();
+    // The fill of the health bar shown over it (a child with an Image), if it has one.
+    std::optional<float> healthBar(engine::GameObject o);
+    // Where a shot at it hits: the middle of its box collider, else its position.
+    glm::vec3 aimPoint(engine::GameObject o);
+    // The level's authored route ("BotRoute" under its root: "Nav1", "Nav2", …), world positions.
+    std::vector<glm::vec3> route(int level);
+
+private:
+    PlayHost& host_;
+    std::map<std::string, std::pair<engine::GameObject, bool>, std::less<>> found_;
+    engine::World* cachedWorld_ = nullptr;
+    uint64_t cachedLoads_ = 0;
+};
+
+struct BotContext {
+    PlayHost& host;
+    BotEyes& eyes;
+    int level = 0;
+    double dt = 1.0 / 60.0;     // real seconds a frame
+    double levelTime = 0;       // game seconds since the level's run was launched
+    double stepStarted = 0;     // levelTime when the current step began
+    long long framesInScene = 0;  // frames since the active scene changed
+    bool tappedThisFrame = false;
+
+    // A tap on the object's on-screen control (false: not on screen, covered, or the finger is busy).
+    bool tap(engine::GameObject o);
+};
+
+using Step = std::function<bool(BotContext&)>;
+
+namespace steps {
+Step waitFrames(int n);
+Step waitSeconds(double seconds);
+Step waitScene(std::string name);
+Step tap(std::string name);
+Step tapWhenShown(std::string name);
+Step until(std::function<bool(BotContext&)> condition);
+// Drives the car on screen through the points (asked for once, when the car is first on screen); done
+// once it has stopped at the last one.
+// Aims the gun sight on screen at the enemy nearest its middle and holds fire while one is on screen;
+// done once no enemy is left in range for `seconds` (the fight is over, or there is nothing to fight).
+Step fight(double seconds = 3.0);
+Step drive(std::function<std::vector<glm::vec3>(BotContext&)> points, engine::drive::RouteOptions options = {});
+}  // namespace steps
+
+// The steps that win a level once its gameplay scene is on screen.
+std::vector<Step> levelPlan(int level);
+
+}  // namespace patrol

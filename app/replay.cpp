@@ -1,0 +1,591 @@
+#include "app/replay.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/scenario/tokenizer.h"
+#include "engine/core/object_store.h"
+#include "engine/kits/ads/mobile_ads.h"
+#include "engine/kits/ui/button.h"
+#include "engine/kits/ui/screen.h"
+#include "engine/kits/ui/slider.h"
+#include "engine/kits/ui/toggle.h"
+#include "engine/render/backend.h"
+#include "engine/runtime/world.h"
+#include "engine/scene/scene_manager.h"
+
+namespace patrol {
+
+namespace {
+
+using engine::GameObject;
+
+// FNV-1a, 64 bits: the same value on every platform for the same bytes.
+struct Fnv {
+    uint64_t h = 1469598103934665603ull;
+    void bytes(const void* p, size_t n) {
+        auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    void text(std::string_view s) {
+        bytes(s.data(), s.size());
+        const unsigned char end = 0;
+        bytes(&end, 1);
+    }
+    void floats(std::initializer_list<float> v) {
+        for (float f : v) {
+            if (f == 0.f) f = 0.f;  // -0 and 0 are one state
+            bytes(&f, sizeof f);
+        }
+    }
+};
+
+std::string pathOf(GameObject o) {
+    std::vector<std::string> parts;
+    for (GameObject a = o; a; a = a.parent()) parts.push_back(a.name());
+    std::string path;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) path += (path.empty() ? "" : "/") + *it;
+    return path;
+}
+
+void hashObject(Fnv& f, GameObject o) {
+    f.text(o.name());
+    const unsigned char active = o.activeSelf() ? 1 : 0;
+    f.bytes(&active, 1);
+    const engine::Transform t = o.transform();
+    const glm::vec3 p = t.localPosition(), s = t.localScale();
+    const glm::quat q = t.localRotation();
+    f.floats({p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z});
+    for (GameObject c : o.children()) hashObject(f, c);
+}
+
+std::string floatText(float v) { return fmt::format("{:.9g}", v); }
+
+constexpr size_t kActions = static_cast<size_t>(engine::Action::Pause) + 1;
+
+// The values a device set before a frame, from what the frame's snapshot saw: for a button that went
+// down and up since the frame before, each value it passed through.
+std::vector<float> setSequence(float before, float now, bool wentDown, bool wentUp) {
+    if (wentDown && wentUp) {
+        if (before == 0.f) return now == 0.f ? std::vector<float>{1.f, 0.f} : std::vector<float>{1.f, 0.f, 1.f};
+        return now == 0.f ? std::vector<float>{0.f, 1.f, 0.f} : std::vector<float>{0.f, 1.f};
+    }
+    if (wentDown) return {1.f};
+    if (wentUp) return {0.f};
+    if (now != before) return {now};
+    return {};
+}
+
+std::string sequenceText(const std::vector<float>& values) {
+    std::string s;
+    for (float v : values) s += (s.empty() ? "" : ",") + floatText(v);
+    return s;
+}
+
+}  // namespace
+
+// ---- hashes ---------------------------------------------------------------------------------------
+
+std::string hashText(uint64_t h) { return fmt::format("{:016x}", h); }
+
+uint64_t contentHash(const std::string& contentDir) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(contentDir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_regular_file(ec)) files.push_back(fs::relative(it->path(), contentDir, ec).generic_string());
+    std::sort(files.begin(), files.end());
+    Fnv f;
+    for (const std::string& rel : files) {
+        f.text(rel);
+        std::ifstream in(fs::path(contentDir) / rel, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        f.text(bytes);
+    }
+    return f.h;
+}
+
+uint64_t endStateHash(Session& session) {
+    Fnv f;
+    if (engine::World* w = session.worldOrNull()) {
+        for (GameObject root : w->objects().roots()) hashObject(f, root);
+        const auto& shared = session.registry().sharedState();
+        if (shared.info) {
+            void* self = shared.instance();
+            for (const engine::FieldInfo& field : shared.info->fields) {
+                f.text(field.name);
+                f.text(engine::toString(field.get(self), field.enumNames));
+            }
+        }
+    }
+    for (const engine::PrefEntry& e : session.prefs().entries()) {
+        f.text(e.key);
+        if (e.isFloat())
+            f.floats({std::get<float>(e.value)});
+        else
+            f.text(std::to_string(std::get<int>(e.value)));
+    }
+    return f.h;
+}
+
+// ---- the recorder ---------------------------------------------------------------------------------
+
+bool ReplayRecorder::open(const std::string& path, std::string& error) {
+    file_ = std::fopen(path.c_str(), "w");
+    if (!file_) {
+        error = fmt::format("cannot write the recording {} ({})", path, std::strerror(errno));
+        return false;
+    }
+    path_ = path;
+    actions_.assign(kActions, 0.f);
+    keys_.assign(engine::Input::keyNames().size(), false);
+    return true;
+}
+
+ReplayRecorder::~ReplayRecorder() {
+    if (file_) std::fclose(file_);
+}
+
+void ReplayRecorder::line(const std::string& text) {
+    if (!file_) return;
+    if (std::fputs(text.c_str(), file_) < 0 || std::fputc('\n', file_) == EOF) good_ = false;
+}
+
+void ReplayRecorder::header(uint64_t content, uint32_t seed, const std::vector<int>& levels,
+                            const std::string& online, const std::vector<engine::PrefEntry>& prefs) {
+    line("patrol replay 1");
+    line("content " + hashText(content));
+    line(fmt::format("seed {}", seed));
+    std::string ls = "levels";
+    for (int l : levels) ls += fmt::format(" {}", l);
+    line(ls);
+    line("online " + online);
+    for (const engine::PrefEntry& e : prefs)
+        line(e.isFloat() ? fmt::format("pref {} float {}", quoteWord(e.key), floatText(std::get<float>(e.value)))
+                         : fmt::format("pref {} int {}", quoteWord(e.key), std::get<int>(e.value)));
+}
+
+void ReplayRecorder::restart() { line("restart"); }
+
+void ReplayRecorder::state(const std::string& field, const std::string& value) {
+    line(fmt::format("state {} {}", field, quoteWord(value)));
+}
+
+void ReplayRecorder::launch(int buildIndex) {
+    // A new run starts with every control let go.
+    actions_.assign(kActions, 0.f);
+    keys_.assign(engine::Input::keyNames().size(), false);
+    line(fmt::format("launch {}", buildIndex));
+}
+
+void ReplayRecorder::control(Session&, const engine::Component& c) {
+    const std::string path = quoteWord(pathOf(c.gameObject()));
+    if (auto* t = dynamic_cast<const engine::Toggle*>(&c))
+        line(fmt::format("toggle {} {}", path, t->isOn ? "on" : "off"));
+    else if (auto* s = dynamic_cast<const engine::Slider*>(&c))
+        line(fmt::format("slider {} {}", path, floatText(s->value)));
+    else
+        line("press " + path);
+}
+
+void ReplayRecorder::ad(const std::string& answer) { line("ad " + answer); }
+
+void ReplayRecorder::frame(const engine::Input& input, double dt) {
+    std::string text = fmt::format("f {:a}", dt);
+    for (size_t i = 0; i < kActions; ++i) {
+        const auto a = static_cast<engine::Action>(i);
+        const float now = input.action(a);
+        const bool axis = engine::Input::isAxis(a);
+        auto seq = setSequence(actions_[i], now, !axis && input.actionDown(a), !axis && input.actionUp(a));
+        if (!seq.empty()) text += fmt::format(" {}={}", engine::Input::actionNames()[i], sequenceText(seq));
+        actions_[i] = now;
+    }
+    auto keyNames = engine::Input::keyNames();
+    for (size_t i = 0; i < keyNames.size(); ++i) {
+        const auto k = static_cast<engine::Key>(i);
+        const bool held = input.getKey(k);
+        auto seq = setSequence(keys_[i] ? 1.f : 0.f, held ? 1.f : 0.f, input.getKeyDown(k), input.getKeyUp(k));
+        if (!seq.empty()) text += fmt::format(" key:{}={}", keyNames[i], sequenceText(seq));
+        keys_[i] = held;
+    }
+    line(text);
+}
+
+void ReplayRecorder::end(uint64_t hash) {
+    line("end " + hashText(hash));
+    if (file_ && std::fflush(file_) != 0) good_ = false;
+}
+
+// ---- hosts ----------------------------------------------------------------------------------------
+
+bool PlayHost::frame(double dt) {
+    if (!alive()) return false;
+    engine::World& w = session().app();
+    const double scale = w.clock().timeScale();
+    if (!runFrame(dt)) return false;
+    gameSeconds_ += dt * scale;
+    realSeconds_ += dt;
+    ++frames_;
+    if (recorder_) recorder_->frame(session().app().input(), dt);
+    return true;
+}
+
+engine::Component* PlayHost::tapAt(glm::vec2 point) {
+    engine::InterfaceLayout l = layout();
+    engine::Component* hit = engine::tapAt(l, point);
+    if (hit && recorder_) recorder_->control(session(), *hit);
+    return hit;
+}
+
+engine::Component* PlayHost::tap(GameObject object) {
+    engine::InterfaceLayout l = layout();
+    for (const engine::UiElement& e : l.elements) {
+        if (e.object != object || !e.touchable) continue;
+        const glm::vec2 middle = (e.min + e.max) * 0.5f;
+        if (engine::routeTouch(l, middle) != e.control || !e.control) return nullptr;
+        engine::Component* hit = engine::tapAt(l, middle);
+        if (hit && recorder_) recorder_->control(session(), *hit);
+        return hit;
+    }
+    return nullptr;
+}
+
+bool PlayHost::ad(const std::string& answer) {
+    auto& net = engine::ads::network(session().app());
+    bool ok = false;
+    if (answer == "close")
+        ok = net.closeInterstitial();
+    else if (answer == "watch")
+        ok = net.watchRewarded();
+    else if (answer == "skip")
+        ok = net.skipRewarded();
+    else if (answer == "click-interstitial")
+        ok = net.clickInterstitial();
+    else if (answer == "click-banner")
+        ok = net.clickBanner();
+    if (ok && recorder_) recorder_->ad(answer);
+    return ok;
+}
+
+void PlayHost::restart() {
+    session().command("restart");
+    if (recorder_) recorder_->restart();
+}
+
+void PlayHost::launch(int buildIndex) {
+    session().command(fmt::format("start {}", buildIndex));
+    if (recorder_) recorder_->launch(buildIndex);
+}
+
+namespace {
+
+// One headless screen per run, made the first time the host looks at it.
+struct HostScreen {
+    std::unique_ptr<engine::HeadlessRenderBackend> backend;
+    std::unique_ptr<engine::Screen> screen;
+};
+
+}  // namespace
+
+engine::InterfaceLayout HeadlessHost::layout() {
+    engine::World& w = session_.app();
+    auto& st = w.runLocal<HostScreen>();
+    if (!st.screen) {
+        st.backend = std::make_unique<engine::HeadlessRenderBackend>(size_);
+        st.screen = std::make_unique<engine::Screen>(w.objects(), w.contentDir(), *st.backend);
+    }
+    return st.screen->layout();
+}
+
+bool HeadlessHost::runFrame(double dt) {
+    session_.app().frame(dt);
+    return true;
+}
+
+// ---- reading and playing --------------------------------------------------------------------------
+
+std::optional<Replay> readReplay(const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = fmt::format("{}: is a folder, not a recording", path);
+        return std::nullopt;
+    }
+    std::ifstream in(path);
+    if (!in) {
+        error = fmt::format("{}: cannot open the recording ({})", path, std::strerror(errno));
+        return std::nullopt;
+    }
+    Replay r;
+    bool sawMagic = false, sawContent = false;
+    int number = 0;
+    auto bad = [&](const std::string& what) {
+        error = fmt::format("{}:{}: {}", path, number, what);
+        return std::nullopt;
+    };
+    for (std::string text; std::getline(in, text);) {
+        ++number;
+        std::string why;
+        auto words = tokenize(text, why);
+        if (!words) return bad(why);
+        if (words->empty()) continue;
+        std::vector<std::string> w;
+        for (auto& word : *words) w.push_back(word.text);
+        const std::string& k = w[0];
+        if (!sawMagic) {
+            if (w.size() != 3 || w[0] != "patrol" || w[1] != "replay") return bad("not a patrol recording (its first line is not \"patrol replay 1\")");
+            if (w[2] != "1") return bad(fmt::format("a recording of version {}; this patrol reads version 1", w[2]));
+            sawMagic = true;
+            continue;
+        }
+        auto number64 = [&](const std::string& s, int base, uint64_t& out) {
+            char* end = nullptr;
+            errno = 0;
+            out = std::strtoull(s.c_str(), &end, base);
+            return errno == 0 && end && *end == 0 && !s.empty();
+        };
+        if (k == "content") {
+            if (w.size() != 2 || !number64(w[1], 16, r.content)) return bad("content takes one hash of 16 hex digits");
+            sawContent = true;
+        } else if (k == "seed") {
+            uint64_t s = 0;
+            if (w.size() != 2 || !number64(w[1], 10, s) || s > 0xffffffffull) return bad("seed takes a whole number");
+            r.seed = static_cast<uint32_t>(s);
+        } else if (k == "levels") {
+            for (size_t i = 1; i < w.size(); ++i) r.levels.push_back(std::atoi(w[i].c_str()));
+        } else if (k == "online") {
+            if (w.size() != 2 || (w[1] != "carrier" && w[1] != "local" && w[1] != "off"))
+                return bad("online takes carrier, local or off");
+            r.online = w[1];
+        } else if (k == "pref") {
+            if (w.size() != 4 || (w[2] != "int" && w[2] != "float")) return bad("pref takes KEY int|float VALUE");
+            char* end = nullptr;
+            engine::PrefEntry e{w[1], 0};
+            if (w[2] == "int") {
+                long v = std::strtol(w[3].c_str(), &end, 10);
+                e.value = static_cast<int>(v);
+            } else {
+                e.value = std::strtof(w[3].c_str(), &end);
+            }
+            if (!end || *end) return bad(fmt::format("\"{}\" is not a number", w[3]));
+            r.prefs.push_back(std::move(e));
+        } else if (k == "end") {
+            uint64_t h = 0;
+            if (w.size() != 2 || !number64(w[1], 16, h)) return bad("end takes one hash of 16 hex digits");
+            r.end = h;
+        } else if (k == "restart" || k == "launch" || k == "state" || k == "press" || k == "toggle" || k == "slider" || k == "ad" ||
+                   k == "f") {
+            r.events.push_back(Replay::Line{number, std::move(w)});
+        } else {
+            return bad(fmt::format("unknown line \"{}\"", k));
+        }
+    }
+    if (!sawMagic) {
+        number = 1;
+        return bad("not a patrol recording (empty)");
+    }
+    if (!sawContent) return bad("the recording names no content hash");
+    return r;
+}
+
+void prepareSession(Session& session, const Replay& replay) {
+    session.command(fmt::format("seed {}", replay.seed));
+    session.command("online " + replay.online);
+    session.prefs().deleteAll();
+    for (const engine::PrefEntry& e : replay.prefs) {
+        if (e.isFloat())
+            session.prefs().setFloat(e.key, std::get<float>(e.value));
+        else
+            session.prefs().setInt(e.key, std::get<int>(e.value));
+    }
+}
+
+namespace {
+
+struct FrameInput {
+    double dt = 0;
+    std::vector<std::pair<engine::Action, std::vector<float>>> actions;
+    std::vector<std::pair<engine::Key, std::vector<float>>> keys;
+};
+
+bool parseFrame(const std::vector<std::string>& w, FrameInput& f, std::string& error) {
+    if (w.size() < 2) {
+        error = "f takes the frame's length";
+        return false;
+    }
+    char* end = nullptr;
+    f.dt = std::strtod(w[1].c_str(), &end);
+    if (!end || *end || !std::isfinite(f.dt) || f.dt < 0 || f.dt > 10) {
+        error = fmt::format("\"{}\" is not a frame length in seconds", w[1]);
+        return false;
+    }
+    for (size_t i = 2; i < w.size(); ++i) {
+        const std::string& tok = w[i];
+        size_t eq = tok.find('=');
+        if (eq == std::string::npos) {
+            error = fmt::format("\"{}\" is not NAME=VALUES", tok);
+            return false;
+        }
+        std::string name = tok.substr(0, eq);
+        std::vector<float> values;
+        std::stringstream ss(tok.substr(eq + 1));
+        for (std::string v; std::getline(ss, v, ',');) {
+            char* e = nullptr;
+            float x = std::strtof(v.c_str(), &e);
+            if (!e || *e || v.empty()) {
+                error = fmt::format("\"{}\" in {} is not a number", v, tok);
+                return false;
+            }
+            values.push_back(x);
+        }
+        if (name.rfind("key:", 0) == 0) {
+            auto k = engine::Input::keyByName(name.substr(4));
+            if (!k) {
+                error = fmt::format("unknown key \"{}\"", name.substr(4));
+                return false;
+            }
+            f.keys.emplace_back(*k, std::move(values));
+        } else {
+            auto a = engine::Input::actionByName(name);
+            if (!a) {
+                error = fmt::format("unknown action \"{}\"", name);
+                return false;
+            }
+            f.actions.emplace_back(*a, std::move(values));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool applyFrameLine(const std::vector<std::string>& words, engine::Input& in, double& dt, std::string& error) {
+    FrameInput f;
+    if (!parseFrame(words, f, error)) return false;
+    for (auto& [a, values] : f.actions)
+        for (float v : values)
+            if (!in.setAction(a, v)) {
+                error = fmt::format("{} out of the range of {}", v, engine::Input::actionNames()[static_cast<size_t>(a)]);
+                return false;
+            }
+    for (auto& [key, values] : f.keys)
+        for (float v : values) in.setKey(key, v != 0.f);
+    dt = f.dt;
+    return true;
+}
+
+ReplayOutcome playReplay(PlayHost& host, const Replay& replay) {
+    ReplayOutcome out;
+    Session& s = host.session();
+    auto fail = [&](const Replay::Line& l, const std::string& what) {
+        out.error = fmt::format("line {}: {}", l.number, what);
+        return out;
+    };
+    for (const Replay::Line& l : replay.events) {
+        const auto& w = l.words;
+        const std::string& k = w[0];
+        try {
+            if (k == "restart") {
+                host.restart();
+            } else if (k == "state") {
+                if (w.size() != 3) return fail(l, "state takes FIELD VALUE");
+                s.command(fmt::format("state {} {}", w[1], quoteWord(w[2])));
+            } else if (k == "launch") {
+                if (w.size() != 2) return fail(l, "launch takes a build index");
+                host.launch(std::atoi(w[1].c_str()));
+            } else if (k == "press" || k == "toggle" || k == "slider") {
+                if (w.size() < 2) return fail(l, k + " takes the control's path");
+                GameObject o = s.resolve(w[1]);
+                engine::ObjectStore& store = s.app().objects();
+                if (k == "press") {
+                    auto* b = o.tryGet<engine::Button>();
+                    if (!b) return fail(l, fmt::format("\"{}\" has no Button", w[1]));
+                    store.guarded(*b, "press", [&] { b->press(); });
+                } else if (k == "toggle") {
+                    auto* t = o.tryGet<engine::Toggle>();
+                    if (!t || w.size() != 3) return fail(l, fmt::format("\"{}\" has no Toggle", w[1]));
+                    const bool on = w[2] == "on";
+                    store.guarded(*t, "set", [&] { t->set(on); });
+                } else {
+                    auto* sl = o.tryGet<engine::Slider>();
+                    if (!sl || w.size() != 3) return fail(l, fmt::format("\"{}\" has no Slider", w[1]));
+                    const float v = std::strtof(w[2].c_str(), nullptr);
+                    store.guarded(*sl, "set", [&] { sl->set(v); });
+                }
+            } else if (k == "ad") {
+                if (w.size() != 2 || !host.ad(w[1]))
+                    return fail(l, fmt::format("the ad answer \"{}\" found no such ad showing: the run went another way",
+                                               w.size() > 1 ? w[1] : ""));
+            } else if (k == "f") {
+                double dt = 0;
+                std::string why;
+                if (!applyFrameLine(w, s.app().input(), dt, why)) return fail(l, why);
+                if (!host.frame(dt)) return fail(l, "the window was closed");
+                ++out.frames;
+            }
+        } catch (const std::exception& e) {
+            return fail(l, e.what());
+        }
+    }
+    out.ran = true;
+    out.hash = endStateHash(s);
+    return out;
+}
+
+std::optional<Replay> loadReplayFor(const std::string& path, const std::string& contentDir, std::string& error) {
+    auto replay = readReplay(path, error);
+    if (!replay) return std::nullopt;
+    const uint64_t here = contentHash(contentDir);
+    if (replay->content != here) {
+        error = fmt::format(
+            "{} was recorded on other content (hash {}); the content in {} hashes to {}. A replay only plays on the "
+            "content it was recorded on",
+            path, hashText(replay->content), contentDir, hashText(here));
+        return std::nullopt;
+    }
+    return replay;
+}
+
+int reportReplay(const Replay& replay, const ReplayOutcome& outcome, std::FILE* out) {
+    if (!outcome.ran) {
+        std::fprintf(out, "replay stopped at %s\n", outcome.error.c_str());
+        return 1;
+    }
+    std::fprintf(out, "replayed %lld frames\n", outcome.frames);
+    std::fprintf(out, "end state %s\n", hashText(outcome.hash).c_str());
+    if (!replay.end) return 0;
+    if (*replay.end == outcome.hash) {
+        std::fprintf(out, "the same end state as recorded\n");
+        return 0;
+    }
+    std::fprintf(out, "DIFFERENT from the recorded end state %s\n", hashText(*replay.end).c_str());
+    return 1;
+}
+
+int runReplay(const engine::Registry& registry, const ScenarioOptions& options,
+              const std::vector<KitInstaller>& kits, const std::string& path, std::FILE* out) {
+    std::string error;
+    auto replay = loadReplayFor(path, options.contentDir, error);
+    if (!replay) {
+        std::fprintf(stderr, "patrol replay: %s\n", error.c_str());
+        return 2;
+    }
+    ScenarioOptions fresh = options;
+    fresh.prefsPath.clear();  // the recording's stored settings, in memory
+    fresh.trace = false;
+    Session session(registry, fresh, out);
+    for (auto& install : kits) install(session);
+    prepareSession(session, *replay);
+    HeadlessHost host(session);
+    ReplayOutcome outcome = playReplay(host, *replay);
+    return reportReplay(*replay, outcome, out);
+}
+
+}  // namespace patrol

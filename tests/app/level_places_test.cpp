@@ -1,0 +1,117 @@
+// `patrol check` on the places of the levels: a small gameplay scene with one level, each case moving one
+// thing where a player cannot get to it.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/check.h"
+#include "tests/fixture/fixture_behaviours.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A gameplay scene: ground, a building, a parked bus, level 1 with its checkpoint and its way there, level 2
+// with its own and a wall where level 1's checkpoint stands (only one level is shown at a time).
+std::string scene(const std::string& collider1, const std::string& route, const std::string& extra = "") {
+    return R"({ "scene": "Gameplay", "objects": [
+  { "name": "Ground", "position": [0, -0.5, 0], "scale": [400, 1, 400], "components": [ { "type": "BoxCollider" } ] },
+  { "name": "Town", "children": [
+    { "name": "Building", "position": [50, 8, 50], "scale": [10, 16, 10], "components": [ { "type": "BoxCollider" } ] },
+    { "name": "Bus", "position": [-50, 1, 0], "components": [ { "type": "Rigidbody", "mass": 8000 }, { "type": "BoxCollider", "size": [3, 2, 10] } ] } ] },
+  { "name": "Level1", "children": [ )" +
+           collider1 + route + extra + R"( ] },
+  { "name": "Level2", "children": [
+    { "name": "Wall", "position": [20, 2, 120], "scale": [10, 4, 10], "components": [ { "type": "BoxCollider" } ] },
+    { "name": "Collider2", "tag": "MissionCollider", "position": [60, 1, 120],
+      "components": [ { "type": "BoxCollider", "isTrigger": true, "size": [8, 3, 4] } ] },
+    { "name": "BotRoute", "children": [ { "name": "Nav1", "position": [0, 0, 10] } ] } ] } ] })";
+}
+std::string checkpoint(const char* at, const char* name = "Collider1") {
+    return std::string(R"({ "name": ")") + name + R"(", "tag": "MissionCollider", "position": )" + at +
+           R"(, "components": [ { "type": "BoxCollider", "isTrigger": true, "size": [8, 3, 4] } ] })";
+}
+const std::string kRoute =
+    R"(, { "name": "BotRoute", "children": [ { "name": "Nav1", "position": [0, 0, 10] }, { "name": "Nav2", "position": [20, 0, 118] } ] })";
+
+class LevelPlaces : public testing::Test {
+protected:
+    LevelPlaces() { fixture::registerFixture(registry); }
+    ~LevelPlaces() override { fs::remove_all(dir); }
+
+    std::vector<std::string> check(const std::string& text) {
+        fs::remove_all(dir);
+        fs::create_directories(dir / "scenes");
+        std::ofstream(dir / "build.json") << R"({ "scenes": ["scenes/gameplay.json"] })";
+        std::ofstream(dir / "scenes/gameplay.json") << text;
+        engine::DevLog log;
+        return patrol::checkLevelPlaces(dir.string(), registry, log);
+    }
+
+    engine::Registry registry;
+    const fs::path dir = fs::temp_directory_path() / fmt::format("patrol-level-places-{}", ::getpid());
+};
+
+TEST_F(LevelPlaces, AReachableLevelHasNoBreaksAndAnotherLevelsWallsDoNotCount) {
+    EXPECT_EQ(check(scene(checkpoint("[20, 1, 120]"), kRoute)), std::vector<std::string>{});
+}
+
+TEST_F(LevelPlaces, AMisplacedTriggerIsNamedWithItsLevelAndWhatIsWrong) {
+    struct Case {
+        const char* what;
+        std::string level1;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"inside a building", checkpoint("[50, 1, 50]") + kRoute,
+         R"(Level1: trigger "Level1/Collider1" at (50, 1, 50) is inside "Building" (Town/Building))"},
+        {"below the ground", checkpoint("[20, -0.5, 120]") + kRoute,
+         R"(Level1: trigger "Level1/Collider1" at (20, -0.5, 120) is inside "Ground" (Ground))"},
+        {"in the air", checkpoint("[20, 30, 120]") + kRoute,
+         R"(Level1: trigger "Level1/Collider1" at (20, 30, 120) has no ground under it within 6 m)"},
+        {"off the edge of the ground", checkpoint("[300, 1, 0]") + kRoute, "has no ground under it"},
+        {"over a vehicle only (a body is no ground)", checkpoint("[-50, 6.5, 0]") + kRoute, "has no ground under it"},
+        {"missing", checkpoint("[20, 1, 120]", "Colider1") + kRoute,
+         R"(Level1: no trigger named "Collider1"; the level's mission needs it under Level1)"},
+        {"another checkpoint of the level in a wall",
+         checkpoint("[20, 1, 120]") + "," + checkpoint("[50, 2, 50]", "Collider9") + kRoute,
+         R"(trigger "Level1/Collider9" at (50, 2, 50) is inside "Building")"},
+        {"no way there", checkpoint("[20, 1, 120]"), R"(Level1: no "BotRoute" with navigation points)"},
+        {"a way out of order",
+         checkpoint("[20, 1, 120]") +
+             R"(, { "name": "BotRoute", "children": [ { "name": "Nav2", "position": [0, 0, 10] } ] })",
+         R"(Level1: Level1/BotRoute/Nav2 should be named "Nav1")"},
+        {"a way through a building",
+         checkpoint("[20, 1, 120]") +
+             R"(, { "name": "BotRoute", "children": [ { "name": "Nav1", "position": [50, 0, 50] } ] })",
+         R"(Level1: navigation point "Level1/BotRoute/Nav1" at (50, 0, 50) is inside "Building")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto breaks = check(scene(c.level1, ""));
+        ASSERT_EQ(breaks.size(), 1u) << (breaks.empty() ? "" : breaks[0]);
+        EXPECT_NE(breaks[0].find(c.says), std::string::npos) << breaks[0];
+        EXPECT_TRUE(breaks[0].starts_with((dir / "scenes/gameplay.json").string() + ": ")) << breaks[0];
+    }
+}
+
+TEST_F(LevelPlaces, ATriggerOutsideItsLevelFailsTheCheck) {
+    const std::string text = scene("", kRoute.substr(2));
+    std::string moved = text;
+    moved.replace(moved.find(R"({ "name": "Level1")"), 0, checkpoint("[20, 1, 120]") + ",\n  ");
+    const auto breaks = check(moved);
+    ASSERT_EQ(breaks.size(), 1u);
+    EXPECT_NE(breaks[0].find(R"(Level1: trigger "Collider1" is not under Level1; the level's mission triggers belong to its root)"),
+              std::string::npos)
+        << breaks[0];
+    std::FILE* out = std::tmpfile();
+    engine::DevLog log;
+    EXPECT_EQ(patrol::runCheck(dir.string(), registry, log, out), 1);
+    std::fclose(out);
+}
+
+}  // namespace
