@@ -10,6 +10,7 @@
 // waiting for the rasteriser, swapping).
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -129,10 +130,19 @@ int main(int argc, char** argv) {
     Screen screen(store, "", *gl);
     std::vector<double> ms;
     using Clock = std::chrono::steady_clock;
+    // Processor time of the whole program (the rasteriser's threads too) over the timed frames: on a
+    // busy machine the wall clock measures the neighbours as much as the renderer.
+    auto cpuMs = [](clockid_t clock) {
+        timespec t{};
+        clock_gettime(clock, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+    };
+    double cpuStart = 0, mainStart = 0;
     int frames = 720;
     for (size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--frames") frames = 120 + std::stoi(args[i + 1]);
     for (int frame = 0; frame < frames; ++frame) {
+        if (frame == 120) cpuStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID), mainStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
         const auto start = Clock::now();
         window->poll();
         eye.transform().setLocalPosition({0, 3, -150 + 0.1f * static_cast<float>(frame)});
@@ -155,5 +165,8 @@ int main(int argc, char** argv) {
                 size.y, window->glDescription().c_str(), gl->stats().instances, gl->stats().drawCalls);
     std::printf("frame time: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", percentile(ms, 0.5), percentile(ms, 0.99),
                 *std::max_element(ms.begin(), ms.end()));
+    const double n = static_cast<double>(ms.size());
+    std::printf("processor time a frame: %.2f ms over all threads, %.2f ms of them on the main thread\n",
+                (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) / n, (cpuMs(CLOCK_THREAD_CPUTIME_ID) - mainStart) / n);
     return 0;
 }

@@ -26,6 +26,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const engine::Registry& registry, c
         g->session_->command(fmt::format("seed {}", o.seed));
         for (auto& [key, value] : o.prefs) g->session_->command(fmt::format("pref {} {}", key, value));
         if (o.level > 0) g->session_->command(fmt::format("state i_CurrentLevel {}", o.level));
+        if (o.vehicle > 0) g->session_->command(fmt::format("state bus_Number {}", o.vehicle));
         // The loading screen while the first scene loads.
         engine::World& world = g->session_->ensureWorld();
         engine::Screen loading(world.objects(), o.contentDir, *g->gl_);
@@ -54,6 +55,11 @@ void GameWindow::ensureScreen() {
     screen_ = std::make_unique<engine::Screen>(w.objects(), w.contentDir(), *gl_);
     screenWorld_ = &w;
     windowInput_.newRun();
+    // Every later scene load shows the loading screen while it runs.
+    w.scenes().onLoadStarting([this](int) {
+        screen_->presentLoading();
+        window_->swap();
+    });
 }
 
 void GameWindow::handle(const engine::sdl::WindowEvent& e) {
@@ -72,11 +78,12 @@ bool GameWindow::pump() {
 }
 
 bool GameWindow::frame(double seconds) {
+    ensureScreen();
     engine::World& w = world();
-    const std::string before = w.scenes().active().file;
+    const uint64_t before = w.scenes().loadCount();
     w.frame(seconds);
     windowInput_.endFrame(w);
-    const bool loaded = w.scenes().active().file != before;
+    const bool loaded = w.scenes().loadCount() != before;
     present();
     return loaded;
 }

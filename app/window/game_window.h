@@ -27,7 +27,8 @@ struct WindowRunOptions {
     engine::PrefsNotice prefsNotice;  // told what the settings file must tell the player
     std::string dataDir;
     int scene = 0;
-    int level = 0;  // 0: the shared state's own
+    int level = 0;    // 0: the shared state's own
+    int vehicle = 0;  // the main menu's vehicle choice (bus_Number); 0: the shared state's own
     uint32_t seed = 1;
     std::vector<std::pair<std::string, int>> prefs;  // stored before the app starts
     bool start = true;  // false: the caller starts the app (a bot, a replay, a recording)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -19,13 +20,14 @@ namespace patrol {
 namespace {
 
 struct Common {
-    int scene = 0, level = 0;
+    int scene = 0, level = 0, vehicle = 0;
     uint32_t seed = 1;
 
     void declare(CLI::App& c) {
         c.add_option("--scene", scene, "build index of the scene to start on (0 main menu, 1 selection, 2 gameplay)");
         c.add_option("--level", level, "the level the gameplay scene sets up (1 to 8)");
         c.add_option("--seed", seed, "seed of the game's random numbers");
+        c.add_option("--vehicle", vehicle, "the vehicle as the main menu's carousel chooses it (1 to 4; 0: none)");
     }
     WindowRunOptions options(const CommandContext& ctx) const {
         WindowRunOptions o;
@@ -33,6 +35,7 @@ struct Common {
         o.dataDir = ctx.dataDir;
         o.scene = scene;
         o.level = level;
+        o.vehicle = vehicle;
         o.seed = seed;
         return o;
     }
@@ -93,6 +96,14 @@ int play(const CommandContext& ctx, const Common& common, int width, int height,
     if (benchFrames > 0) {
         // The controls stay idle; every frame is timed from the start of one to the start of the next.
         std::vector<double> all, steady;
+        // Processor time over every thread (the rasteriser's too): on a busy machine the wall clock
+        // measures the neighbours as much as the game.
+        auto cpuMs = [](clockid_t clock) {
+            timespec t{};
+            clock_gettime(clock, &t);
+            return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+        };
+        const double cpuStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID), mainStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
         for (int i = 0; i < benchFrames && game->pump(); ++i) {
             const auto start = Clock::now();
             const bool loaded = game->frame(1.0 / 60.0);
@@ -101,11 +112,16 @@ int play(const CommandContext& ctx, const Common& common, int width, int height,
             all.push_back(ms);
             if (!loaded) steady.push_back(ms);
         }
-        std::printf("%zu frames at %dx%d on %s\n", all.size(), game->window().drawableSize().x,
-                    game->window().drawableSize().y, game->window().glDescription().c_str());
+        const auto& stats = game->gl().stats();
+        std::printf("%zu frames at %dx%d on %s; the last drew %d mesh parts (%d in the shadow map), %d vertices, in %d draw calls\n",
+                    all.size(), game->window().drawableSize().x, game->window().drawableSize().y,
+                    game->window().glDescription().c_str(), stats.instances, stats.shadowInstances, stats.vertices, stats.drawCalls);
         std::printf("frame time: p50 %.2f ms, p99 %.2f ms, max %.2f ms (outside scene loads; max with loads %.2f ms)\n",
                     percentile(steady, 0.5), percentile(steady, 0.99), steady.empty() ? 0.0 : *std::max_element(steady.begin(), steady.end()),
                     all.empty() ? 0.0 : *std::max_element(all.begin(), all.end()));
+        const double n = static_cast<double>(std::max<size_t>(all.size(), 1));
+        std::printf("processor time a frame: %.2f ms over all threads, %.2f ms of them on the main thread\n",
+                    (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) / n, (cpuMs(CLOCK_THREAD_CPUTIME_ID) - mainStart) / n);
         return 0;
     }
     while (game->pump()) {
@@ -179,7 +195,7 @@ int shot(const CommandContext& ctx, const Common& common, int frames, const std:
 
 std::vector<AppCommand> windowCommands() {
     AppCommand playCommand{"play", "play the game in a window",
-                           "play [--scene N] [--level L] [--width W --height H] [--fullscreen] [--seed S] [--bench-frames N] [--record FILE]",
+                           "play [--scene N] [--level L] [--width W --height H] [--fullscreen] [--seed S] [--vehicle V] [--bench-frames N] [--record FILE]",
                            [](CLI::App& c) {
                                auto common = std::make_shared<Common>();
                                auto width = std::make_shared<int>(1280), height = std::make_shared<int>(720);
@@ -199,7 +215,7 @@ std::vector<AppCommand> windowCommands() {
                                };
                            }};
     AppCommand shotCommand{"shot", "render a scene after some frames into a PNG",
-                           "shot [--scene N] [--level L] [--frames F] [--size WxH] [--pref KEY=INT]... OUT.png",
+                           "shot [--scene N] [--level L] [--vehicle V] [--frames F] [--size WxH] [--pref KEY=INT]... OUT.png",
                            [](CLI::App& c) {
                                auto common = std::make_shared<Common>();
                                auto frames = std::make_shared<int>(30);

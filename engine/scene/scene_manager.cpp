@@ -26,6 +26,7 @@ struct SceneManager::Impl {
     std::optional<int> pending;
     std::optional<BuildTable> table;
     uint64_t loads = 0;
+    std::function<void(int)> loadStarting;
 };
 
 SceneManager::SceneManager(ObjectStore& store, std::string contentDir)
@@ -55,8 +56,13 @@ void SceneManager::flushPendingLoad() {
     int index = *impl_->pending;
     // Cleared first: a sceneLoaded handler may ask for another load, which then waits for the next frame.
     impl_->pending.reset();
+    if (impl_->loadStarting) impl_->loadStarting(index);
     if (auto error = load(index))
         impl_->world.log().error(fmt::format("cannot load scene {}: {}", index, error->text()));
+}
+
+void SceneManager::onLoadStarting(std::function<void(int)> listener) {
+    impl_->loadStarting = std::move(listener);
 }
 
 bool SceneManager::loadNow(int buildIndex, std::string& error) {

@@ -12,6 +12,7 @@
 //      inside the error boundary. Objects already queued for destruction (e.g. a duplicate service
 //      that destroyed itself in awake) are skipped.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -42,6 +43,9 @@ public:
     // Step 6 of the frame: carries out a requested load. A refused load writes one error line
     // "cannot load scene N: <file> at <pointer>: <message>" to the development log.
     void flushPendingLoad();
+    // Told the build index just before a requested load replaces the scene (a window shows its
+    // loading screen while the load runs).
+    void onLoadStarting(std::function<void(int buildIndex)> listener);
 
     // Loads at once (between frames, e.g. launching the app). On failure returns false, fills `error`
     // with the file, pointer and message, logs nothing and changes nothing.

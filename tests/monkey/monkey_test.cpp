@@ -296,8 +296,8 @@ TEST(MonkeyDeathTest, ADyingProcessNamesTheEvent) {
         "monkey: the process died at event 3 of seed 2; replay: patrol monkey --seed 2 --events 4 --from 0");
 }
 
-// What a finger reaches on the main menu of a fresh installation: the consent question and the privacy
-// notice are up, the menu buttons fly in once the notice is closed.
+// What a finger reaches on the main menu of a fresh installation: the consent question over the privacy
+// notice, the menu buttons flying in once the notice is closed.
 TEST(Monkey, ReachesOnlyWhatAFingerCan) {
     Output out;
     auto s = newSession(out.file());
@@ -311,12 +311,13 @@ TEST(Monkey, ReachesOnlyWhatAFingerCan) {
         return false;
     };
     EXPECT_TRUE(reaches("ConsentAcceptBtn"));
-    EXPECT_TRUE(reaches("PolicyAcceptBtn"));
+    EXPECT_FALSE(reaches("PolicyAcceptBtn"));  // under the consent question, which is answered first
     EXPECT_FALSE(reaches("BtnPlay"));  // waiting off screen to fly in
     EXPECT_FALSE(reaches("QuitYes"));  // the quit dialog is scaled to nothing
     s->command("tap ConsentAcceptBtn");
     s->command("frames 1");
     EXPECT_FALSE(reaches("ConsentAcceptBtn"));  // its panel is hidden
+    EXPECT_TRUE(reaches("PolicyAcceptBtn"));
 
     // Buttons under the notice's own background are covered where it is drawn.
     auto& accept = s->resolve("PolicyAcceptBtn").get<engine::Sprite>();

@@ -12,6 +12,7 @@
 #include "app/window/game_window.h"
 #include "engine/kits/builtin.h"
 #include "engine/render/camera.h"
+#include "engine/scene/scene_manager.h"
 #include "game/registry.h"
 
 using namespace patrol;
@@ -163,6 +164,21 @@ TEST_F(WindowTest, AMouseClickOnTheHudsPauseButtonPausesTheGameAndEscResumesIt) 
     game->session().command("expect state pause no");
     EXPECT_EQ(game->session().tally().failed, 0);
     EXPECT_EQ(game->session().tally().passed, 4);
+}
+
+TEST_F(WindowTest, EverySceneLoadShowsTheLoadingScreenWhileItRuns) {
+    ASSERT_NO_FATAL_FAILURE(open(0, 0, 2));
+    const uint64_t before = game->gl().loadingFrames();
+    // Play on the main menu asks for the selection scene; the load runs at the end of the next frame.
+    game->session().command("press BtnPlay");
+    EXPECT_TRUE(game->frame(1.0 / 60.0));
+    EXPECT_EQ(game->world().scenes().active().name, "Selection");
+    EXPECT_EQ(game->gl().loadingFrames(), before + 1);
+    // Frames without a load show the scene.
+    EXPECT_FALSE(game->frame(1.0 / 60.0));
+    EXPECT_EQ(game->gl().loadingFrames(), before + 1);
+    EXPECT_FALSE(game->screen().lastFrame().loading);
+    EXPECT_EQ(game->session().tally().failed, 0);
 }
 
 int main(int argc, char** argv) {

@@ -1,13 +1,12 @@
 #include "engine/render/gl/gl_backend.h"
 
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/type_ptr.hpp>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#include <fmt/format.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 #include "engine/render/gl/gl_shaders.h"
 
@@ -21,9 +20,9 @@ constexpr Dialect kDialect = Dialect::Essl300;
 constexpr Dialect kDialect = Dialect::Glsl330;
 #endif
 
-GLuint compile(const ShaderText& s, std::string& error) {
+GLuint compile(const ShaderText& s, std::string_view defines, std::string& error) {
     GLuint id = glCreateShader(s.stage == Stage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
-    std::string source = shaderSource(s, kDialect);
+    std::string source = shaderSource(s, kDialect, defines);
     const char* text = source.c_str();
     glShaderSource(id, 1, &text, nullptr);
     glCompileShader(id);
@@ -32,17 +31,18 @@ GLuint compile(const ShaderText& s, std::string& error) {
     if (!ok) {
         char log[2048] = {};
         glGetShaderInfoLog(id, sizeof log, nullptr, log);
-        error = fmt::format("shader {} does not compile: {}", s.name, log);
+        error = fmt::format("shader {} ({}) does not compile: {}", s.name, defines, log);
         glDeleteShader(id);
         return 0;
     }
     return id;
 }
 
-bool link(GLuint& program, std::string_view vert, std::string_view frag, std::string& error) {
-    GLuint v = compile(shaderNamed(vert), error);
+bool link(GLuint& program, std::string_view vert, std::string_view frag, std::string& error,
+          std::string_view defines = {}) {
+    GLuint v = compile(shaderNamed(vert), defines, error);
     if (!v) return false;
-    GLuint f = compile(shaderNamed(frag), error);
+    GLuint f = compile(shaderNamed(frag), defines, error);
     if (!f) return false;
     program = glCreateProgram();
     glAttachShader(program, v);
@@ -61,21 +61,30 @@ bool link(GLuint& program, std::string_view vert, std::string_view frag, std::st
     return true;
 }
 
-glm::vec3 rgb(const Color& c) { return glm::vec3(c); }
+glm::vec3 rgb(const Color& c) {
+    return glm::vec3(c);
+}
 
 }  // namespace
 
 GlRenderBackend::GlRenderBackend(std::function<glm::ivec2()> drawableSize) : size_(std::move(drawableSize)) {}
 
-std::unique_ptr<GlRenderBackend> GlRenderBackend::create(std::function<glm::ivec2()> drawableSize, std::string& error) {
+std::unique_ptr<GlRenderBackend> GlRenderBackend::create(std::function<glm::ivec2()> drawableSize,
+                                                         std::string& error) {
     std::unique_ptr<GlRenderBackend> b(new GlRenderBackend(std::move(drawableSize)));
     if (!b->init(error)) return nullptr;
     return b;
 }
 
 bool GlRenderBackend::init(std::string& error) {
-    if (!link(mesh_.id, "mesh.vert", "mesh.frag", error) || !link(shadow_.id, "shadow.vert", "shadow.frag", error) ||
-        !link(sky_.id, "sky.vert", "sky.frag", error) || !link(ui_.id, "ui.vert", "ui.frag", error))
+    const ShaderText& meshFrag = shaderNamed("mesh.frag");
+    for (size_t i = 0; i < mesh_.size(); ++i)
+        if (!link(mesh_[i].id, "mesh.vert", "mesh.frag", error, meshFrag.variants.at(i))) return false;
+    const ShaderText& uiFrag = shaderNamed("ui.frag");
+    for (size_t i = 0; i < ui_.size(); ++i)
+        if (!link(ui_[i].id, "ui.vert", "ui.frag", error, uiFrag.variants.at(i))) return false;
+    if (!link(shadow_.id, "shadow.vert", "shadow.frag", error) ||
+        !link(sky_.id, "sky.vert", "sky.frag", error))
         return false;
     auto stream = [](Stream& st, bool full) {
         glGenVertexArrays(1, &st.vao);
@@ -91,13 +100,17 @@ bool GlRenderBackend::init(std::string& error) {
         }
         auto at = [](size_t offset) { return reinterpret_cast<void*>(offset); };
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), at(offsetof(WorldVertex, position)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex),
+                              at(offsetof(WorldVertex, position)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), at(offsetof(WorldVertex, normal)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex),
+                              at(offsetof(WorldVertex, normal)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(WorldVertex), at(offsetof(WorldVertex, color)));
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(WorldVertex),
+                              at(offsetof(WorldVertex, color)));
         glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), at(offsetof(WorldVertex, pattern)));
+        glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex),
+                              at(offsetof(WorldVertex, pattern)));
     };
     stream(world_, true);
     stream(shadowStream_, false);
@@ -110,7 +123,8 @@ bool GlRenderBackend::init(std::string& error) {
         size_t offset = 0;
         for (GLuint i = 0; i < 6; ++i) {
             glEnableVertexAttribArray(i);
-            glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offset));
+            glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                                  reinterpret_cast<void*>(offset));
             offset += sizeof(float) * static_cast<size_t>(sizes[i]);
         }
     }
@@ -120,33 +134,48 @@ bool GlRenderBackend::init(std::string& error) {
     glGenFramebuffers(1, &shadowFbo_);
     glGenTextures(1, &shadowTexture_);
 
-    // Value noise on a 64 × 64 grid of random values, smoothly interpolated by the texture filter at
-    // 4 texels a cell, repeating: the grass and sand pattern.
+    // Value noise repeating every 64 units: a grid of 64 × 64 random values at 8 texels a cell, and a
+    // finer octave of 4 × 4 times as many cells (a third of the weight) added in, smoothly interpolated
+    // in code and then by the texture filter: the grass and sand pattern, in one lookup.
     {
-        const int cells = 64, scale = 4, size = cells * scale;
-        std::vector<uint8_t> grid(cells * cells);
+        const int cells = 64, scale = 8, size = cells * scale;
         uint32_t seed = 12345;
-        for (auto& g : grid) {
-            seed = seed * 1664525u + 1013904223u;
-            g = static_cast<uint8_t>(seed >> 24);
-        }
-        std::vector<uint8_t> texels(static_cast<size_t>(size) * size);
-        auto smooth = [](float t) { return t * t * (3.f - 2.f * t); };
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x) {
-                int cx = x / scale, cy = y / scale;
-                float fx = smooth(static_cast<float>(x % scale) / scale), fy = smooth(static_cast<float>(y % scale) / scale);
-                auto at = [&](int i, int j) { return static_cast<float>(grid[((j + cells) % cells) * cells + (i + cells) % cells]); };
-                float top = at(cx, cy) + (at(cx + 1, cy) - at(cx, cy)) * fx;
-                float bottom = at(cx, cy + 1) + (at(cx + 1, cy + 1) - at(cx, cy + 1)) * fx;
-                texels[static_cast<size_t>(y) * size + x] = static_cast<uint8_t>(top + (bottom - top) * fy);
+        auto grid = [&](int n) {
+            std::vector<uint8_t> g(static_cast<size_t>(n) * n);
+            for (auto& v : g) {
+                seed = seed * 1664525u + 1013904223u;
+                v = static_cast<uint8_t>(seed >> 24);
             }
+            return g;
+        };
+        const std::vector<uint8_t> coarse = grid(cells), fine = grid(cells * 4);
+        auto smooth = [](float t) { return t * t * (3.f - 2.f * t); };
+        // The grid of n × n cells sampled at texel (x, y), `texels` a cell.
+        auto value = [&](const std::vector<uint8_t>& g, int n, int texels, int x, int y) {
+            int cx = x / texels, cy = y / texels;
+            float fx = smooth(static_cast<float>(x % texels) / texels),
+                  fy = smooth(static_cast<float>(y % texels) / texels);
+            auto at = [&](int i, int j) {
+                return static_cast<float>(g[static_cast<size_t>((j + n) % n) * n + (i + n) % n]);
+            };
+            float top = at(cx, cy) + (at(cx + 1, cy) - at(cx, cy)) * fx;
+            float bottom = at(cx, cy + 1) + (at(cx + 1, cy + 1) - at(cx, cy + 1)) * fx;
+            return top + (bottom - top) * fy;
+        };
+        std::vector<uint8_t> texels(static_cast<size_t>(size) * size);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                texels[static_cast<size_t>(y) * size + x] =
+                    static_cast<uint8_t>(std::clamp(0.65f * value(coarse, cells, scale, x, y) +
+                                                        0.35f * value(fine, cells * 4, scale / 4, x, y),
+                                                    0.f, 255.f));
         glGenTextures(1, &noiseTexture_);
         glBindTexture(GL_TEXTURE_2D, noiseTexture_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, texels.data());
         glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        // One mip level a lookup: on noise the step between levels does not show.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -168,7 +197,11 @@ GlRenderBackend::~GlRenderBackend() {
     glDeleteFramebuffers(1, &shadowFbo_);
     glDeleteTextures(1, &shadowTexture_);
     glDeleteTextures(1, &noiseTexture_);
-    for (GLuint p : {mesh_.id, shadow_.id, sky_.id, ui_.id})
+    for (const Program& p : mesh_)
+        if (p.id) glDeleteProgram(p.id);
+    for (const Program& p : ui_)
+        if (p.id) glDeleteProgram(p.id);
+    for (GLuint p : {shadow_.id, sky_.id})
         if (p) glDeleteProgram(p);
 }
 
@@ -177,22 +210,48 @@ float GlRenderBackend::textWidth(std::string_view text, std::string_view font, f
     return w > 0.f ? w : RenderBackend::textWidth(text, font, pixels);
 }
 
-void GlRenderBackend::collect(const RenderFrame& frame, const CameraView& view, bool shadowCasters) {
+namespace {
+
+// The order the patterns are drawn in: plain and striped walls first, the wide noisy ground last, so
+// that most of the ground a wall hides fails the depth test before it is shaded.
+constexpr int kPatternGroup[] = {0, 2, 1, 3};  // by TextureKind: None, Checker, Stripes, Noise
+constexpr int kGroupPattern[] = {0, 2, 1, 3};  // by group
+
+}  // namespace
+
+void GlRenderBackend::collect(const RenderFrame& frame, const CameraView& view, bool shadowCasters,
+                              const std::vector<const LightDraw*>& points) {
     placed_.clear();
     vertices_.clear();
     shadowVertices_.clear();
     indices_.clear();
+    ranges_.clear();
     const glm::vec3 eye = view.position;
+    // What lies wholly past the end of the fog (which goes by the view depth) is the fog's own colour, as
+    // the horizon behind it is.
+    const Environment& env = frame.environment;
+    const float fogged = env.fog && !shadowCasters ? std::max(env.fogEnd, env.fogStart) : -1.f;
     for (const MeshDraw& m : frame.meshes) {
         if (shadowCasters && !m.castShadows) continue;
         if (!meshVisible(view, m)) continue;
         const glm::vec3 d = m.center - eye;
-        for (const MeshPart& part : m.mesh->parts) placed_.push_back(Placed{&m, &part, glm::dot(d, d)});
+        if (fogged > 0.f && glm::dot(d, view.forward) - m.radius > fogged) continue;
+        // Only what a point light reaches pays for the point lights.
+        bool lit = false;
+        for (const LightDraw* l : points)
+            lit = lit || glm::length(l->position - m.center) < l->range + m.radius;
+        const int group =
+            shadowCasters ? 0
+                          : 2 * kPatternGroup[std::clamp(static_cast<int>(m.texture), 0, 3)] + (lit ? 1 : 0);
+        for (const MeshPart& part : m.mesh->parts)
+            placed_.push_back(Placed{&m, &part, glm::dot(d, d), group});
     }
-    // Nearest first: what is hidden behind a near wall then fails the depth test before it is shaded,
-    // which on a software rasteriser is most of a street's cost.
+    // Nearest first within each pattern: what is hidden behind a near wall then fails the depth test
+    // before it is shaded, which on a software rasteriser is most of a street's cost.
     if (!shadowCasters)
-        std::sort(placed_.begin(), placed_.end(), [](const Placed& a, const Placed& b) { return a.distance2 < b.distance2; });
+        std::sort(placed_.begin(), placed_.end(), [](const Placed& a, const Placed& b) {
+            return a.group != b.group ? a.group < b.group : a.distance2 < b.distance2;
+        });
 
     for (const Placed& pl : placed_) {
         const MeshDraw& m = *pl.mesh;
@@ -201,8 +260,12 @@ void GlRenderBackend::collect(const RenderFrame& frame, const CameraView& view, 
         const glm::mat4 model = m.model * part.local;
         const glm::mat3 m3(model);
         const glm::vec3 scale2(glm::dot(m3[0], m3[0]), glm::dot(m3[1], m3[1]), glm::dot(m3[2], m3[2]));
-        const uint32_t base = static_cast<uint32_t>(shadowCasters ? shadowVertices_.size() / 3 : vertices_.size());
-        const bool twoSided = part.shape == Primitive::Plane;  // seen from above and below
+        const uint32_t base =
+            static_cast<uint32_t>(shadowCasters ? shadowVertices_.size() / 3 : vertices_.size());
+        const bool twoSided = part.shape == Primitive::Plane;  // seen (and casting) from above and below
+        const int program = kGroupPattern[pl.group / 2] + (pl.group % 2 ? 8 : 0);
+        if (!shadowCasters && (ranges_.empty() || ranges_.back().program != program))
+            ranges_.push_back(IndexRange{program, indices_.size(), 0});
         if (shadowCasters) {
             for (const Vertex& v : g.vertices) {
                 glm::vec3 p = glm::vec3(model * glm::vec4(v.position, 1.f));
@@ -212,64 +275,68 @@ void GlRenderBackend::collect(const RenderFrame& frame, const CameraView& view, 
             const Color c = part.ownColor ? part.color : m.slotColor(part.material);
             auto byte = [](float f) { return static_cast<uint8_t>(std::clamp(f, 0.f, 1.f) * 255.f + 0.5f); };
             const glm::vec3 metres = glm::sqrt(scale2) * m.textureScale;
-            const float kind = static_cast<float>(m.texture);
             for (const Vertex& v : g.vertices) {
                 WorldVertex w;
                 glm::vec3 p = glm::vec3(model * glm::vec4(v.position, 1.f));
                 glm::vec3 n = glm::normalize(m3 * (v.normal / glm::max(scale2, glm::vec3(1e-12f))));
                 std::memcpy(w.position, &p, sizeof w.position);
                 std::memcpy(w.normal, &n, sizeof w.normal);
-                w.color[0] = byte(c.x), w.color[1] = byte(c.y), w.color[2] = byte(c.z), w.color[3] = byte(m.textureTint);
+                w.color[0] = byte(c.x), w.color[1] = byte(c.y), w.color[2] = byte(c.z),
+                w.color[3] = byte(m.textureTint);
                 // The pattern in the part's own metres, on the plane its face looks along.
                 glm::vec3 q = v.position * metres, an = glm::abs(v.normal);
                 bool top = an.y > std::max(an.x, an.z);
-                glm::vec2 uv = top ? glm::vec2(q.x, q.z) : (an.x > an.z ? glm::vec2(q.z, q.y) : glm::vec2(q.x, q.y));
-                w.pattern[0] = uv.x, w.pattern[1] = uv.y, w.pattern[2] = top ? q.z : q.y, w.pattern[3] = kind;
+                glm::vec2 uv =
+                    top ? glm::vec2(q.x, q.z) : (an.x > an.z ? glm::vec2(q.z, q.y) : glm::vec2(q.x, q.y));
+                w.pattern[0] = uv.x, w.pattern[1] = uv.y, w.pattern[2] = top ? q.z : q.y;
                 vertices_.push_back(w);
             }
         }
         for (uint32_t i : g.indices) indices_.push_back(base + i);
-        if (twoSided && !shadowCasters) {
-            // The underside: the same corners facing the other way.
-            const uint32_t under = static_cast<uint32_t>(vertices_.size());
-            for (size_t k = 0; k < g.vertices.size(); ++k) {
-                WorldVertex w = vertices_[base + k];
-                for (float& f : w.normal) f = -f;
-                vertices_.push_back(w);
+        if (twoSided) {
+            // The underside: the same corners turning the other way (facing the other way in the view).
+            const uint32_t under =
+                static_cast<uint32_t>(shadowCasters ? shadowVertices_.size() / 3 : vertices_.size());
+            if (shadowCasters) {
+                for (size_t k = 0; k < g.vertices.size() * 3; ++k)
+                    shadowVertices_.push_back(shadowVertices_[base * 3 + k]);
+            } else {
+                for (size_t k = 0; k < g.vertices.size(); ++k) {
+                    WorldVertex w = vertices_[base + k];
+                    for (float& f : w.normal) f = -f;
+                    vertices_.push_back(w);
+                }
             }
             for (size_t k = 0; k + 2 < g.indices.size(); k += 3)
-                indices_.insert(indices_.end(), {under + g.indices[k], under + g.indices[k + 2], under + g.indices[k + 1]});
+                indices_.insert(indices_.end(),
+                                {under + g.indices[k], under + g.indices[k + 2], under + g.indices[k + 1]});
         }
+        if (!shadowCasters) ranges_.back().count = indices_.size() - ranges_.back().first;
         (shadowCasters ? stats_.shadowInstances : stats_.instances) += 1;
     }
 }
 
-void GlRenderBackend::drawCollected(bool forShadow) {
-    if (indices_.empty()) return;
+void GlRenderBackend::upload(bool forShadow) {
     Stream& st = forShadow ? shadowStream_ : world_;
     glBindVertexArray(st.vao);
     glBindBuffer(GL_ARRAY_BUFFER, st.vertices);
     if (forShadow)
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowVertices_.size() * sizeof(float)), shadowVertices_.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowVertices_.size() * sizeof(float)),
+                     shadowVertices_.data(), GL_STREAM_DRAW);
     else
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(WorldVertex)), vertices_.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)), indices_.data(), GL_STREAM_DRAW);
-    // Shadows come from both sides of a surface; the view draws only the faces turned to it.
-    if (forShadow)
-        glDisable(GL_CULL_FACE);
-    else
-        glEnable(GL_CULL_FACE);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_INT, nullptr);
-    ++stats_.drawCalls;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(WorldVertex)),
+                     vertices_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)),
+                 indices_.data(), GL_STREAM_DRAW);
     stats_.vertices += static_cast<int>(forShadow ? shadowVertices_.size() / 3 : vertices_.size());
-    glBindVertexArray(0);
 }
 
 void GlRenderBackend::drawShadowMap(const RenderFrame& frame, const LightDraw& sun, const CameraView& view,
                                     glm::mat4& lightVp) {
     if (shadowAllocated_ != shadowSize_) {
         glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -285,7 +352,7 @@ void GlRenderBackend::drawShadowMap(const RenderFrame& frame, const LightDraw& s
     }
     // A square of the ground ahead of the camera, snapped to whole texels so that shadows do not crawl
     // as the camera moves.
-    const float radius = 55.f;
+    const float radius = 45.f;
     glm::vec3 ahead = view.forward;
     ahead.y = 0.f;
     if (glm::length(ahead) > 1e-3f) ahead = glm::normalize(ahead);
@@ -298,14 +365,15 @@ void GlRenderBackend::drawShadowMap(const RenderFrame& frame, const LightDraw& s
     f.x = std::floor(f.x / texel) * texel;
     f.y = std::floor(f.y / texel) * texel;
     const float depth = 250.f;
-    glm::mat4 proj = glm::ortho(f.x - radius, f.x + radius, f.y - radius, f.y + radius, -f.z - depth, -f.z + depth);
+    glm::mat4 proj =
+        glm::ortho(f.x - radius, f.x + radius, f.y - radius, f.y + radius, -f.z - depth, -f.z + depth);
     lightVp = proj * lightView;
 
     CameraView lightCam;
     lightCam.view = lightView;
     lightCam.projection = proj;
     lightCam.cullingMask = view.cullingMask;
-    collect(frame, lightCam, true);
+    collect(frame, lightCam, true, {});
 
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, shadowSize_, shadowSize_);
@@ -315,25 +383,49 @@ void GlRenderBackend::drawShadowMap(const RenderFrame& frame, const LightDraw& s
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.f);
-    glUseProgram(shadow_.id);
-    glUniformMatrix4fv(shadow_.uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightVp));
-    drawCollected(true);
+    if (!indices_.empty()) {
+        glUseProgram(shadow_.id);
+        glUniformMatrix4fv(shadow_.uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightVp));
+        upload(true);
+        // Closed shapes cast from the faces the sun sees (planes come with both sides): half the pixels of
+        // drawing every face. The light's view does not mirror z as the cameras' do, so these turn the
+        // other way on its screen.
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_INT, nullptr);
+        glFrontFace(GL_CW);
+        ++stats_.drawCalls;
+        glBindVertexArray(0);
+    }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void GlRenderBackend::drawWorld(const RenderFrame& frame, const CameraView& view, const LightDraw* sun,
                                 const glm::mat4& lightVp, bool shadows) {
-    collect(frame, view, false);
+    // The four point lights that reach nearest the camera.
+    std::vector<const LightDraw*> points;
+    for (const LightDraw& l : frame.lights)
+        if (l.type == LightType::Point && l.intensity > 0.f && l.range > 0.f &&
+            glm::length(l.position - view.position) - l.range < view.farPlane)
+            points.push_back(&l);
+    std::sort(points.begin(), points.end(), [&](const LightDraw* a, const LightDraw* b) {
+        return glm::length(a->position - view.position) - a->range <
+               glm::length(b->position - view.position) - b->range;
+    });
+    if (points.size() > 4) points.resize(4);
+    std::array<glm::vec4, 4> pos{}, col{};
+    for (size_t i = 0; i < points.size(); ++i) {
+        pos[i] = glm::vec4(points[i]->position, 1.f / points[i]->range);
+        col[i] = glm::vec4(rgb(points[i]->color) * points[i]->intensity, 1.f);
+    }
+
+    collect(frame, view, false, points);
+    if (indices_.empty()) return;
     const Environment& env = frame.environment;
-    glUseProgram(mesh_.id);
     const glm::mat4 vp = view.projection * view.view;
-    glUniformMatrix4fv(mesh_.uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(vp));
-    glUniformMatrix4fv(mesh_.uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightVp));
     glm::vec3 toLight = sun ? -glm::normalize(sun->direction) : glm::vec3(0, 1, 0);
     glm::vec3 sunColor = sun ? rgb(sun->color) * sun->intensity : glm::vec3(0.f);
-    glUniform3fv(mesh_.uniform("uLightDirection"), 1, glm::value_ptr(toLight));
-    glUniform3fv(mesh_.uniform("uLightColor"), 1, glm::value_ptr(sunColor));
     // Every other directional light, summed into one fill light without shadows.
     glm::vec3 fillDirection(0.f), fillColor(0.f);
     for (const LightDraw& l : frame.lights)
@@ -343,42 +435,44 @@ void GlRenderBackend::drawWorld(const RenderFrame& frame, const CameraView& view
             fillDirection += -glm::normalize(l.direction) * (c.x + c.y + c.z);
         }
     fillDirection = glm::length(fillDirection) > 1e-6f ? glm::normalize(fillDirection) : glm::vec3(0, 1, 0);
-    glUniform3fv(mesh_.uniform("uFillDirection"), 1, glm::value_ptr(fillDirection));
-    glUniform3fv(mesh_.uniform("uFillColor"), 1, glm::value_ptr(fillColor));
-    glm::vec3 ambient = rgb(env.ambient);
-    glUniform3fv(mesh_.uniform("uAmbient"), 1, glm::value_ptr(ambient));
-    glUniform3fv(mesh_.uniform("uCameraPosition"), 1, glm::value_ptr(view.position));
-    glUniform4f(mesh_.uniform("uFog"), env.fogStart, std::min(env.fogEnd, view.farPlane * 1.02f), env.fog ? 1.f : 0.f, 0.f);
-    glm::vec3 fog = rgb(env.fogColor);
-    glUniform3fv(mesh_.uniform("uFogColor"), 1, glm::value_ptr(fog));
-    glUniform1f(mesh_.uniform("uShadowOn"), shadows ? 1.f : 0.f);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    glUniform1i(mesh_.uniform("uShadowMap"), 0);
+    const glm::vec3 ambient = rgb(env.ambient), fog = rgb(env.fogColor);
+    const float fogEnd = std::min(env.fogEnd, view.farPlane * 1.02f);
 
-    // The four point lights that reach nearest the camera.
-    std::vector<const LightDraw*> points;
-    for (const LightDraw& l : frame.lights)
-        if (l.type == LightType::Point && l.intensity > 0.f && l.range > 0.f &&
-            glm::length(l.position - view.position) - l.range < view.farPlane)
-            points.push_back(&l);
-    std::sort(points.begin(), points.end(), [&](const LightDraw* a, const LightDraw* b) {
-        return glm::length(a->position - view.position) - a->range < glm::length(b->position - view.position) - b->range;
-    });
-    if (points.size() > 4) points.resize(4);
-    std::array<glm::vec4, 4> pos{}, col{};
-    for (size_t i = 0; i < points.size(); ++i) {
-        pos[i] = glm::vec4(points[i]->position, points[i]->range);
-        col[i] = glm::vec4(rgb(points[i]->color) * points[i]->intensity, 1.f);
-    }
-    glUniform1i(mesh_.uniform("uPointCount"), static_cast<GLint>(points.size()));
-    glUniform4fv(mesh_.uniform("uPointPosition"), 4, glm::value_ptr(pos[0]));
-    glUniform4fv(mesh_.uniform("uPointColor"), 4, glm::value_ptr(col[0]));
+    upload(false);
+    glEnable(GL_CULL_FACE);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, noiseTexture_);
-    glUniform1i(mesh_.uniform("uNoise"), 1);
     glActiveTexture(GL_TEXTURE0);
-    drawCollected(false);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    const glm::vec2 fogUniform =
+        env.fog ? glm::vec2(env.fogStart, 1.f / std::max(fogEnd - env.fogStart, 0.001f)) : glm::vec2(0.f);
+    const size_t variant = shadows ? 4 : 0;
+    for (const IndexRange& r : ranges_) {
+        const Program& p = mesh_[static_cast<size_t>(r.program) + variant];
+        glUseProgram(p.id);
+        glUniformMatrix4fv(p.uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(vp));
+        glUniformMatrix4fv(p.uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightVp));
+        glUniform3fv(p.uniform("uLightDirection"), 1, glm::value_ptr(toLight));
+        glUniform3fv(p.uniform("uLightColor"), 1, glm::value_ptr(sunColor));
+        glUniform3fv(p.uniform("uFillDirection"), 1, glm::value_ptr(fillDirection));
+        glUniform3fv(p.uniform("uFillColor"), 1, glm::value_ptr(fillColor));
+        glUniform3fv(p.uniform("uAmbient"), 1, glm::value_ptr(ambient));
+        glUniform3fv(p.uniform("uCameraPosition"), 1, glm::value_ptr(view.position));
+        glUniform3fv(p.uniform("uCameraForward"), 1, glm::value_ptr(view.forward));
+        glUniform2fv(p.uniform("uFog"), 1, glm::value_ptr(fogUniform));
+        glUniform3fv(p.uniform("uFogColor"), 1, glm::value_ptr(fog));
+        glUniform1i(p.uniform("uShadowMap"), 0);
+        glUniform1i(p.uniform("uNoise"), 1);
+        if (r.program >= 8) {
+            glUniform1i(p.uniform("uPointCount"), static_cast<GLint>(points.size()));
+            glUniform4fv(p.uniform("uPointPosition"), 4, glm::value_ptr(pos[0]));
+            glUniform4fv(p.uniform("uPointColor"), 4, glm::value_ptr(col[0]));
+        }
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(r.first * sizeof(uint32_t)));
+        ++stats_.drawCalls;
+    }
+    glBindVertexArray(0);
 }
 
 void GlRenderBackend::drawSky(const RenderFrame& frame, const CameraView& view) {
@@ -387,7 +481,8 @@ void GlRenderBackend::drawSky(const RenderFrame& frame, const CameraView& view) 
     glm::mat4 inv = glm::inverse(view.projection * view.view);
     glUniformMatrix4fv(sky_.uniform("uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inv));
     // With fog the far ground fades into the horizon's own colour, so the two meet without a seam.
-    glm::vec3 sky = rgb(env.sky), horizon = env.fog ? rgb(env.fogColor) : rgb(env.horizon), ground = horizon * 0.85f;
+    glm::vec3 sky = rgb(env.sky), horizon = env.fog ? rgb(env.fogColor) : rgb(env.horizon),
+              ground = horizon * 0.85f;
     glUniform3fv(sky_.uniform("uSky"), 1, glm::value_ptr(sky));
     glUniform3fv(sky_.uniform("uHorizon"), 1, glm::value_ptr(horizon));
     glUniform3fv(sky_.uniform("uGround"), 1, glm::value_ptr(ground));
@@ -401,7 +496,8 @@ void GlRenderBackend::drawSky(const RenderFrame& frame, const CameraView& view) 
     glDepthFunc(GL_LESS);
 }
 
-void GlRenderBackend::quad(glm::vec2 lo, glm::vec2 hi, const Color& c, glm::vec4 shape, float kind, float mode) {
+void GlRenderBackend::quad(glm::vec2 lo, glm::vec2 hi, const Color& c, glm::vec4 shape, float kind, int mode,
+                           GLuint texture) {
     const glm::vec2 mid = (lo + hi) * 0.5f;
     auto corner = [&](float u, float v) {
         UiVertex w;
@@ -411,41 +507,30 @@ void GlRenderBackend::quad(glm::vec2 lo, glm::vec2 hi, const Color& c, glm::vec4
         w.uv[0] = u, w.uv[1] = v;
         w.color[0] = c.x, w.color[1] = c.y, w.color[2] = c.z, w.color[3] = c.w;
         w.shape[0] = shape.x, w.shape[1] = shape.y, w.shape[2] = shape.z, w.shape[3] = shape.w;
-        w.kind[0] = kind, w.kind[1] = mode;
+        w.kind[0] = kind, w.kind[1] = mode == 2 ? 1.f : 0.f;
         return w;
     };
+    if (uiRuns_.empty() || uiRuns_.back().mode != mode || uiRuns_.back().texture != texture)
+        uiRuns_.push_back(UiRun{mode, texture, uiVertices_.size(), 0});
     const UiVertex a = corner(0, 0), b = corner(1, 0), d = corner(0, 1), e = corner(1, 1);
     uiVertices_.insert(uiVertices_.end(), {a, b, d, d, b, e});
-}
-
-void GlRenderBackend::flushInterface() {
-    if (uiVertices_.empty()) return;
-    glBindBuffer(GL_ARRAY_BUFFER, ui_stream_.vertices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(UiVertex)), uiVertices_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVertices_.size()));
-    ++stats_.drawCalls;
-    uiVertices_.clear();
+    uiRuns_.back().count += 6;
 }
 
 void GlRenderBackend::drawInterface(const RenderFrame& frame) {
     if (frame.interface.empty()) return;
     const glm::ivec2 screen(frame.width, frame.height);
-    glViewport(0, 0, screen.x, screen.y);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(ui_.id);
-    glBindVertexArray(ui_stream_.vao);
-    glUniform2f(ui_.uniform("uScreen"), static_cast<float>(screen.x), static_cast<float>(screen.y));
-    glUniform1i(ui_.uniform("uTexture"), 0);
-    glActiveTexture(GL_TEXTURE0);
-    // Shapes in a row go out in one draw; each text line needs its own texture, so it ends the row.
+    uiVertices_.clear();
+    uiRuns_.clear();
+    // Every quad first, in draw order; then one upload, and a draw for each run of the same program and
+    // texture (a text line has a texture of its own, so it ends a run of shapes).
     for (const UiDraw& u : frame.interface) {
         if (u.kind == UiDraw::Kind::Shape) {
             if (u.max.x - u.min.x < 0.5f || u.max.y - u.min.y < 0.5f || u.color.w <= 0.f) continue;
-            quad(u.min, u.max, u.color, glm::vec4((u.max - u.min) * 0.5f, u.radius, u.fill), static_cast<float>(u.shape), 0.f);
+            const bool plain =
+                u.shape == UiShape::Rect || u.shape == UiShape::Rounded || u.shape == UiShape::Circle;
+            quad(u.min, u.max, u.color, glm::vec4((u.max - u.min) * 0.5f, u.radius, u.fill),
+                 static_cast<float>(u.shape), plain ? 0 : 1, 0);
             continue;
         }
         int px = static_cast<int>(std::lround(u.fontPixels));
@@ -461,30 +546,54 @@ void GlRenderBackend::drawInterface(const RenderFrame& frame) {
             px = std::max(static_cast<int>(px * 0.66f), static_cast<int>(px * room / width));
         const TextTexture* t = text_.get(u.text, u.font, px, frame_, wrap);
         if (!t) continue;
-        flushInterface();
         const float w = static_cast<float>(t->width), h = static_cast<float>(t->height);
         float x = u.align == TextAlign::Left    ? u.min.x + pad
                   : u.align == TextAlign::Right ? u.max.x - pad - w
                                                 : std::round((u.min.x + u.max.x - w) * 0.5f);
         float y = std::round((u.min.y + u.max.y - h) * 0.5f);
-        glBindTexture(GL_TEXTURE_2D, t->texture);
         // Light text gets a soft dark shadow so it reads over the world as over a panel.
         const float luminance = 0.3f * u.color.x + 0.59f * u.color.y + 0.11f * u.color.z;
         const glm::vec4 plain(w * 0.5f, h * 0.5f, 0.f, 1.f);
         if (luminance > 0.5f) {
             const float o = std::max(1.f, std::round(u.fontPixels / 18.f));
-            quad({x + o, y + o}, {x + o + w, y + o + h}, Color(0.f, 0.f, 0.f, 0.45f * u.color.w), plain, 0.f, 1.f);
+            quad({x + o, y + o}, {x + o + w, y + o + h}, Color(0.f, 0.f, 0.f, 0.45f * u.color.w), plain, 0.f,
+                 2, t->texture);
         }
-        quad({x, y}, {x + w, y + h}, u.color, plain, 0.f, 1.f);
-        flushInterface();
+        quad({x, y}, {x + w, y + h}, u.color, plain, 0.f, 2, t->texture);
     }
-    flushInterface();
+    if (uiVertices_.empty()) return;
+
+    glViewport(0, 0, screen.x, screen.y);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(ui_stream_.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, ui_stream_.vertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(UiVertex)),
+                 uiVertices_.data(), GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    int current = -1;
+    for (const UiRun& r : uiRuns_) {
+        if (r.mode != current) {
+            current = r.mode;
+            const Program& p = ui_[static_cast<size_t>(r.mode)];
+            glUseProgram(p.id);
+            glUniform2f(p.uniform("uScreen"), static_cast<float>(screen.x), static_cast<float>(screen.y));
+            glUniform1i(p.uniform("uTexture"), 0);
+        }
+        if (r.texture) glBindTexture(GL_TEXTURE_2D, r.texture);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
+        ++stats_.drawCalls;
+    }
     glDisable(GL_BLEND);
     glBindVertexArray(0);
 }
 
 void GlRenderBackend::draw(const RenderFrame& frame) {
     ++frame_;
+    if (frame.loading) ++loadingFrames_;
     stats_ = Stats{};
     const Environment& env = frame.environment;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -493,7 +602,18 @@ void GlRenderBackend::draw(const RenderFrame& frame) {
     glDepthMask(GL_TRUE);
     glClearColor(0.f, 0.f, 0.f, 1.f);
     if (frame.loading) glClearColor(env.sky.x * 0.5f, env.sky.y * 0.5f, env.sky.z * 0.6f, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Each clear is a pass over every pixel: a first camera over the whole drawable clears for the frame.
+    const CameraView* first = nullptr;
+    for (const CameraView& v : frame.cameras)
+        if (v.viewport.width > 0 && v.viewport.height > 0) {
+            first = &v;
+            break;
+        }
+    const bool firstCoversAll = first && first->viewport.x <= 0 && first->viewport.y <= 0 &&
+                                first->viewport.x + first->viewport.width >= frame.width &&
+                                first->viewport.y + first->viewport.height >= frame.height;
+    if (!(firstCoversAll && first->clear == ClearFlags::SolidColor))
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glFrontFace(GL_CW);  // the view mirrors z: outward faces turn clockwise on screen
     glCullFace(GL_BACK);
 
@@ -504,7 +624,8 @@ void GlRenderBackend::draw(const RenderFrame& frame) {
         }
     const CameraView* main = nullptr;
     for (const CameraView& v : frame.cameras)
-        if (v.drawsLayer(kDefaultLayer) && (!main || v.viewport.width * v.viewport.height > main->viewport.width * main->viewport.height))
+        if (v.drawsLayer(kDefaultLayer) &&
+            (!main || v.viewport.width * v.viewport.height > main->viewport.width * main->viewport.height))
             main = &v;
     glm::mat4 lightVp(1.f);
     const bool shadows = sun && sun->shadows && main && sun->intensity > 0.f;
@@ -520,14 +641,20 @@ void GlRenderBackend::draw(const RenderFrame& frame) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);
-        switch (v.clear) {
-            case ClearFlags::Skybox: glClear(GL_DEPTH_BUFFER_BIT); break;
+        switch (&v == first && firstCoversAll && v.clear != ClearFlags::SolidColor ? ClearFlags::Nothing
+                                                                                   : v.clear) {
+            case ClearFlags::Skybox:
+                glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+                break;
             case ClearFlags::SolidColor:
                 glClearColor(v.background.x, v.background.y, v.background.z, 1.f);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
                 break;
-            case ClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
-            case ClearFlags::Nothing: break;
+            case ClearFlags::Depth:
+                glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+                break;
+            case ClearFlags::Nothing:
+                break;
         }
         if (v.cullingMask & ~(1 << kUiLayer)) drawWorld(frame, v, sun, lightVp, shadows && &v == main);
         if (v.clear == ClearFlags::Skybox) drawSky(frame, v);
@@ -547,7 +674,8 @@ std::vector<uint8_t> GlRenderBackend::readPixels(glm::ivec2& size) const {
     std::vector<uint8_t> out(rows.size());
     const size_t stride = static_cast<size_t>(size.x) * 4;
     for (int y = 0; y < size.y; ++y)
-        std::memcpy(out.data() + static_cast<size_t>(y) * stride, rows.data() + static_cast<size_t>(size.y - 1 - y) * stride, stride);
+        std::memcpy(out.data() + static_cast<size_t>(y) * stride,
+                    rows.data() + static_cast<size_t>(size.y - 1 - y) * stride, stride);
     return out;
 }
 

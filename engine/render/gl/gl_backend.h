@@ -6,18 +6,21 @@
 // A frame, in order: the shadow map of the sun (the first live directional light with shadows) around
 // the first camera that draws the default layer; then every camera in draw order — its viewport
 // cleared as its clear flags say, its meshes culled by layer and view, placed in world space on the
-// CPU nearest first and drawn in one call (a software rasteriser pays per draw and per instance far more
-// than per vertex), the sky where nothing was drawn — and the interface after the interface camera (or
-// over everything when the scene has none).
-#include <glm/glm.hpp>
+// CPU and drawn in one call per surface pattern, nearest first (a software rasteriser pays per draw and
+// per instance far more than per vertex, and a pixel hidden by a nearer one is never shaded), the sky
+// where nothing was drawn — and the interface after the interface camera (or over everything when the
+// scene has none), uploaded once and drawn in runs of the same kind of picture.
+//
+// Each pattern, with and without shadows, and each kind of interface picture has a program of its own:
+// on a software rasteriser a shader pays for every branch it has, taken or not.
+#include <epoxy/gl.h>
 
 #include <array>
 #include <functional>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <epoxy/gl.h>
 
 #include "engine/render/backend.h"
 #include "engine/render/gl/gl_text.h"
@@ -36,7 +39,8 @@ public:
 
     // Compiles the shaders and makes the buffers in the current context; null with `error` filled
     // when the context cannot run them.
-    static std::unique_ptr<GlRenderBackend> create(std::function<glm::ivec2()> drawableSize, std::string& error);
+    static std::unique_ptr<GlRenderBackend> create(std::function<glm::ivec2()> drawableSize,
+                                                   std::string& error);
     ~GlRenderBackend() override;
 
     glm::ivec2 drawableSize() const override { return size_(); }
@@ -46,6 +50,8 @@ public:
     // The pixels of the last drawn frame (before the window swaps), RGBA, top row first.
     std::vector<uint8_t> readPixels(glm::ivec2& size) const;
     const Stats& stats() const { return stats_; }
+    // Loading screens drawn so far.
+    uint64_t loadingFrames() const { return loadingFrames_; }
     void setShadowMapSize(int pixels) { shadowSize_ = pixels; }
 
 private:
@@ -57,7 +63,7 @@ private:
         float position[3];
         float normal[3];
         uint8_t color[4];  // rgb, pattern tint
-        float pattern[4];  // u, v, stripe, kind
+        float pattern[3];  // u, v, stripe
     };
     struct UiVertex {
         float pixel[2], local[2], uv[2], color[4], shape[4], kind[2];
@@ -69,33 +75,51 @@ private:
         const MeshDraw* mesh;
         const MeshPart* part;
         float distance2;
+        int group;  // world: 2 × the pattern's place in the order drawn, + 1 when point lights reach it
+    };
+    struct IndexRange {
+        int program = 0;  // TextureKind, + 8 when point lights reach it
+        size_t first = 0, count = 0;
+    };
+    // A run of interface quads drawn with one program and texture.
+    struct UiRun {
+        int mode = 0;  // 0 shapes, 1 icons, 2 text
+        GLuint texture = 0;
+        size_t first = 0, count = 0;
     };
 
     explicit GlRenderBackend(std::function<glm::ivec2()> drawableSize);
     bool init(std::string& error);
-    void drawShadowMap(const RenderFrame& frame, const LightDraw& sun, const CameraView& view, glm::mat4& lightViewProjection);
-    void collect(const RenderFrame& frame, const CameraView& view, bool shadowCasters);
-    void drawCollected(bool forShadow);
-    void drawWorld(const RenderFrame& frame, const CameraView& view, const LightDraw* sun, const glm::mat4& lightVp, bool shadows);
+    void drawShadowMap(const RenderFrame& frame, const LightDraw& sun, const CameraView& view,
+                       glm::mat4& lightViewProjection);
+    void collect(const RenderFrame& frame, const CameraView& view, bool shadowCasters,
+                 const std::vector<const LightDraw*>& points);
+    void upload(bool forShadow);
+    void drawWorld(const RenderFrame& frame, const CameraView& view, const LightDraw* sun,
+                   const glm::mat4& lightVp, bool shadows);
     void drawSky(const RenderFrame& frame, const CameraView& view);
     void drawInterface(const RenderFrame& frame);
-    void quad(glm::vec2 lo, glm::vec2 hi, const Color& c, glm::vec4 shape, float kind, float mode);
-    void flushInterface();
+    void quad(glm::vec2 lo, glm::vec2 hi, const Color& c, glm::vec4 shape, float kind, int mode,
+              GLuint texture);
 
     std::function<glm::ivec2()> size_;
-    Program mesh_, shadow_, sky_, ui_;
+    std::array<Program, 16> mesh_;  // by pattern, + 4 with shadows, + 8 with point lights
+    std::array<Program, 3> ui_;     // by UiRun mode
+    Program shadow_, sky_;
     Stream world_, shadowStream_, ui_stream_;
     std::vector<UiVertex> uiVertices_;
+    std::vector<UiRun> uiRuns_;
     std::vector<Placed> placed_;
+    std::vector<IndexRange> ranges_;
     std::vector<WorldVertex> vertices_;
     std::vector<float> shadowVertices_;
     std::vector<uint32_t> indices_;
     GLuint emptyVao_ = 0;
     GLuint shadowFbo_ = 0, shadowTexture_ = 0, noiseTexture_ = 0;
-    int shadowSize_ = 1024, shadowAllocated_ = 0;
+    int shadowSize_ = 768, shadowAllocated_ = 0;
     TextCache text_;
     Stats stats_;
-    uint64_t frame_ = 0;
+    uint64_t frame_ = 0, loadingFrames_ = 0;
 };
 
 }  // namespace engine::gl

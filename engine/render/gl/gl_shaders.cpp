@@ -6,111 +6,136 @@ namespace engine::gl {
 
 namespace {
 
-// The world: meshes (placed in world space by the backend) lit by one directional light with a shadow map, ambient light from the
-// sky, up to eight point lights, a procedural pattern in the object's own metres, and distance fog.
+// The world: meshes (placed in world space by the backend) lit by one directional light with a shadow
+// map, ambient light from the sky, a fill light, up to four point lights, a procedural pattern in the
+// object's own metres, and distance fog. Whatever is the same all over a flat face, or changes linearly
+// across it, is worked out at the corners: the pixels only look up the pattern and the shadow.
+//
+// PATTERN (0 none, 1 checker, 2 stripes, 3 noise), SHADOWS and POINTS are set per program: a software
+// rasteriser runs both sides of every branch for every pixel, so what a surface does not need is
+// compiled out rather than skipped.
 constexpr std::string_view kMeshVert = R"(
+#ifndef POINTS
+#define POINTS 0
+#endif
 layout(location = 0) in vec3 aPosition;  // world space: the backend places every part itself
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;     // rgb, and the pattern's tint in alpha
-layout(location = 3) in vec4 aPattern;   // u, v, stripe coordinate (metres times the repeat), kind
+layout(location = 3) in vec3 aPattern;   // u, v, stripe coordinate (metres times the repeat)
 
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform vec3 uLightDirection;  // towards the light
+uniform vec3 uLightColor;      // times its intensity
 uniform vec3 uAmbient;
 uniform vec3 uFillDirection;
 uniform vec3 uFillColor;
+uniform vec3 uCameraPosition;
+uniform vec3 uCameraForward;
+uniform vec2 uFog;  // start, 1 / (end - start); (0, 0) without fog
 
-out vec3 vWorld;
-out vec3 vNormal;
 out vec4 vColor;
 out vec3 vPattern;
-flat out int vKind;
-out vec4 vShadow;
+out vec3 vShadow;      // the light's orthographic projection (no division), less the bias
 out vec3 vUnshadowed;  // sky and fill light, which no shadow blocks
-out float vDirect;     // how squarely the sun falls on the surface
+out vec3 vSun;         // the sun's light where nothing shades it
+out float vFog;        // the fog's share before clamping: linear in the view depth
+#if POINTS
+out vec3 vWorld;
+out vec3 vNormal;
+#endif
 
 void main() {
+    vUnshadowed = uAmbient * (0.75 + 0.35 * aNormal.y) + uFillColor * max(dot(aNormal, uFillDirection), 0.0);
+    float direct = max(dot(aNormal, uLightDirection), 0.0);
+    vSun = uLightColor * direct;
+    vColor = aColor;
+    vPattern = aPattern;
+    vShadow = (uLightViewProjection * vec4(aPosition, 1.0)).xyz * 0.5 + 0.5;
+    vShadow.z -= 0.0008 + 0.0025 * (1.0 - direct);  // steeper faces need more bias
+    vFog = (dot(aPosition - uCameraPosition, uCameraForward) - uFog.x) * uFog.y;
+#if POINTS
     vWorld = aPosition;
     vNormal = aNormal;
-    // Directional light is the same all over a flat face, so the corners carry it exactly.
-    vUnshadowed = uAmbient * (0.75 + 0.35 * aNormal.y) + uFillColor * max(dot(aNormal, uFillDirection), 0.0);
-    vDirect = dot(aNormal, uLightDirection);
-    vColor = aColor;
-    vPattern = aPattern.xyz;
-    vKind = int(aPattern.w + 0.5);
-    vShadow = uLightViewProjection * vec4(aPosition, 1.0);
+#endif
     gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
 
 constexpr std::string_view kMeshFrag = R"(
-in vec3 vWorld;
-in vec3 vNormal;
+#ifndef PATTERN
+#define PATTERN 0
+#endif
+#ifndef SHADOWS
+#define SHADOWS 0
+#endif
+#ifndef POINTS
+#define POINTS 0
+#endif
 in vec4 vColor;
 in vec3 vPattern;
-flat in int vKind;
-in vec4 vShadow;
+in vec3 vShadow;
 in vec3 vUnshadowed;
-in float vDirect;
-
-uniform vec3 uLightColor;      // times its intensity
-uniform vec3 uCameraPosition;
-uniform vec4 uFog;  // start, end, on, unused
-uniform vec3 uFogColor;
+in vec3 vSun;
+in float vFog;
+#if POINTS
+in vec3 vWorld;
+in vec3 vNormal;
 uniform int uPointCount;
-uniform vec4 uPointPosition[4];  // xyz, range
+uniform vec4 uPointPosition[4];  // xyz, 1 / range
 uniform vec4 uPointColor[4];     // rgb times intensity
+#endif
+
+uniform vec3 uFogColor;
 uniform highp sampler2DShadow uShadowMap;
-uniform float uShadowOn;
+uniform sampler2D uNoise;  // two octaves of value noise made in code at start, repeating every 64 units
 
 layout(location = 0) out vec4 fragColor;
 
-uniform sampler2D uNoise;  // value noise made in code at start, repeating every 64 units
-
 // 1 where the colour shows, the tint where the pattern darkens it.
 float pattern() {
-    if (vKind == 0) return 1.0;
-    float tint = vColor.a;
-    if (vKind == 1) {
-        vec2 c = floor(vPattern.xy);
-        return mod(c.x + c.y, 2.0) < 0.5 ? 1.0 : tint;
-    }
-    if (vKind == 2) return fract(vPattern.z) < 0.5 ? 1.0 : tint;
-    float noise = texture(uNoise, vPattern.xy * (1.0 / 64.0)).r * 0.65 + texture(uNoise, vPattern.xy * (3.7 / 64.0)).r * 0.35;
-    return mix(tint, 1.0, noise);
+#if PATTERN == 1
+    vec2 c = floor(vPattern.xy);
+    return mod(c.x + c.y, 2.0) < 0.5 ? 1.0 : vColor.a;
+#elif PATTERN == 2
+    return fract(vPattern.z) < 0.5 ? 1.0 : vColor.a;
+#elif PATTERN == 3
+    return mix(vColor.a, 1.0, texture(uNoise, vPattern.xy * (1.0 / 64.0)).r);
+#else
+    return 1.0;
+#endif
 }
 
-float shadow(float direct) {
-    if (uShadowOn < 0.5) return 1.0;
-    vec3 s = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
-    float bias = 0.0008 + 0.0025 * (1.0 - direct);
-    // One tap: the linear filter of a depth-compare texture blends the four nearest comparisons.
-    return texture(uShadowMap, vec3(s.xy, s.z - bias));
+float shadow() {
+#if SHADOWS
+    // One tap: the linear filter of a depth-compare texture blends the four nearest comparisons. Near
+    // the edges of the map the shadow fades out, so that where it ends does not show as a line.
+    float lit = texture(uShadowMap, vShadow);
+    vec2 edge = min(vShadow.xy, 1.0 - vShadow.xy);
+    return mix(1.0, lit, clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0));
+#else
+    return 1.0;
+#endif
 }
 
 void main() {
-    vec3 albedo = vColor.rgb * pattern();
-    float direct = max(vDirect, 0.0);
-    vec3 light = vUnshadowed;
-    if (direct > 0.0) light += uLightColor * direct * shadow(direct);  // faces turned away need no shadow lookup
-    vec3 n = vNormal;
+    vec3 light = vUnshadowed + vSun * shadow();
+#if POINTS
+    // Flat faces keep their unit normal across them; the round shapes' is near enough not to normalise.
     for (int i = 0; i < 4; ++i) {
         if (i >= uPointCount) break;
-        if (i == 0) n = normalize(vNormal);
         vec3 d = uPointPosition[i].xyz - vWorld;
-        float dist = length(d);
-        float fade = clamp(1.0 - dist / uPointPosition[i].w, 0.0, 1.0);
-        light += uPointColor[i].rgb * fade * fade * (0.35 + 0.65 * max(dot(n, d / max(dist, 1e-4)), 0.0));
+        float inverse = inversesqrt(max(dot(d, d), 1e-8));
+        float fade = clamp(1.0 - uPointPosition[i].w / inverse, 0.0, 1.0);
+        light += uPointColor[i].rgb * (fade * fade * (0.35 + 0.65 * max(dot(vNormal, d) * inverse, 0.0)));
     }
-    vec3 color = albedo * light;
-    float fog = 0.0;
-    if (uFog.z > 0.5) fog = clamp((length(vWorld - uCameraPosition) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+#endif
+    vec3 color = vColor.rgb * pattern() * light;
     // A soft shoulder instead of a hard clip where sun and sky add up past white.
     float bright = max(max(color.r, color.g), color.b);
-    color *= bright > 0.8 ? (0.8 + 0.2 * (1.0 - exp(-(bright - 0.8) * 3.0))) / bright : 1.0;
-    fragColor = vec4(mix(color, uFogColor, fog), 1.0);
+    float over = max(bright - 0.8, 0.0) * 3.0;
+    color *= bright > 0.8 ? (0.8 + 0.2 * over / (1.0 + over)) / bright : 1.0;
+    fragColor = vec4(mix(color, uFogColor, clamp(vFog, 0.0, 1.0)), 1.0);
 }
 )";
 
@@ -125,30 +150,30 @@ constexpr std::string_view kShadowFrag = R"(
 void main() {}
 )";
 
-// The sky behind the world: drawn last at the far plane, only where nothing else was drawn.
+// The sky behind the world: drawn last at the far plane, only where nothing else was drawn. The view
+// ray from the near to the far plane changes linearly across the screen (the unprojected w is the same
+// for every pixel of a plane), so the corners carry it and a pixel only measures how high it points.
 constexpr std::string_view kSkyVert = R"(
 uniform mat4 uInverseViewProjection;
-out vec4 vNear;
-out vec4 vFar;
+out vec3 vRay;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    // Homogeneous points interpolate exactly across the screen; the division waits for the pixel.
-    vNear = uInverseViewProjection * vec4(p, -1.0, 1.0);
-    vFar = uInverseViewProjection * vec4(p, 1.0, 1.0);
+    vec4 near = uInverseViewProjection * vec4(p, -1.0, 1.0);
+    vec4 far = uInverseViewProjection * vec4(p, 1.0, 1.0);
+    vRay = far.xyz / far.w - near.xyz / near.w;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 constexpr std::string_view kSkyFrag = R"(
-in vec4 vNear;
-in vec4 vFar;
+in vec3 vRay;
 uniform vec3 uSky;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    vec3 dir = normalize(vFar.xyz / vFar.w - vNear.xyz / vNear.w);
-    vec3 color = dir.y > 0.0 ? mix(uHorizon, uSky, smoothstep(0.0, 0.45, dir.y)) : mix(uHorizon, uGround, smoothstep(0.0, 0.2, -dir.y));
+    float up = vRay.y * inversesqrt(dot(vRay, vRay));
+    vec3 color = up > 0.0 ? mix(uHorizon, uSky, smoothstep(0.0, 0.45, up)) : mix(uHorizon, uGround, smoothstep(0.0, 0.2, -up));
     fragColor = vec4(color, 1.0);
 }
 )";
@@ -178,7 +203,12 @@ void main() {
 }
 )";
 
+// UI_MODE 0: plain shapes (rectangles, rounded, circles); 1: icons; 2: text from a texture. One
+// program each, for the reason the world's are split.
 constexpr std::string_view kUiFrag = R"(
+#ifndef UI_MODE
+#define UI_MODE 0
+#endif
 in vec2 vLocal;
 in vec2 vUv;
 in vec4 vColor;
@@ -191,6 +221,7 @@ float box(vec2 p, vec2 b) {
     vec2 d = abs(p) - b;
     return length(max(d, 0.0)) + min(max(d.x, d.y), 0.0);
 }
+#if UI_MODE == 1
 float segment(vec2 p, vec2 a, vec2 b, float w) {
     vec2 pa = p - a, ba = b - a;
     return length(pa - ba * clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0)) - w;
@@ -263,48 +294,78 @@ float icon(int s, vec2 q) {
     return box(q, vec2(0.5));
 }
 
+#endif
+
 void main() {
-    vec2 halfSize = vShape.xy;
-    float radius = vShape.z;
-    int shape = vKind.x;
     if (vUv.x > vShape.w) discard;
-    if (vKind.y == 1) {
-        vec4 t = texture(uTexture, vUv);
-        fragColor = vec4(vColor.rgb * t.rgb, vColor.a * t.a);
-        return;
-    }
+#if UI_MODE == 2
+    vec4 t = texture(uTexture, vUv);
+    fragColor = vec4(vColor.rgb * t.rgb, vColor.a * t.a);
+#else
+    vec2 halfSize = vShape.xy;
+    int shape = vKind.x;
     float d;  // pixels, negative inside
-    if (shape == 0) d = box(vLocal, halfSize);
-    else if (shape == 1) d = box(vLocal, halfSize - vec2(radius)) - radius;
-    else if (shape == 2) d = length(vLocal) - min(halfSize.x, halfSize.y);
+#if UI_MODE == 0
+    if (shape == 2) d = length(vLocal) - min(halfSize.x, halfSize.y);
     else {
-        float unit = min(halfSize.x, halfSize.y);
-        d = icon(shape, vLocal / unit) * unit;
+        float radius = shape == 1 ? vShape.z : 0.0;
+        d = box(vLocal, halfSize - vec2(radius)) - radius;
     }
+#else
+    float unit = min(halfSize.x, halfSize.y);
+    d = icon(shape, vLocal / unit) * unit;
+#endif
     float alpha = clamp(0.5 - d, 0.0, 1.0);
     if (alpha <= 0.0) discard;
+#if UI_MODE == 0
     // Pictures get a soft top light so flat panels read as buttons.
-    float shade = shape <= 2 ? mix(0.88, 1.06, vUv.y < 0.5 ? 1.0 - vUv.y * 0.4 : 0.8 - (vUv.y - 0.5) * 0.3) : 1.0;
+    float shade = mix(0.88, 1.06, vUv.y < 0.5 ? 1.0 - vUv.y * 0.4 : 0.8 - (vUv.y - 0.5) * 0.3);
+#else
+    float shade = 1.0;
+#endif
     fragColor = vec4(vColor.rgb * shade, vColor.a * alpha);
+#endif
 }
 )";
 
+// The programs the backend builds from one text: the defines of each. The world's are numbered as
+// the backend numbers them: pattern + 4 × shadows + 8 × point lights.
+std::vector<std::string_view> worldVariants() {
+    static const std::vector<std::string> defines = [] {
+        std::vector<std::string> out;
+        for (int i = 0; i < 16; ++i)
+            out.push_back("#define PATTERN " + std::to_string(i % 4) + "\n#define SHADOWS " +
+                          std::to_string(i / 4 % 2) + "\n#define POINTS " + std::to_string(i / 8) + "\n");
+        return out;
+    }();
+    return {defines.begin(), defines.end()};
+}
+const std::vector<std::string_view> kUiVariants = {"#define UI_MODE 0\n", "#define UI_MODE 1\n",
+                                                   "#define UI_MODE 2\n"};
+
 const std::vector<ShaderText> kShaders = {
-    {"mesh.vert", Stage::Vertex, kMeshVert},     {"mesh.frag", Stage::Fragment, kMeshFrag},
-    {"shadow.vert", Stage::Vertex, kShadowVert}, {"shadow.frag", Stage::Fragment, kShadowFrag},
-    {"sky.vert", Stage::Vertex, kSkyVert},       {"sky.frag", Stage::Fragment, kSkyFrag},
-    {"ui.vert", Stage::Vertex, kUiVert},         {"ui.frag", Stage::Fragment, kUiFrag},
+    {"mesh.vert", Stage::Vertex, kMeshVert, worldVariants()},
+    {"mesh.frag", Stage::Fragment, kMeshFrag, worldVariants()},
+    {"shadow.vert", Stage::Vertex, kShadowVert},
+    {"shadow.frag", Stage::Fragment, kShadowFrag},
+    {"sky.vert", Stage::Vertex, kSkyVert},
+    {"sky.frag", Stage::Fragment, kSkyFrag},
+    {"ui.vert", Stage::Vertex, kUiVert, kUiVariants},
+    {"ui.frag", Stage::Fragment, kUiFrag, kUiVariants},
 };
 
 }  // namespace
 
-const std::vector<ShaderText>& shaderTexts() { return kShaders; }
+const std::vector<ShaderText>& shaderTexts() {
+    return kShaders;
+}
 
-std::string shaderSource(const ShaderText& shader, Dialect dialect) {
-    std::string head = dialect == Dialect::Glsl330
-                           ? "#version 330 core\n"
-                           : "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n";
-    return head + std::string(shader.body);
+std::string shaderSource(const ShaderText& shader, Dialect dialect, std::string_view defines) {
+    std::string head =
+        dialect == Dialect::Glsl330
+            ? "#version 330 core\n"
+            : "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n";
+    return head + std::string(defines) + std::string(shader.body);
 }
 
 const ShaderText& shaderNamed(std::string_view name) {

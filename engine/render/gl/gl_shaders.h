@@ -16,12 +16,15 @@ struct ShaderText {
     std::string_view name;  // "mesh.vert", ...
     Stage stage;
     std::string_view body;  // without the version line
+    // The defines of each program the backend builds from this text (one program without any when
+    // empty); each goes between the version lines and the body.
+    std::vector<std::string_view> variants = {};
 };
 
 // Every shader of the backend.
 const std::vector<ShaderText>& shaderTexts();
-// The full source of one shader for a dialect.
-std::string shaderSource(const ShaderText& shader, Dialect dialect);
+// The full source of one shader for a dialect, with a variant's defines.
+std::string shaderSource(const ShaderText& shader, Dialect dialect, std::string_view defines = {});
 const ShaderText& shaderNamed(std::string_view name);
 
 }  // namespace engine::gl
