@@ -12,6 +12,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "app/object_path.h"
 #include "app/scenario/tokenizer.h"
 #include "engine/core/behaviour_base.h"
 #include "engine/kits/ads/mobile_ads.h"
@@ -82,14 +83,6 @@ double processSeconds() {
 
 // ---- names and state -----------------------------------------------------------------------------
 
-std::string pathOf(GameObject o) {
-    std::vector<std::string> parts;
-    for (GameObject a = o; a; a = a.parent()) parts.push_back(a.name());
-    std::string path;
-    for (auto it = parts.rbegin(); it != parts.rend(); ++it) path += (path.empty() ? "" : "/") + *it;
-    return path;
-}
-
 bool resolvesTo(Session& s, const std::string& name, GameObject o) {
     try {
         return s.resolve(name) == o;
@@ -102,7 +95,7 @@ bool resolvesTo(Session& s, const std::string& name, GameObject o) {
 // when both find another object first.
 std::optional<std::string> uniqueName(Session& s, GameObject o) {
     if (resolvesTo(s, o.name(), o)) return quoteWord(o.name());
-    std::string path = pathOf(o);
+    std::string path = objectPath(o);
     if (resolvesTo(s, path, o)) return quoteWord(path);
     return std::nullopt;
 }
@@ -454,7 +447,7 @@ void Monkey::tapOn() {
     GameObject o = r.control->gameObject();
     std::optional<std::string> name = uniqueName(session_, o);
     const bool slider = std::is_same_v<T, engine::Slider>;
-    const std::string path = pathOf(o);
+    const std::string path = objectPath(o);
     std::string line;
     if (name && r.middle && !slider) {
         line = "tap " + *name;

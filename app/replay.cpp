@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/object_path.h"
 #include "app/scenario/tokenizer.h"
 #include "engine/core/object_store.h"
 #include "engine/kits/ads/mobile_ads.h"
@@ -46,14 +47,6 @@ struct Fnv {
         }
     }
 };
-
-std::string pathOf(GameObject o) {
-    std::vector<std::string> parts;
-    for (GameObject a = o; a; a = a.parent()) parts.push_back(a.name());
-    std::string path;
-    for (auto it = parts.rbegin(); it != parts.rend(); ++it) path += (path.empty() ? "" : "/") + *it;
-    return path;
-}
 
 void hashObject(Fnv& f, GameObject o) {
     f.text(o.name());
@@ -187,7 +180,7 @@ void ReplayRecorder::launch(int buildIndex) {
 }
 
 void ReplayRecorder::control(Session&, const engine::Component& c) {
-    const std::string path = quoteWord(pathOf(c.gameObject()));
+    const std::string path = quoteWord(objectPath(c.gameObject()));
     if (auto* t = dynamic_cast<const engine::Toggle*>(&c))
         line(fmt::format("toggle {} {}", path, t->isOn ? "on" : "off"));
     else if (auto* s = dynamic_cast<const engine::Slider*>(&c))
