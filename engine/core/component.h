@@ -39,6 +39,7 @@ public:
     Transform transform() const { return Transform(owner_); }
     SlotId id() const { return id_; }
     const TypeInfo& typeInfo() const { return *type_; }
+    const TypeInfo* typeInfoOrNull() const { return type_; }  // null until the store adds it
     template <class T>
     T& get() const {
         return owner_.get<T>();

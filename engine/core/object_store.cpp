@@ -105,8 +105,11 @@ Component& ObjectStore::addComponent(GameObject object, const TypeInfo& type) {
     c->order_ = nextComponentOrder_++;
     if (type.isBehaviour) behaviourOrder_.push_back(c->id_);
     if (c->ticks()) tickers_.push_back(c->id_);
-    kinds_[&type].ids.push_back(c->id_);
+    auto [kind, fresh] = kinds_.try_emplace(&type);
+    if (fresh) kindOrder_.push_back(&kind->second);
+    kind->second.ids.push_back(c->id_);
     pendingAwake_.push_back(c->id_);
+    awakeDue_ = true;
     Component& ref = *c;
     d.components.push_back(std::move(c));
     return ref;
@@ -271,7 +274,10 @@ void ObjectStore::refreshActive(GameObject o, bool parentActive, std::vector<Gam
     // Children only change if this object changed; nothing below moves.
     if (now == d.activeInHierarchy) return;
     d.activeInHierarchy = now;
-    if (now) woke.push_back(o);
+    if (now) {
+        woke.push_back(o);
+        awakeDue_ = true;
+    }
     for (size_t i = 0; i < d.components.size(); ++i) {
         Component& c = *d.components[i];
         if (c.awoken_) setLive(c, now && c.enabled);
@@ -362,9 +368,11 @@ void ObjectStore::awakeComponent(Component& c) {
 }
 
 void ObjectStore::flushAwake() {
-    // Creation callbacks may add components or activate objects; keep going until none is ready.
-    for (bool progress = true; progress;) {
-        progress = false;
+    // Creation callbacks may add components or activate objects; keep going until none is ready. The
+    // components waiting on inactive objects (whole levels of a scene) are looked at again only once a
+    // component was added or an object became active.
+    while (awakeDue_) {
+        awakeDue_ = false;
         std::vector<SlotId> ready, waiting;
         for (SlotId id : pendingAwake_) {
             Component* c = component(id);
@@ -373,10 +381,7 @@ void ObjectStore::flushAwake() {
         }
         pendingAwake_ = std::move(waiting);
         for (SlotId id : ready)
-            if (Component* c = component(id)) {
-                awakeComponent(*c);
-                progress = true;
-            }
+            if (Component* c = component(id)) awakeComponent(*c);
     }
 }
 
@@ -471,17 +476,26 @@ void ObjectStore::unobserve(ComponentObserver& o) {
     for (auto& k : kinds_) k.second.watchersValid = false;
 }
 
-std::vector<Component*> ObjectStore::collect(const std::function<bool(const Component&)>& isA) const {
+std::vector<Component*> ObjectStore::collect(const void* kind, bool (*isA)(const Component&)) const {
+    // Each type is asked once whether it is of the kind, through its first live component (every
+    // component of one type is the same class); a type with none yet is asked again next time.
+    KindQuery& q = kindQueries_[kind];
+    for (; q.seen < kindOrder_.size(); ++q.seen) q.undecided.push_back(kindOrder_[q.seen]);
+    std::erase_if(q.undecided, [&](KindList* k) {
+        for (SlotId id : k->ids)
+            if (Component* first = component(id)) {
+                if (isA(*first)) q.matching.push_back(k);
+                return true;
+            }
+        return false;
+    });
     std::vector<Component*> out;
     int lists = 0;
-    for (auto& [type, k] : kinds_) {
-        Component* first = nullptr;
-        for (SlotId id : k.ids)
-            if ((first = component(id))) break;
-        if (!first || !isA(*first)) continue;  // every component of one type is the same class
-        ++lists;
-        for (SlotId id : k.ids)
+    for (const KindList* k : q.matching) {
+        const size_t before = out.size();
+        for (SlotId id : k->ids)
             if (Component* c = component(id)) out.push_back(c);
+        if (out.size() > before) ++lists;
     }
     if (lists > 1)
         std::sort(out.begin(), out.end(), [](Component* a, Component* b) { return a->order_ < b->order_; });

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -230,7 +231,8 @@ private:
     GameObject miss(char kind, std::string_view key) const;
     KindList& kindOf(const Component& c) const;
     const std::vector<ComponentObserver*>& watchersOf(const Component& c) const;
-    std::vector<Component*> collect(const std::function<bool(const Component&)>& isA) const;
+    // The live components of every type whose components are a kind (isKind with that kind's key).
+    std::vector<Component*> collect(const void* kind, bool (*isA)(const Component&)) const;
     void addWatch(ComponentObserver& o, std::function<bool(const Component&)> matches);
 
     const Registry& registry_;
@@ -244,9 +246,18 @@ private:
     std::vector<SlotId> behaviourOrder_;
     std::vector<SlotId> tickers_;
     std::vector<SlotId> pendingAwake_;
+    bool awakeDue_ = false;  // a component was added or an object became active since the last flushAwake
     std::vector<GameObject> destroyQueue_;
     std::vector<SlotId> destroyComponentQueue_;
     mutable std::unordered_map<const TypeInfo*, KindList> kinds_;
+    std::vector<KindList*> kindOrder_;  // the same lists in the order their types first joined
+    // For each kind asked for by all<T>(): the types found to be of it, and how many of kindOrder_ were
+    // looked at (a type with no live component yet is looked at again on the next call).
+    struct KindQuery {
+        std::vector<KindList*> matching, undecided;
+        size_t seen = 0;
+    };
+    mutable std::unordered_map<const void*, KindQuery> kindQueries_;
     std::vector<Watch> watches_;
     mutable std::vector<std::string> misses_{""};  // index 0: a plain empty handle
     // Name (or tag) of a miss → its note. Looked up before anything is formatted, so a lookup that
@@ -284,17 +295,44 @@ T& ObjectStore::addComponent(GameObject object) {
     return static_cast<T&>(addComponent(object, *info));
 }
 
+// Whether `c` is a T or derives from it. Every component of one type is the same class, so the answer
+// is kept with the type: a cast the first time, a short search after (the every-frame lookups by
+// component kind would otherwise walk the class hierarchies, comparing type names).
+template <class T>
+inline constexpr char kindKey = 0;  // its address stands for the class T
+
+template <class T>
+bool isKind(const Component& c) {
+    const TypeInfo* type = c.typeInfoOrNull();
+    if (!type) return dynamic_cast<const T*>(&c) != nullptr;
+    for (const auto& [k, is] : type->kindAnswers)
+        if (k == &kindKey<T>) return is;
+    const bool is = dynamic_cast<const T*>(&c) != nullptr;
+    type->kindAnswers.emplace_back(&kindKey<T>, is);
+    return is;
+}
+
+// `c` as a T, or null (dynamic_cast with the answer kept; see isKind).
+template <class T>
+T* kindCast(Component* c) {
+    if (!isKind<T>(*c)) return nullptr;
+    if constexpr (std::is_base_of_v<Component, T>)
+        return static_cast<T*>(c);
+    else
+        return dynamic_cast<T*>(c);
+}
+
 template <class T>
 std::vector<T*> ObjectStore::all() const {
     std::vector<T*> out;
-    for (Component* c : collect([](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }))
-        out.push_back(static_cast<T*>(c));
+    for (Component* c : collect(&kindKey<T>, [](const Component& c) { return isKind<T>(c); }))
+        out.push_back(kindCast<T>(c));
     return out;
 }
 
 template <class T>
 void ObjectStore::observe(ComponentObserver& observer) {
-    addWatch(observer, [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+    addWatch(observer, [](const Component& c) { return isKind<T>(c); });
 }
 
 template <class T>
@@ -325,7 +363,7 @@ void ObjectStore::guarded(const Component& c, std::string_view callback, F&& f) 
 template <class T>
 T* GameObject::tryGet() const {
     for (auto& c : data().components)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = kindCast<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -340,7 +378,7 @@ template <class T>
 std::vector<T*> GameObject::getAll() const {
     std::vector<T*> out;
     for (auto& c : data().components)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = kindCast<T>(c.get())) out.push_back(t);
     return out;
 }
 
