@@ -64,9 +64,10 @@ struct TypeInfo {
     std::vector<std::string> finds;           // must be active at load
     std::vector<std::string> findsOnceShown;  // looked up only after the code shows them; may be hidden at load
     std::function<ValueProblems(const Component&)> checkValues;  // empty when any values will do
-    // Engine use: the classes asked about that components of this type are (or derive from), by a key
-    // per class, each answered by a cast once (see isKind in object_store.h).
-    mutable std::vector<std::pair<const void*, bool>> kindAnswers;
+    // Engine use: whether components of this type are (or derive from) each class asked about, by the
+    // class's kind number: -1 not asked yet, else 0 or 1, each answered by a cast once (see isKind in
+    // object_store.h).
+    mutable std::vector<signed char> kindAnswers;
 
     const FieldInfo* field(std::string_view n) const;
     const OpInfo* op(std::string_view n) const;

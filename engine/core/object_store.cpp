@@ -476,9 +476,15 @@ void ObjectStore::unobserve(ComponentObserver& o) {
     for (auto& k : kinds_) k.second.watchersValid = false;
 }
 
-std::vector<Component*> ObjectStore::collect(const void* kind, bool (*isA)(const Component&)) const {
+size_t newKindNumber() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
+std::vector<Component*> ObjectStore::collect(size_t kind, bool (*isA)(const Component&)) const {
     // Each type is asked once whether it is of the kind, through its first live component (every
     // component of one type is the same class); a type with none yet is asked again next time.
+    if (kind >= kindQueries_.size()) kindQueries_.resize(kind + 1);
     KindQuery& q = kindQueries_[kind];
     for (; q.seen < kindOrder_.size(); ++q.seen) q.undecided.push_back(kindOrder_[q.seen]);
     std::erase_if(q.undecided, [&](KindList* k) {

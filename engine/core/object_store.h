@@ -231,8 +231,8 @@ private:
     GameObject miss(char kind, std::string_view key) const;
     KindList& kindOf(const Component& c) const;
     const std::vector<ComponentObserver*>& watchersOf(const Component& c) const;
-    // The live components of every type whose components are a kind (isKind with that kind's key).
-    std::vector<Component*> collect(const void* kind, bool (*isA)(const Component&)) const;
+    // The live components of every type whose components are of a kind (by its kind number; isA tells).
+    std::vector<Component*> collect(size_t kind, bool (*isA)(const Component&)) const;
     void addWatch(ComponentObserver& o, std::function<bool(const Component&)> matches);
 
     const Registry& registry_;
@@ -257,7 +257,7 @@ private:
         std::vector<KindList*> matching, undecided;
         size_t seen = 0;
     };
-    mutable std::unordered_map<const void*, KindQuery> kindQueries_;
+    mutable std::vector<KindQuery> kindQueries_;  // by kind number
     std::vector<Watch> watches_;
     mutable std::vector<std::string> misses_{""};  // index 0: a plain empty handle
     // Name (or tag) of a miss → its note. Looked up before anything is formatted, so a lookup that
@@ -298,17 +298,24 @@ T& ObjectStore::addComponent(GameObject object) {
 // Whether `c` is a T or derives from it. Every component of one type is the same class, so the answer
 // is kept with the type: a cast the first time, a short search after (the every-frame lookups by
 // component kind would otherwise walk the class hierarchies, comparing type names).
+size_t newKindNumber();
+// A number for each class asked about, from 0 in the order they are first asked.
 template <class T>
-inline constexpr char kindKey = 0;  // its address stands for the class T
+size_t kindNumber() {
+    static const size_t number = newKindNumber();
+    return number;
+}
 
 template <class T>
 bool isKind(const Component& c) {
     const TypeInfo* type = c.typeInfoOrNull();
     if (!type) return dynamic_cast<const T*>(&c) != nullptr;
-    for (const auto& [k, is] : type->kindAnswers)
-        if (k == &kindKey<T>) return is;
+    const size_t kind = kindNumber<T>();
+    std::vector<signed char>& answers = type->kindAnswers;
+    if (kind < answers.size() && answers[kind] >= 0) return answers[kind] != 0;
     const bool is = dynamic_cast<const T*>(&c) != nullptr;
-    type->kindAnswers.emplace_back(&kindKey<T>, is);
+    if (kind >= answers.size()) answers.resize(kind + 1, -1);
+    answers[kind] = is ? 1 : 0;
     return is;
 }
 
@@ -325,7 +332,7 @@ T* kindCast(Component* c) {
 template <class T>
 std::vector<T*> ObjectStore::all() const {
     std::vector<T*> out;
-    for (Component* c : collect(&kindKey<T>, [](const Component& c) { return isKind<T>(c); }))
+    for (Component* c : collect(kindNumber<T>(), [](const Component& c) { return isKind<T>(c); }))
         out.push_back(kindCast<T>(c));
     return out;
 }
