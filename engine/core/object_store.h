@@ -39,6 +39,7 @@ class BehaviourBase;
 struct ObjectData {
     std::string name, tag = "Untagged";
     int layer = 0;
+    uint32_t poseVersion = 1;  // see the world matrix below; by the layer, as the physics step reads both
     bool activeSelf = true;
     bool activeInHierarchy = true;  // cached: activeSelf of this object and every parent
     bool persistent = false;        // survives scene loads (set on roots)
@@ -56,7 +57,6 @@ struct ObjectData {
     // backend that remembers the version it last read knows whether to read the pose again.
     mutable glm::mat4 world{1.f};
     mutable bool worldValid = false;
-    uint32_t poseVersion = 1;
 };
 
 // Told about components of the kinds it was registered for (see observe()).

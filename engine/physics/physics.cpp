@@ -335,20 +335,33 @@ void Physics::handOver(bool regrouped) {
         if (i + 4 < wants_.size()) {
             const Want& ahead = wants_[i + 4];
             __builtin_prefetch(&ahead.data->layer);
-            __builtin_prefetch(&ahead.data->localScale);
-            __builtin_prefetch(&ahead.data->poseVersion);
-            if (ahead.body) {
-                __builtin_prefetch(ahead.body);
-                __builtin_prefetch(reinterpret_cast<const char*>(ahead.body) + 64);
+            if (ahead.settled && !regrouped) {
+                __builtin_prefetch(grouped_[ahead.first]);
+            } else {
+                __builtin_prefetch(&ahead.data->localScale);
+                if (ahead.body) {
+                    __builtin_prefetch(ahead.body);
+                    __builtin_prefetch(reinterpret_cast<const char*>(ahead.body) + 64);
+                }
+                if (ahead.rb) {
+                    __builtin_prefetch(&ahead.rb->mass);
+                    __builtin_prefetch(&ahead.rb->freezeRotationZ);
+                }
+                if (ahead.count) __builtin_prefetch(grouped_[ahead.first]);
             }
-            if (ahead.rb) {
-                __builtin_prefetch(&ahead.rb->mass);
-                __builtin_prefetch(&ahead.rb->freezeRotationZ);
-            }
-            if (ahead.count) __builtin_prefetch(grouped_[ahead.first]);
         }
         Want& w = wants_[i];
         ObjectData& d = *w.data;
+        // Most of a town is level geometry that nothing moved or changed since the last step.
+        bool fieldsMoved = false;
+        if (w.settled && !regrouped) {
+            if (d.poseVersion == w.poseVersion && d.layer == w.layer) {
+                for (uint32_t m = w.first; m < w.first + w.count; ++m)
+                    fieldsMoved |= grouped_[m]->fieldsChanged();
+                if (!fieldsMoved) continue;
+            }
+            w.settled = false;
+        }
         const bool root = d.parent.empty();
         bool added = false;
         if (!w.body) {
@@ -362,7 +375,7 @@ void Physics::handOver(bool regrouped) {
 
         // The pose and scale: not read again while the object's pose version says nothing moved it.
         // A root's are its own fields.
-        bool reshape = added || regrouped;
+        bool reshape = added || regrouped || fieldsMoved;
         bool moved = added;
         if (added || !b.poseSure || d.poseVersion != b.poseVersion) {
             Pose pose;
@@ -489,6 +502,7 @@ void Physics::handOver(bool regrouped) {
                 backend_->setVelocity(b.id, b.velocity, b.angularVelocity);
             }
             order_.push_back(&b);
+            settle(w, b);
             continue;
         }
         if (reshape && shapes != b.shapes) {
@@ -507,6 +521,7 @@ void Physics::handOver(bool regrouped) {
             else
                 freeze(b, "its velocity is not finite");
         }
+        settle(w, b);
     }
 
     if (!regrouped) return;  // the same bodies as before
@@ -520,6 +535,15 @@ void Physics::handOver(bool regrouped) {
         bodies_.erase(b->key);
         return true;
     });
+}
+
+void Physics::settle(Want& w, const Body& b) {
+    // Level geometry of one collider on its own object (as every piece of level geometry is), with a pose
+    // version the hand-over could trust.
+    const bool own = w.count == 1 && grouped_[w.first]->gameObject() == w.object;
+    w.settled = !w.rb && own && b.poseSure && b.poseVersion == w.data->poseVersion;
+    w.layer = w.data->layer;
+    w.poseVersion = b.poseVersion;
 }
 
 void Physics::writeBack() {

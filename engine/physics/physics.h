@@ -147,6 +147,8 @@ private:
     void sync();
     void group();                   // which colliders make which body
     void handOver(bool regrouped);  // the bodies' props, shapes, poses and velocities to the backend
+    struct Want;
+    void settle(Want& w, const Body& b);
     void writeBack();
     void writeBack(Body& b, const Pose& p, glm::vec3 v, glm::vec3 w);
     void freeze(Body& b, const char* what);
@@ -178,6 +180,12 @@ private:
         Rigidbody* rb;
         uint32_t first, count;  // its colliders in grouped_
         Body* body = nullptr;   // once made
+        // Level geometry whose pose the last hand-over was sure of: the object's pose version and layer
+        // then. While both hold and its collider's fields are as they were, nothing is to hand over, and
+        // the step looks no further than this record, the object's and the collider's.
+        bool settled = false;
+        int32_t layer = 0;
+        uint32_t poseVersion = 0;
     };
     std::vector<Want> wants_;
     std::vector<std::pair<uint32_t, Collider*>> members_;  // (want, collider) in joining order

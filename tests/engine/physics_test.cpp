@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "engine/kits/builtin.h"
 #include "engine/kits/vehicle/wheel_collider.h"
 #include "engine/physics/backend.h"
@@ -505,6 +508,49 @@ TEST_P(PhysicsTest, LevelGeometryFromPrimitiveMeshesAndBadShapesLeftOut) {
     EXPECT_EQ(only(events, " hit "), (std::vector<std::string>{"Crate hit Ground"}));
     EXPECT_TRUE(tw.logged(
         "Broken: BoxCollider: its size is zero, negative or not finite; it takes no part in physics"));
+}
+
+TEST_P(PhysicsTest, LevelGeometryAtRestFollowsWhatCodeChangesAfterwards) {
+    // A block of 2 m under a town root, left for some steps; then code changes one thing, and the next
+    // step must hand it over. Rays from 10 m up, straight down, not seeing triggers nor layer 5.
+    struct Ray {
+        float x;
+        std::optional<float> top;  // where the ray meets the block; none: it misses
+    };
+    struct Case {
+        const char* change;
+        std::function<void(GameObject town, GameObject block)> apply;
+        std::vector<Ray> rays;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](GameObject, GameObject) {}, {{0.f, 1.f}, {10.f, std::nullopt}}},
+        {"block moved", [](GameObject, GameObject b) { b.transform().setLocalPosition({10.f, 0.f, 0.f}); },
+         {{10.f, 1.f}, {0.f, std::nullopt}}},
+        {"town moved", [](GameObject t, GameObject) { t.transform().setPosition({0.f, 3.f, 0.f}); }, {{0.f, 4.f}}},
+        {"town scaled", [](GameObject t, GameObject) { t.transform().setLocalScale({1.f, 2.f, 1.f}); }, {{0.f, 2.f}}},
+        {"size", [](GameObject, GameObject b) { b.get<BoxCollider>().size = {2.f, 6.f, 2.f}; }, {{0.f, 3.f}}},
+        {"center", [](GameObject, GameObject b) { b.get<BoxCollider>().center = {0.f, 1.f, 0.f}; }, {{0.f, 2.f}}},
+        {"layer", [](GameObject, GameObject b) { b.setLayer(5); }, {{0.f, std::nullopt}}},
+        {"trigger", [](GameObject, GameObject b) { b.get<BoxCollider>().isTrigger = true; }, {{0.f, std::nullopt}}},
+        {"disabled", [](GameObject, GameObject b) { b.get<BoxCollider>().enabled = false; }, {{0.f, std::nullopt}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        makeWorld(nullptr);
+        GameObject town = w().objects().createObject("Town");
+        GameObject block = w().objects().createObject("Block", town);
+        block.add<BoxCollider>().size = glm::vec3(2.f);
+        frames(5);
+        c.apply(town, block);
+        frames(1);
+        for (const Ray& r : c.rays) {
+            auto hit = w().physics().raycastAsStepped({r.x, 10.f, 0.f}, {0.f, -1.f, 0.f}, 20.f, false, ~(1u << 5));
+            ASSERT_EQ(hit.has_value(), r.top.has_value()) << "ray at x " << r.x;
+            if (hit) {
+                EXPECT_NEAR(hit->point.y, *r.top, 1e-3f) << "ray at x " << r.x;
+            }
+        }
+    }
 }
 
 TEST_P(PhysicsTest, ABodyThatGoesNonFiniteIsLoggedAndFrozen) {
