@@ -188,6 +188,39 @@ TEST_F(Vehicle, DisabledItBrakesAndIgnoresTheControls) {
     EXPECT_LT(glm::length(car.transform().position() - at), 0.01f);
 }
 
+// With a driving camera in the world, the controls drive the car it follows and no other; handing the
+// camera to the second car hands the controls over, and the camera comes round behind it.
+TEST_F(Vehicle, TheControlsDriveTheCarTheDrivingCameraFollows) {
+    GameObject other = makeCar(w(), "Other", {20.f, 0.6f, 0.f});
+    GameObject cam = w().objects().createObject("DrivingCamera");
+    auto& follow = cam.add<FollowCamera>();
+    follow.target = car;
+    w().objects().flushAwake();
+    run(1);
+    input(Action::Throttle, 1.f);
+    run(2);
+    EXPECT_GT(vc().speed, 10.f);
+    EXPECT_FLOAT_EQ(other.get<VehicleController>().speed, 0.f);
+    // Behind the followed car (it drives along +z) and above it, looking at it.
+    const Transform c = cam.transform();
+    EXPECT_LT(c.position().z, car.transform().position().z - 3.f);
+    EXPECT_GT(c.position().y, car.transform().position().y + 1.f);
+    EXPECT_GT(glm::dot(c.forward(), glm::normalize(car.transform().position() - c.position())), 0.99f);
+
+    follow.target = other;
+    run(4);
+    EXPECT_GT(other.get<VehicleController>().speed, 10.f);
+    EXPECT_LT(vc().speed, 1.f);
+    EXPECT_LT(glm::length(glm::vec2(c.position().x, c.position().z) -
+                          glm::vec2(other.transform().position().x, other.transform().position().z)),
+              follow.distance + 4.f);  // it trails a little at speed
+
+    // A hidden camera drives nothing.
+    cam.setActive(false);
+    run(4);
+    EXPECT_LT(other.get<VehicleController>().speed, 1.f);
+}
+
 // The content's cars as the scenes place them, on flat ground: once settled on their springs they hold
 // still, with no input (the tyres' rest), with the brake held and with the controller off.
 TEST_F(Vehicle, EveryPrefabCarStandsStillWithNoInputBrakedOrSwitchedOff) {
