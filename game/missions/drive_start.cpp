@@ -5,7 +5,11 @@
 
 namespace game {
 
-void DriveStart::onEnable() {
+void DriveStart::onEnable() { pending_ = true; }
+
+void DriveStart::update() {
+    if (!pending_) return;
+    pending_ = false;
     if (vehicle.empty()) return;
     if (!place.empty()) {
         vehicle.transform().setPosition(place.transform().position());
