@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/audio/engine_hum.h"
+#include "engine/kits/ui/text_mesh.h"
 #include "engine/kits/vehicle/wheel_collider.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
@@ -374,6 +375,17 @@ void FollowCamera::tick(float deltaTime, float /*unscaledDeltaTime*/) {
     self.setPosition(glm::mix(self.position(), goal, k));
     lookFrom(self, t.position() + glm::vec3(0.f, kLookAbove, 0.f));
 }
+
+void Speedometer::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
+    auto* label = gameObject().tryGet<TextMesh>();
+    const auto* follow = camera ? camera.tryGet<FollowCamera>() : nullptr;
+    const auto* car = follow && follow->target ? follow->target.tryGet<VehicleController>() : nullptr;
+    if (!label || !car) return;
+    const int kmh = static_cast<int>(std::lround(std::abs(car->speed)));
+    if (label->text != std::to_string(kmh)) label->text = std::to_string(kmh);
+}
+
+void Speedometer::describe(Describe<Speedometer>& d) { d.ref("camera", &Speedometer::camera); }
 
 void FollowCamera::describe(Describe<FollowCamera>& d) {
     d.field("height", &FollowCamera::height)
