@@ -376,6 +376,20 @@ void FollowCamera::tick(float deltaTime, float /*unscaledDeltaTime*/) {
     lookFrom(self, t.position() + glm::vec3(0.f, kLookAbove, 0.f));
 }
 
+void OverheadCamera::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
+    const auto* follow = camera ? camera.tryGet<FollowCamera>() : nullptr;
+    if (!follow || !follow->target) return;
+    const Transform car = follow->target.transform();
+    const glm::vec3 f = car.forward();
+    const float yaw = std::abs(f.x) + std::abs(f.z) > 1e-4f ? glm::degrees(std::atan2(f.x, f.z)) : 0.f;
+    transform().setPosition(car.position() + glm::vec3(0.f, height, 0.f));
+    transform().setEulerAngles({90.f, yaw, 0.f});
+}
+
+void OverheadCamera::describe(Describe<OverheadCamera>& d) {
+    d.ref("camera", &OverheadCamera::camera).field("height", &OverheadCamera::height);
+}
+
 void Speedometer::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
     auto* label = gameObject().tryGet<TextMesh>();
     const auto* follow = camera ? camera.tryGet<FollowCamera>() : nullptr;
