@@ -167,7 +167,8 @@ Step park(std::string zone) {
     struct Parking {
         GameObject car;
         std::optional<engine::drive::RouteDriver> driver;
-        double stoppedSince = -1;
+        glm::vec3 centre{0.f}, along{0.f, 0.f, 1.f};
+        double stoppedSince = -1;  // standing in the bay since then
     };
     auto s = std::make_shared<Parking>();
     return [=](BotContext& c) {
@@ -209,14 +210,25 @@ Step park(std::string zone) {
             o.decel = 2.5f;
             s->driver = engine::drive::RouteDriver(
                 {centre - along * (half + 9.f), centre - along * (half - 1.f), centre}, o);
+            s->centre = centre;
+            s->along = along;
         }
         engine::drive::Controls k = s->driver->step(pose, dt);
         if (s->driver->arrived()) {
-            // In the bay: stand on the brake until the game takes the car.
+            // In the bay: stand on the brake until the game takes the car. Still there a while later (a
+            // wheel over the line): creep towards the middle of the bay, and stand again.
             k = {};
-            k.brake = 1.f;
-            k.handbrake = std::abs(pose.speed) < 1.f;
             if (std::abs(pose.speed) < 0.3f && s->stoppedSince < 0) s->stoppedSince = c.levelTime;
+            const float off = glm::dot(flat(s->centre - pose.position), flat(s->along));
+            const float ahead = glm::dot(flat(pose.forward), flat(s->along)) >= 0.f ? 1.f : -1.f;
+            if (s->stoppedSince >= 0 && c.levelTime - s->stoppedSince > 2.0 && std::abs(off) > 0.4f) {
+                k.throttle = 0.35f * (off * ahead > 0.f ? 1.f : -1.f);
+                if (std::abs(pose.speed) > 1.5f) k.throttle = 0.f;
+            } else {
+                k.brake = 1.f;
+                k.handbrake = std::abs(pose.speed) < 1.f;
+                if (std::abs(off) <= 0.4f && std::abs(pose.speed) > 0.3f) s->stoppedSince = -1;
+            }
         }
         if (debugging() && c.framesInScene % 30 == 0)
             std::fprintf(stderr, "park t=%.1f %s at %.1f %.1f %.1f speed %.1f next %zu bar %.2f\n", c.levelTime,

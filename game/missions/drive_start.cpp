@@ -6,11 +6,7 @@
 
 namespace game {
 
-void DriveStart::onEnable() { pending_ = true; }
-
-void DriveStart::update() {
-    if (!pending_) return;
-    pending_ = false;
+void DriveStart::onEnable() {
     if (vehicle.empty()) return;
     if (!place.empty()) {
         vehicle.transform().setPosition(place.transform().position());
