@@ -106,7 +106,8 @@ Step ram(std::vector<std::string> cars, int stops) {
         const float bar = missionBar(c);
         if (s->bar > -2.f && bar != s->bar) {
             ++s->hits;
-            s->backUntil = c.levelTime + 0.7;
+            // Back to full: that car gave up, and the SUV backs clear of it before the next chase.
+            s->backUntil = c.levelTime + (bar > s->bar ? 1.2 : 0.7);
             s->backSteer = 0.f;
             s->closeSince = -1;
         }
