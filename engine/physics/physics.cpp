@@ -684,10 +684,7 @@ std::optional<RaycastHit> Physics::raycastAsStepped(glm::vec3 origin, glm::vec3 
 }
 
 uint32_t Physics::layersMetBy(int layer) const {
-    uint32_t mask = 0;
-    for (int l = 0; l < 32; ++l)
-        if (l != (layer & 31) && layersCollide(layer, l)) mask |= 1u << l;
-    return mask;
+    return collide_[layer & 31] & ~(1u << (layer & 31));  // the layer's row of the table, itself left out
 }
 
 }  // namespace engine

@@ -389,6 +389,11 @@ TEST_P(PhysicsTest, LayersThatDoNotCollideNeverPairAndQueriesFilterThem) {
     auto hit = w().physics().linecast({0.f, 5.f, 0.f}, {0.f, -5.f, 0.f}, true, 1u << 4);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider->gameObject(), police) << "the checkpoint around it is on a layer left out";
+    // What a body's own rays look at: every layer it meets but its own.
+    EXPECT_EQ(w().physics().layersMetBy(3), ~0u & ~(1u << 3) & ~(1u << 4));
+    EXPECT_EQ(w().physics().layersMetBy(4), ~0u & ~(1u << 3) & ~(1u << 4));
+    EXPECT_EQ(w().physics().layersMetBy(35), ~0u & ~(1u << 3) & ~(1u << 4)) << "layer numbers wrap at 32";
+    EXPECT_EQ(w().physics().layersMetBy(0), ~0u & ~1u);
 
     w().physics().setLayerCollision(3, 4, true);
     w().frame();
