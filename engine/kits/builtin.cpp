@@ -9,6 +9,7 @@
 #include "engine/kits/rig/on_foot.h"
 #include "engine/kits/rig/rig.h"
 #include "engine/kits/rig/touch_input.h"
+#include "engine/kits/rig/walker.h"
 #include "engine/kits/rig/weapon.h"
 #include "engine/kits/ui/button.h"
 #include "engine/kits/ui/image.h"
@@ -66,6 +67,8 @@ void registerBuiltins(Registry& r) {
     r.add<PainOverlay>("PainOverlay");
     r.add<Respawner>("Respawner");
     r.add<FirstPersonMotor>("FirstPersonMotor");
+    r.add<Walker>("Walker");
+    r.add<WalkerCamera>("WalkerCamera");
     r.add<Weapon>("Weapon");
     r.add<MobileTouchInput>("MobileTouchInput");
     r.add<WaypointMover>("WaypointMover");
