@@ -1,5 +1,6 @@
 #include "game/missions/drive_start.h"
 
+#include "engine/core/object_store.h"
 #include "engine/kits/vehicle/vehicle.h"
 #include "engine/physics/rigidbody.h"
 

@@ -16,13 +16,15 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/input.h"
 #include "engine/scene/loader.h"
+#include "test_car.h"
 #include "test_world.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr int kCarLayer = 2;
+using enginetest::kCarLayer;
+using enginetest::makeCar;
 
 class Vehicle : public ::testing::Test {
 protected:
@@ -32,38 +34,9 @@ protected:
     }
     void makeScene() {
         tw.makeWorld();
-        w().physics().useBackend(makePhysicsBackend("bullet"));
-        GameObject ground = w().objects().createObject("Ground");
-        ground.transform().setPosition({0.f, -0.5f, 0.f});
-        ground.transform().setLocalScale({10000.f, 1.f, 10000.f});
-        ground.add<BoxCollider>();
+        enginetest::makeGround(w());
         car = makeCar(w(), "Car", {0.f, 0.6f, 0.f});
         w().objects().flushAwake();
-    }
-    // A sedan of 1,200 kg: a body box above four wheels, front wheels steering, rear ones driving and
-    // held by the handbrake.
-    static GameObject makeCar(World& world, std::string name, glm::vec3 at) {
-        ObjectStore& s = world.objects();
-        GameObject c = s.createObject(std::move(name));
-        c.setLayer(kCarLayer);
-        c.transform().setPosition(at);
-        auto& rb = c.add<Rigidbody>();
-        rb.mass = 1200.f;
-        rb.useGravity = true;
-        auto& box = c.add<BoxCollider>();
-        box.center = {0.f, 0.4f, 0.f};
-        box.size = {1.8f, 0.8f, 4.2f};
-        c.add<VehicleController>();
-        for (int i = 0; i < 4; ++i) {
-            const bool front = i < 2;
-            GameObject wheel = s.createObject(front ? "Front" : "Rear", c);
-            wheel.transform().setLocalPosition({i % 2 ? 0.8f : -0.8f, 0.f, front ? 1.35f : -1.35f});
-            auto& wc = wheel.add<WheelCollider>();
-            wc.steers = front;
-            wc.drives = wc.handbrake = !front;
-            s.createObject("Mesh", wheel);
-        }
-        return c;
     }
     World& w() { return *tw.world; }
     VehicleController& vc() { return car.get<VehicleController>(); }

@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/audio/engine_hum.h"
+#include "engine/kits/ui/text_mesh.h"
 #include "engine/kits/vehicle/wheel_collider.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
@@ -374,6 +375,31 @@ void FollowCamera::tick(float deltaTime, float /*unscaledDeltaTime*/) {
     self.setPosition(glm::mix(self.position(), goal, k));
     lookFrom(self, t.position() + glm::vec3(0.f, kLookAbove, 0.f));
 }
+
+void OverheadCamera::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
+    const auto* follow = camera ? camera.tryGet<FollowCamera>() : nullptr;
+    if (!follow || !follow->target) return;
+    const Transform car = follow->target.transform();
+    const glm::vec3 f = car.forward();
+    const float yaw = std::abs(f.x) + std::abs(f.z) > 1e-4f ? glm::degrees(std::atan2(f.x, f.z)) : 0.f;
+    transform().setPosition(car.position() + glm::vec3(0.f, height, 0.f));
+    transform().setEulerAngles({90.f, yaw, 0.f});
+}
+
+void OverheadCamera::describe(Describe<OverheadCamera>& d) {
+    d.ref("camera", &OverheadCamera::camera).field("height", &OverheadCamera::height);
+}
+
+void Speedometer::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
+    auto* label = gameObject().tryGet<TextMesh>();
+    const auto* follow = camera ? camera.tryGet<FollowCamera>() : nullptr;
+    const auto* car = follow && follow->target ? follow->target.tryGet<VehicleController>() : nullptr;
+    if (!label || !car) return;
+    const int kmh = static_cast<int>(std::lround(std::abs(car->speed)));
+    if (label->text != std::to_string(kmh)) label->text = std::to_string(kmh);
+}
+
+void Speedometer::describe(Describe<Speedometer>& d) { d.ref("camera", &Speedometer::camera); }
 
 void FollowCamera::describe(Describe<FollowCamera>& d) {
     d.field("height", &FollowCamera::height)

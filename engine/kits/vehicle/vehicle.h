@@ -136,6 +136,31 @@ private:
     GameObject followed_;
 };
 
+// A camera that looks straight down on the car the driving camera `camera` follows, from `height` m above
+// it, turned with the car's heading on the ground (the minimap's view).
+class OverheadCamera final : public Component {
+public:
+    GameObject camera;
+    float height = 60.f;
+
+    bool ticks() const override { return true; }
+    void tick(float deltaTime, float unscaledDeltaTime) override;
+
+    static void describe(Describe<OverheadCamera>& d);
+};
+
+// The dashboard's speed readout: every frame, the speed of the car that the driving camera `camera` follows,
+// in whole km/h (forward or in reverse), written into the TextMesh on its own object.
+class Speedometer final : public Component {
+public:
+    GameObject camera;
+
+    bool ticks() const override { return true; }
+    void tick(float deltaTime, float unscaledDeltaTime) override;
+
+    static void describe(Describe<Speedometer>& d);
+};
+
 // The vehicle camera rig's configuration; only its enabled flag matters to the game.
 class VehicleCameraConfig final : public Component {};
 
