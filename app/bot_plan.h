@@ -102,6 +102,16 @@ Step walkBackToCar();
 // The whole road check: for each vehicle in turn, stop it, inspect its driver and get back in. An
 // arrest (or the last driver) ends the level on the way; the steps left then wait for nothing.
 std::vector<Step> roadCheck(const std::vector<std::string>& traffic);
+
+// Vehicle missions (bot_steps_vehicle.cpp).
+// Rams the fleeing cars named (the nearest one still on the minimap first) in the car on screen: drives
+// at where each is going, hits it, backs off when the mission bar shows the hit, and comes again; done
+// once `stops` of them have stopped (lost their minimap markers).
+Step ram(std::vector<std::string> cars, int stops);
+// Parks the car on screen in the bay `zone` (a trigger box, its long side the way in): drives into it
+// from the end nearer the car and stops in its middle with all four wheels inside; done once the game
+// has taken that car away (handed over the next one, or ended the level).
+Step park(std::string zone);
 }  // namespace steps
 
 // The steps that win a level once its gameplay scene is on screen.

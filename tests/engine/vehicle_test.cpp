@@ -162,7 +162,8 @@ TEST_F(Vehicle, DisabledItBrakesAndIgnoresTheControls) {
 }
 
 // With a driving camera in the world, the controls drive the car it follows and no other; handing the
-// camera to the second car hands the controls over, and the camera comes round behind it.
+// camera to the second car hands the controls over, and the camera comes round behind it, framed as
+// that car asks.
 TEST_F(Vehicle, TheControlsDriveTheCarTheDrivingCameraFollows) {
     GameObject other = makeCar(w(), "Other", {20.f, 0.6f, 0.f});
     GameObject cam = w().objects().createObject("DrivingCamera");
@@ -180,13 +181,19 @@ TEST_F(Vehicle, TheControlsDriveTheCarTheDrivingCameraFollows) {
     EXPECT_GT(c.position().y, car.transform().position().y + 1.f);
     EXPECT_GT(glm::dot(c.forward(), glm::normalize(car.transform().position() - c.position())), 0.99f);
 
+    // The second car frames itself farther back and higher, as a bus does.
+    auto& framing = other.add<VehicleCameraConfig>();
+    framing.distance = 12.f;
+    framing.height = 5.f;
     follow.target = other;
     run(4);
     EXPECT_GT(other.get<VehicleController>().speed, 10.f);
     EXPECT_LT(vc().speed, 1.f);
-    EXPECT_LT(glm::length(glm::vec2(c.position().x, c.position().z) -
-                          glm::vec2(other.transform().position().x, other.transform().position().z)),
-              follow.distance + 4.f);  // it trails a little at speed
+    const float back = glm::length(glm::vec2(c.position().x, c.position().z) -
+                                   glm::vec2(other.transform().position().x, other.transform().position().z));
+    EXPECT_GT(back, 11.5f);
+    EXPECT_LT(back, 16.f);  // it trails a little at speed
+    EXPECT_NEAR(c.position().y - other.transform().position().y, 5.f, 0.5f);
 
     // A hidden camera drives nothing.
     cam.setActive(false);

@@ -352,19 +352,35 @@ constexpr float kJumpDistance = 40.f;  // m: farther than this from its place, t
 
 }  // namespace
 
+namespace {
+
+// The distance and height a follow camera keeps from its target: the target's own framing where it has one.
+std::pair<float, float> framing(const FollowCamera& camera) {
+    float distance = camera.distance, height = camera.height;
+    if (const auto* config = camera.target.tryGet<VehicleCameraConfig>()) {
+        if (config->distance > 0.f) distance = config->distance;
+        if (config->height > 0.f) height = config->height;
+    }
+    return {distance, height};
+}
+
+}  // namespace
+
 void FollowCamera::snap() {
     followed_ = target;
     if (!target || !target.activeInHierarchy()) return;
     const Transform t = target.transform();
     const Transform self = transform();
-    self.setPosition(placeBehind(t, distance, height));
+    const auto [back, up] = framing(*this);
+    self.setPosition(placeBehind(t, back, up));
     lookFrom(self, t.position() + glm::vec3(0.f, kLookAbove, 0.f));
 }
 
 void FollowCamera::tick(float deltaTime, float /*unscaledDeltaTime*/) {
     if (!target || !target.activeInHierarchy()) return;
     const Transform t = target.transform();
-    const glm::vec3 goal = placeBehind(t, distance, height);
+    const auto [back, up] = framing(*this);
+    const glm::vec3 goal = placeBehind(t, back, up);
     const Transform self = transform();
     if (target != followed_ || glm::length(self.position() - goal) > kJumpDistance) {
         snap();

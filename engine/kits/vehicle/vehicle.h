@@ -113,7 +113,8 @@ private:
     GameObject engineAudio_, crashAudio_;
 };
 
-// Keeps its camera behind and above its target vehicle, looking at it, every frame of game time: it
+// Keeps its camera behind and above its target vehicle (`distance` behind, `height` above, or as the
+// target's VehicleCameraConfig frames it), looking at it, every frame of game time: it
 // trails the target's heading on the ground and closes on the place behind it with a time constant of
 // `lag` seconds, and jumps there at once when the target changes or is more than 40 m from that place (a
 // car put somewhere else). It stands still while the game is frozen, and while the target is empty or
@@ -161,7 +162,17 @@ public:
     static void describe(Describe<Speedometer>& d);
 };
 
-// The vehicle camera rig's configuration; only its enabled flag matters to the game.
-class VehicleCameraConfig final : public Component {};
+// The vehicle camera rig's configuration. The game reads and switches only its enabled flag. On a
+// vehicle, `distance` and `height` (when above 0) frame that vehicle for a FollowCamera in place of the
+// camera's own: a bus wants the camera farther back and higher than a car.
+class VehicleCameraConfig final : public Component {
+public:
+    float distance = 0.f;
+    float height = 0.f;
+
+    static void describe(Describe<VehicleCameraConfig>& d) {
+        d.field("distance", &VehicleCameraConfig::distance).field("height", &VehicleCameraConfig::height);
+    }
+};
 
 }  // namespace engine
