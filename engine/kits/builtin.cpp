@@ -63,6 +63,7 @@ void registerBuiltins(Registry& r) {
     r.add<FollowCamera>("FollowCamera");
     r.add<VehicleCameraConfig>("VehicleCameraConfig");
     r.add<Speedometer>("Speedometer");
+    r.add<VehicleControls>("VehicleControls");
     r.add<OverheadCamera>("OverheadCamera");
     r.add<DamageHandler>("DamageHandler");
     r.add<Crosshair>("Crosshair");

@@ -151,6 +151,19 @@ public:
     static void describe(Describe<OverheadCamera>& d);
 };
 
+// The on-screen controls of one vehicle (the flatbed's gun switch): the Canvas on its object draws, and
+// takes taps and key presses, only while the driving camera `camera` follows `vehicle`.
+class VehicleControls final : public Component {
+public:
+    GameObject camera;
+    GameObject vehicle;
+
+    bool ticks() const override { return true; }
+    void tick(float deltaTime, float unscaledDeltaTime) override;
+
+    static void describe(Describe<VehicleControls>& d);
+};
+
 // The dashboard's speed readout: every frame, the speed of the car that the driving camera `camera` follows,
 // in whole km/h (forward or in reverse), written into the TextMesh on its own object.
 class Speedometer final : public Component {
