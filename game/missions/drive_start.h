@@ -4,6 +4,8 @@
 // whenever that root is shown (the level set-up shows the chosen level's root): the car takes the world
 // position and rotation of `place` at rest (no place: it stays where it is), and the driving camera
 // `camera` follows it, which makes it the car the controls drive.
+#include <vector>
+
 #include "engine/core/describe.h"
 #include "engine/runtime/behaviour.h"
 
@@ -14,6 +16,8 @@ public:
     engine::GameObject vehicle;
     engine::GameObject place;
     engine::GameObject camera;
+    std::vector<engine::GameObject> parked;
+    std::vector<engine::GameObject> parkedAt;
 
     void onEnable() override;
 
