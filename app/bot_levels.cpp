@@ -57,22 +57,9 @@ std::vector<Step> levelPlan(int level) {
             plan.push_back(steps::drive(routeTo(fmt::format("Collider{}", level)), through()));
             break;
         case 3:
-            // The gun seat looks out of the car's right side here: come up to the checkpoint heading north,
-            // so that it looks east, where the fight is.
-            plan.push_back(steps::drive(
-                [](BotContext& c) {
-                    std::vector<glm::vec3> points = c.eyes.route(c.level);
-                    GameObject g = c.eyes.find("Level3/Collider3");
-                    if (points.size() > 3) points.resize(3);
-                    const glm::vec3 goal = g ? g.transform().position() : glm::vec3(20, 0, 120);
-                    points.push_back(goal + glm::vec3(-5.f, 0.f, -17.f));
-                    points.push_back(goal + glm::vec3(0.f, 0.f, -11.f));
-                    points.push_back(goal + glm::vec3(0.f, 0.f, -6.f));
-                    points.push_back(goal);
-                    return points;
-                },
-                through()));
-            plan.push_back(steps::fight());
+            // The patrol SUV up the avenue to the yard, then two of the three fleeing cars rammed to a stop.
+            plan.push_back(steps::drive([](BotContext& c) { return c.eyes.route(c.level); }));
+            plan.push_back(steps::ram({"Car1", "Car2", "Car3"}, 2));
             break;
         case 2:
         case 4:
@@ -82,12 +69,10 @@ std::vector<Step> levelPlan(int level) {
             plan.push_back(steps::fight());
             break;
         case 8:
-            // Two stops with a fight each (the car is handed back after the first), then the last stop.
-            plan.push_back(steps::drive(routeTo("Collider8"), through()));
-            plan.push_back(steps::fight());
-            plan.push_back(steps::drive(routeTo("Collider81"), through()));
-            plan.push_back(steps::fight());
-            plan.push_back(steps::drive(routeTo("Collider82"), through()));
+            // The parking chain: the bus into the first bay, then the SUV and the van the game hands over.
+            plan.push_back(steps::park("drp8"));
+            plan.push_back(steps::park("colider9"));
+            plan.push_back(steps::park("drp10"));
             break;
         case 6:
             // The officer shoots from the parked sedan until the convoy is gone.

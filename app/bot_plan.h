@@ -84,6 +84,16 @@ Step tap(std::string name);
 // done once no enemy is left in range for `seconds` (the fight is over, or there is nothing to fight).
 Step fight(double seconds = 3.0);
 Step drive(std::function<std::vector<glm::vec3>(BotContext&)> points, engine::drive::RouteOptions options = {});
+
+// Vehicle missions (bot_steps_vehicle.cpp).
+// Rams the fleeing cars named (the nearest one still on the minimap first) in the car on screen: drives
+// at where each is going, hits it, backs off when the mission bar shows the hit, and comes again; done
+// once `stops` of them have stopped (lost their minimap markers).
+Step ram(std::vector<std::string> cars, int stops);
+// Parks the car on screen in the bay `zone` (a trigger box, its long side the way in): drives into it
+// from the end nearer the car and stops in its middle with all four wheels inside; done once the game
+// has taken that car away (handed over the next one, or ended the level).
+Step park(std::string zone);
 }  // namespace steps
 
 // The steps that win a level once its gameplay scene is on screen.

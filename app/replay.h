@@ -13,7 +13,8 @@
 //   state FIELD VALUE               a shared-state field the launcher set (`play --level`)
 //   launch 1                        the app started on the scene with that build index
 //   press PATH / toggle PATH on|off / slider PATH VALUE
-//                                   an on-screen control a finger reached and what it did (PATH is the
+//                                   an on-screen control a finger reached and what it did, or the pause
+//                                   button that losing the window's focus pressed (PATH is the
 //                                   scenario language's A/B/C path of its object)
 //   ad close|watch|skip|click-interstitial|click-banner
 //                                   the player's answer to a full-screen ad or the banner

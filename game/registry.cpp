@@ -45,6 +45,7 @@
 #include "game/missions/parkingbar.h"
 #include "game/missions/policeman.h"
 #include "game/missions/policestop.h"
+#include "game/missions/drive_start.h"
 #include "game/missions/stage_place.h"
 #include "game/missions/tag_scrript.h"
 #include "game/missions/truckstop.h"
@@ -118,6 +119,7 @@ void registerAll(engine::Registry& registry) {
     registry.add<healthcontroller>("healthcontroller");
     registry.add<EnemyGunner>("EnemyGunner");
     registry.add<StagePlace>("StagePlace");
+    registry.add<DriveStart>("DriveStart");
 }
 
 }  // namespace game

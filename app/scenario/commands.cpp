@@ -7,6 +7,7 @@
 #include "engine/kits/rig/rig.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/platform/device.h"
 #include "engine/platform/controls.h"
 #include "engine/platform/input.h"
@@ -409,6 +410,23 @@ void Session::installCore() {
         GameObject o = s.resolve(name);
         engine::Transform t = o.transform();
         s.marks()[name] = Session::Mark{o, t.localPosition(), t.position()};
+    });
+    // Not in the fixed contract: an addition for setting up a physical situation (a car behind another).
+    // Puts the object at a world position, turned to a heading (degrees about the up axis), at rest.
+    define("place", "place NAME X Y Z [HEADING]", [](Session& s, Command& c) {
+        GameObject o = s.resolve(c.word("NAME"));
+        glm::vec3 p;
+        p.x = static_cast<float>(c.number("X"));
+        p.y = static_cast<float>(c.number("Y"));
+        p.z = static_cast<float>(c.number("Z"));
+        const float heading = c.more() ? static_cast<float>(c.number("HEADING")) : 0.f;
+        c.done();
+        o.transform().setPosition(p);
+        o.transform().setEulerAngles({0.f, heading, 0.f});
+        if (auto* body = o.tryGet<engine::Rigidbody>()) {
+            body->velocity = glm::vec3(0.f);
+            body->angularVelocity = glm::vec3(0.f);
+        }
     });
     define("log clear", "log clear", [](Session& s, Command& c) {
         c.done();

@@ -13,7 +13,7 @@ bool WindowInput::handle(engine::World& world, const engine::sdl::WindowEvent& e
         case Kind::Quit: return false;
         case Kind::FocusLost:
             router_.clear(world);
-            engine::loseFocus(world);
+            engine::loseFocus(world, tapped);
             break;
         case Kind::PointerDown: acted = router_.down(world, layout(), e.finger, e.point); break;
         case Kind::PointerMove:

@@ -61,6 +61,8 @@ void registerBuiltins(Registry& r) {
     r.add<WheelCollider>("WheelCollider");
     r.add<FollowCamera>("FollowCamera");
     r.add<VehicleCameraConfig>("VehicleCameraConfig");
+    r.add<Speedometer>("Speedometer");
+    r.add<OverheadCamera>("OverheadCamera");
     r.add<DamageHandler>("DamageHandler");
     r.add<Crosshair>("Crosshair");
     r.add<PainOverlay>("PainOverlay");

@@ -12,6 +12,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/input.h"
+#include "test_car.h"
 #include "test_world.h"
 
 using namespace engine;
@@ -34,43 +35,14 @@ TEST(DriveMath, HeadingErrorIsSignedToTheRightOnTheGround) {
     EXPECT_LT(drive::headingError({0, 0, 1}, {-1, 0, 1}), 0.f);
 }
 
-constexpr int kCarLayer = 2;
-
 class Drive : public ::testing::Test {
 protected:
     void SetUp() override {
         registerBuiltins(tw.registry);
         tw.makeWorld();
-        w().physics().useBackend(makePhysicsBackend("bullet"));
-        GameObject ground = w().objects().createObject("Ground");
-        ground.transform().setPosition({0.f, -0.5f, 0.f});
-        ground.transform().setLocalScale({10000.f, 1.f, 10000.f});
-        ground.add<BoxCollider>();
-        car = makeCar({0.f, 0.6f, 0.f});
+        enginetest::makeGround(w());
+        car = enginetest::makeCar(w(), "Car", {0.f, 0.6f, 0.f});
         w().objects().flushAwake();
-    }
-    // A sedan of 1,200 kg on four wheels, the front ones steering, the rear ones driving.
-    GameObject makeCar(glm::vec3 at) {
-        ObjectStore& s = w().objects();
-        GameObject c = s.createObject("Car");
-        c.setLayer(kCarLayer);
-        c.transform().setPosition(at);
-        auto& rb = c.add<Rigidbody>();
-        rb.mass = 1200.f;
-        rb.useGravity = true;
-        auto& box = c.add<BoxCollider>();
-        box.center = {0.f, 0.4f, 0.f};
-        box.size = {1.8f, 0.8f, 4.2f};
-        c.add<VehicleController>();
-        for (int i = 0; i < 4; ++i) {
-            const bool front = i < 2;
-            GameObject wheel = s.createObject(front ? "Front" : "Rear", c);
-            wheel.transform().setLocalPosition({i % 2 ? 0.8f : -0.8f, 0.f, front ? 1.35f : -1.35f});
-            auto& wc = wheel.add<WheelCollider>();
-            wc.steers = front;
-            wc.drives = wc.handbrake = !front;
-        }
-        return c;
     }
     World& w() { return *tw.world; }
     enginetest::TestWorld tw;

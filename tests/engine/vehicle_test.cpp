@@ -16,13 +16,15 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/input.h"
 #include "engine/scene/loader.h"
+#include "test_car.h"
 #include "test_world.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr int kCarLayer = 2;
+using enginetest::kCarLayer;
+using enginetest::makeCar;
 
 class Vehicle : public ::testing::Test {
 protected:
@@ -32,38 +34,9 @@ protected:
     }
     void makeScene() {
         tw.makeWorld();
-        w().physics().useBackend(makePhysicsBackend("bullet"));
-        GameObject ground = w().objects().createObject("Ground");
-        ground.transform().setPosition({0.f, -0.5f, 0.f});
-        ground.transform().setLocalScale({10000.f, 1.f, 10000.f});
-        ground.add<BoxCollider>();
+        enginetest::makeGround(w());
         car = makeCar(w(), "Car", {0.f, 0.6f, 0.f});
         w().objects().flushAwake();
-    }
-    // A sedan of 1,200 kg: a body box above four wheels, front wheels steering, rear ones driving and
-    // held by the handbrake.
-    static GameObject makeCar(World& world, std::string name, glm::vec3 at) {
-        ObjectStore& s = world.objects();
-        GameObject c = s.createObject(std::move(name));
-        c.setLayer(kCarLayer);
-        c.transform().setPosition(at);
-        auto& rb = c.add<Rigidbody>();
-        rb.mass = 1200.f;
-        rb.useGravity = true;
-        auto& box = c.add<BoxCollider>();
-        box.center = {0.f, 0.4f, 0.f};
-        box.size = {1.8f, 0.8f, 4.2f};
-        c.add<VehicleController>();
-        for (int i = 0; i < 4; ++i) {
-            const bool front = i < 2;
-            GameObject wheel = s.createObject(front ? "Front" : "Rear", c);
-            wheel.transform().setLocalPosition({i % 2 ? 0.8f : -0.8f, 0.f, front ? 1.35f : -1.35f});
-            auto& wc = wheel.add<WheelCollider>();
-            wc.steers = front;
-            wc.drives = wc.handbrake = !front;
-            s.createObject("Mesh", wheel);
-        }
-        return c;
     }
     World& w() { return *tw.world; }
     VehicleController& vc() { return car.get<VehicleController>(); }
@@ -186,6 +159,46 @@ TEST_F(Vehicle, DisabledItBrakesAndIgnoresTheControls) {
     const glm::vec3 at = car.transform().position();
     run(1);
     EXPECT_LT(glm::length(car.transform().position() - at), 0.01f);
+}
+
+// With a driving camera in the world, the controls drive the car it follows and no other; handing the
+// camera to the second car hands the controls over, and the camera comes round behind it, framed as
+// that car asks.
+TEST_F(Vehicle, TheControlsDriveTheCarTheDrivingCameraFollows) {
+    GameObject other = makeCar(w(), "Other", {20.f, 0.6f, 0.f});
+    GameObject cam = w().objects().createObject("DrivingCamera");
+    auto& follow = cam.add<FollowCamera>();
+    follow.target = car;
+    w().objects().flushAwake();
+    run(1);
+    input(Action::Throttle, 1.f);
+    run(2);
+    EXPECT_GT(vc().speed, 10.f);
+    EXPECT_FLOAT_EQ(other.get<VehicleController>().speed, 0.f);
+    // Behind the followed car (it drives along +z) and above it, looking at it.
+    const Transform c = cam.transform();
+    EXPECT_LT(c.position().z, car.transform().position().z - 3.f);
+    EXPECT_GT(c.position().y, car.transform().position().y + 1.f);
+    EXPECT_GT(glm::dot(c.forward(), glm::normalize(car.transform().position() - c.position())), 0.99f);
+
+    // The second car frames itself farther back and higher, as a bus does.
+    auto& framing = other.add<VehicleCameraConfig>();
+    framing.distance = 12.f;
+    framing.height = 5.f;
+    follow.target = other;
+    run(4);
+    EXPECT_GT(other.get<VehicleController>().speed, 10.f);
+    EXPECT_LT(vc().speed, 1.f);
+    const float back = glm::length(glm::vec2(c.position().x, c.position().z) -
+                                   glm::vec2(other.transform().position().x, other.transform().position().z));
+    EXPECT_GT(back, 11.5f);
+    EXPECT_LT(back, 16.f);  // it trails a little at speed
+    EXPECT_NEAR(c.position().y - other.transform().position().y, 5.f, 0.5f);
+
+    // A hidden camera drives nothing.
+    cam.setActive(false);
+    run(4);
+    EXPECT_LT(other.get<VehicleController>().speed, 1.f);
 }
 
 // The content's cars as the scenes place them, on flat ground: once settled on their springs they hold

@@ -39,6 +39,7 @@ struct SdlInputTest : ::testing::Test {
     std::unique_ptr<engine::Screen> screen;
     WindowInput window;
     bool open = true;
+    std::vector<std::string> tapped;  // the controls the window's input reports as acted on (a recording's)
 
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -77,7 +78,10 @@ struct SdlInputTest : ::testing::Test {
         SDL_Event e;
         while (SDL_PollEvent(&e))
             if (auto w = devices->take(e, kScreen, kScreen))
-                open = window.handle(world(), *w, [this] { return screen->layout(); }) && open;
+                open = window.handle(
+                           world(), *w, [this] { return screen->layout(); },
+                           [this](engine::Component& c) { tapped.push_back(c.gameObject().name()); }) &&
+                       open;
         world().frame(1.0 / 60.0);
         window.endFrame(world());
     }
@@ -237,9 +241,12 @@ TEST_F(SdlInputTest, ButtonsOnScreenAndTheirActionsSendTheirMessagesAndFocusLoss
     key(SDLK_UP, true);
     frame();
     EXPECT_EQ(action(engine::Action::Throttle), 1.f);
+    tapped.clear();
     windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     frame();
     expectState("pause yes");
+    // ... and the pause button it pressed is reported, so a recording of the session has it.
+    EXPECT_EQ(tapped, std::vector<std::string>{"PauseBtn"});
     frame();
     EXPECT_EQ(action(engine::Action::Throttle), 0.f);
     EXPECT_EQ(session->tally().failed, 0);

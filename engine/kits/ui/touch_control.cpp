@@ -138,18 +138,20 @@ void ActionButton::tick(float, float) {
     gameObject().get<Button>().press();
 }
 
-int loseFocus(World& world) {
+int loseFocus(World& world, const std::function<void(Component&)>& pressed) {
     world.input().controls().releaseAll();
     std::vector<SlotId> targets;
     for (ActionButton* b : world.objects().all<ActionButton>())
         if (b->enabled && b->focusLost && b->reachable()) targets.push_back(b->id());
-    int pressed = 0;
+    int count = 0;
     for (SlotId id : targets)  // each looked up again: an earlier press may have changed the scene
         if (auto* b = static_cast<ActionButton*>(world.objects().component(id)); b && b->reachable()) {
-            b->gameObject().get<Button>().press();
-            ++pressed;
+            Button& button = b->gameObject().get<Button>();
+            button.press();
+            ++count;
+            if (pressed) pressed(button);
         }
-    return pressed;
+    return count;
 }
 
 // ---- fingers ------------------------------------------------------------------------------------

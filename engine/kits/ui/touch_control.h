@@ -24,6 +24,7 @@
 // blocks touches) is the rig's: it goes on the run's TouchScreen (touch_input.h) — the on-foot
 // joystick, look pad and fire button — from its Began to its Ended; endFrame(), after every frame, turns
 // this frame's touches into the next frame's (Ended ones gone, the others Stationary until they move).
+#include <functional>
 #include <glm/glm.hpp>
 
 #include <map>
@@ -78,8 +79,9 @@ public:
 };
 
 // The window lost focus: everything the devices held is let go, and every reachable ActionButton marked
-// `focusLost` is pressed. Returns how many were pressed.
-int loseFocus(World& world);
+// `focusLost` is pressed (each one, after it acted, is passed to `pressed` when given: a recording
+// writes it down). Returns how many were pressed.
+int loseFocus(World& world, const std::function<void(Component&)>& pressed = {});
 
 class TouchRouter {
 public:

@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/audio/engine_hum.h"
+#include "engine/kits/ui/text_mesh.h"
 #include "engine/kits/vehicle/wheel_collider.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
@@ -135,7 +136,7 @@ void VehicleController::drive(float dt) {
     // 1. The controls.
     float throttle = 0.f, brake = 1.f, steer = 0.f;
     bool handbrakeOn = false;
-    if (enabled) {
+    if (enabled && playersCar()) {
         const Input& in = world().input();
         throttle = std::clamp(in.action(Action::Throttle), -1.f, 1.f);
         brake = std::clamp(in.action(Action::Brake), 0.f, 1.f);
@@ -315,8 +316,112 @@ void VehicleController::describe(Describe<VehicleController>& d) {
         .prop("reversing", &VehicleController::reversing);
 }
 
+bool VehicleController::playersCar() const {
+    bool anyCamera = false;
+    for (const FollowCamera* camera : world().objects().all<FollowCamera>()) {
+        anyCamera = true;
+        if (camera->enabled && camera->target == gameObject() && camera->gameObject().activeInHierarchy()) return true;
+    }
+    return !anyCamera;
+}
+
+namespace {
+
+// Where a follow camera stands for a target: `distance` behind it along its heading on the ground,
+// `height` above it.
+glm::vec3 placeBehind(const Transform& t, float distance, float height) {
+    glm::vec3 heading = t.forward();
+    heading.y = 0.f;
+    const float len = glm::length(heading);
+    heading = len > 1e-4f ? heading / len : glm::vec3(0.f, 0.f, 1.f);
+    return t.position() - heading * distance + glm::vec3(0.f, height, 0.f);
+}
+
+void lookFrom(const Transform& camera, glm::vec3 at) {
+    const glm::vec3 d = at - camera.position();
+    const float len = glm::length(d);
+    if (!(len > 1e-4f)) return;
+    const glm::vec3 dir = d / len;
+    const float yaw = glm::degrees(std::atan2(dir.x, dir.z));
+    const float pitch = glm::degrees(std::asin(std::clamp(-dir.y, -1.f, 1.f)));
+    camera.setEulerAngles({pitch, yaw, 0.f});
+}
+
+constexpr float kLookAbove = 1.f;     // m above the target's origin that the camera looks at
+constexpr float kJumpDistance = 40.f;  // m: farther than this from its place, the camera jumps there
+
+}  // namespace
+
+namespace {
+
+// The distance and height a follow camera keeps from its target: the target's own framing where it has one.
+std::pair<float, float> framing(const FollowCamera& camera) {
+    float distance = camera.distance, height = camera.height;
+    if (const auto* config = camera.target.tryGet<VehicleCameraConfig>()) {
+        if (config->distance > 0.f) distance = config->distance;
+        if (config->height > 0.f) height = config->height;
+    }
+    return {distance, height};
+}
+
+}  // namespace
+
+void FollowCamera::snap() {
+    followed_ = target;
+    if (!target || !target.activeInHierarchy()) return;
+    const Transform t = target.transform();
+    const Transform self = transform();
+    const auto [back, up] = framing(*this);
+    self.setPosition(placeBehind(t, back, up));
+    lookFrom(self, t.position() + glm::vec3(0.f, kLookAbove, 0.f));
+}
+
+void FollowCamera::tick(float deltaTime, float /*unscaledDeltaTime*/) {
+    if (!target || !target.activeInHierarchy()) return;
+    const Transform t = target.transform();
+    const auto [back, up] = framing(*this);
+    const glm::vec3 goal = placeBehind(t, back, up);
+    const Transform self = transform();
+    if (target != followed_ || glm::length(self.position() - goal) > kJumpDistance) {
+        snap();
+        return;
+    }
+    if (!(deltaTime > 0.f)) return;
+    const float k = lag > 0.f ? 1.f - std::exp(-deltaTime / lag) : 1.f;
+    self.setPosition(glm::mix(self.position(), goal, k));
+    lookFrom(self, t.position() + glm::vec3(0.f, kLookAbove, 0.f));
+}
+
+void OverheadCamera::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
+    const auto* follow = camera ? camera.tryGet<FollowCamera>() : nullptr;
+    if (!follow || !follow->target) return;
+    const Transform car = follow->target.transform();
+    const glm::vec3 f = car.forward();
+    const float yaw = std::abs(f.x) + std::abs(f.z) > 1e-4f ? glm::degrees(std::atan2(f.x, f.z)) : 0.f;
+    transform().setPosition(car.position() + glm::vec3(0.f, height, 0.f));
+    transform().setEulerAngles({90.f, yaw, 0.f});
+}
+
+void OverheadCamera::describe(Describe<OverheadCamera>& d) {
+    d.ref("camera", &OverheadCamera::camera).field("height", &OverheadCamera::height);
+}
+
+void Speedometer::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
+    auto* label = gameObject().tryGet<TextMesh>();
+    const auto* follow = camera ? camera.tryGet<FollowCamera>() : nullptr;
+    const auto* car = follow && follow->target ? follow->target.tryGet<VehicleController>() : nullptr;
+    if (!label || !car) return;
+    const int kmh = static_cast<int>(std::lround(std::abs(car->speed)));
+    if (label->text != std::to_string(kmh)) label->text = std::to_string(kmh);
+}
+
+void Speedometer::describe(Describe<Speedometer>& d) { d.ref("camera", &Speedometer::camera); }
+
 void FollowCamera::describe(Describe<FollowCamera>& d) {
-    d.field("height", &FollowCamera::height).field("distance", &FollowCamera::distance).ref("target", &FollowCamera::target);
+    d.field("height", &FollowCamera::height)
+        .field("distance", &FollowCamera::distance)
+        .field("lag", &FollowCamera::lag)
+        .ref("target", &FollowCamera::target);
 }
 
 }  // namespace engine

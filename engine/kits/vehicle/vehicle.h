@@ -5,8 +5,11 @@
 //
 // VehicleController drives the Rigidbody on its object on the wheels (WheelCollider, wheel_collider.h)
 // of its children, through forces applied in every physics step (a step hook, physics.h), in this order:
-//   1. the controls: while the controller is enabled, the controls layer's throttle (-1..1), brake (0..1),
-//      steer (-1..1) and handbrake (0 or 1); while it is disabled, full brake and nothing else.
+//   1. the controls: while the controller is enabled and is the player's car, the controls layer's throttle
+//      (-1..1), brake (0..1), steer (-1..1) and handbrake (0 or 1); otherwise full brake and nothing else.
+//      The player's car is the target of a FollowCamera that is active in the hierarchy: the player drives
+//      the car he is shown, and handing the driving camera to another car hands him that car. With no
+//      FollowCamera in the world at all (tools, tests) every enabled controller is the player's car;
 //      A positive throttle drives forward; a negative one brakes a car that rolls forward and, once it
 //      is slower than 1 km/h, drives it backwards (reverse) up to reverseSpeed; in reverse a positive
 //      throttle brakes until the car stands, then drives forward again;
@@ -97,6 +100,7 @@ private:
         WheelCollider* right = nullptr;
     };
     Rigidbody* drivenBody() const;  // the body while the kit drives it, else null
+    bool playersCar() const;        // the controls drive this car (see the top of this file)
     void drive(float dt);           // the step hook
     void readSpeed(const Rigidbody& body);
     void poseMeshes(float dt);
@@ -109,17 +113,66 @@ private:
     GameObject engineAudio_, crashAudio_;
 };
 
-// Keeps the camera behind and above its target vehicle.
+// Keeps its camera behind and above its target vehicle (`distance` behind, `height` above, or as the
+// target's VehicleCameraConfig frames it), looking at it, every frame of game time: it
+// trails the target's heading on the ground and closes on the place behind it with a time constant of
+// `lag` seconds, and jumps there at once when the target changes or is more than 40 m from that place (a
+// car put somewhere else). It stands still while the game is frozen, and while the target is empty or
+// inactive.
 class FollowCamera final : public Component {
 public:
     float height = 2.5f;
     float distance = 6.f;
+    float lag = 0.15f;
     GameObject target;
 
+    bool ticks() const override { return true; }
+    void tick(float deltaTime, float unscaledDeltaTime) override;
+    // The camera's place and rotation for the target where it stands now, and the heading it trails.
+    void snap();
+
     static void describe(Describe<FollowCamera>& d);
+
+private:
+    GameObject followed_;
 };
 
-// The vehicle camera rig's configuration; only its enabled flag matters to the game.
-class VehicleCameraConfig final : public Component {};
+// A camera that looks straight down on the car the driving camera `camera` follows, from `height` m above
+// it, turned with the car's heading on the ground (the minimap's view).
+class OverheadCamera final : public Component {
+public:
+    GameObject camera;
+    float height = 60.f;
+
+    bool ticks() const override { return true; }
+    void tick(float deltaTime, float unscaledDeltaTime) override;
+
+    static void describe(Describe<OverheadCamera>& d);
+};
+
+// The dashboard's speed readout: every frame, the speed of the car that the driving camera `camera` follows,
+// in whole km/h (forward or in reverse), written into the TextMesh on its own object.
+class Speedometer final : public Component {
+public:
+    GameObject camera;
+
+    bool ticks() const override { return true; }
+    void tick(float deltaTime, float unscaledDeltaTime) override;
+
+    static void describe(Describe<Speedometer>& d);
+};
+
+// The vehicle camera rig's configuration. The game reads and switches only its enabled flag. On a
+// vehicle, `distance` and `height` (when above 0) frame that vehicle for a FollowCamera in place of the
+// camera's own: a bus wants the camera farther back and higher than a car.
+class VehicleCameraConfig final : public Component {
+public:
+    float distance = 0.f;
+    float height = 0.f;
+
+    static void describe(Describe<VehicleCameraConfig>& d) {
+        d.field("distance", &VehicleCameraConfig::distance).field("height", &VehicleCameraConfig::height);
+    }
+};
 
 }  // namespace engine
