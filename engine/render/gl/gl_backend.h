@@ -4,12 +4,14 @@
 // context made by the window (engine/platform/sdl) and never makes or swaps one itself.
 //
 // A frame, in order: the shadow map of the sun (the first live directional light with shadows) around
-// the first camera that draws the default layer; then every camera in draw order — its viewport
-// cleared as its clear flags say, its meshes culled by layer and view, placed in world space on the
-// CPU and drawn in one call per surface pattern, nearest first (a software rasteriser pays per draw and
-// per instance far more than per vertex, and a pixel hidden by a nearer one is never shaded), the sky
-// where nothing was drawn — and the interface after the interface camera (or over everything when the
-// scene has none), uploaded once and drawn in runs of the same kind of picture.
+// the first camera that draws the default layer — what stands still kept from earlier frames, what
+// moves drawn over a copy of it; then every camera in draw order — its viewport cleared as its clear
+// flags say, its meshes culled by layer and view, placed in world space on the CPU (round shapes with
+// the detail their size on screen needs) and drawn in one call per surface pattern, nearest first (a
+// software rasteriser pays per draw and per instance far more than per vertex, and a pixel hidden by a
+// nearer one is never shaded), the sky where nothing was drawn — and the interface after the interface
+// camera (or over everything when the scene has none), uploaded once and drawn in runs of the same kind
+// of picture.
 //
 // Each pattern, with and without shadows, and each kind of interface picture has a program of its own:
 // on a software rasteriser a shader pays for every branch it has, taken or not.
