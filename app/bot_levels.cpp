@@ -52,9 +52,12 @@ std::vector<Step> levelPlan(int level) {
     std::vector<Step> plan;
     switch (level) {
         case 1:
+            // Two trucks come down the avenue: stop and inspect both, then get back in.
+            plan = steps::roadCheck({"truck1", "truck2"});
+            break;
         case 7:
-            // Drive to the mission checkpoint.
-            plan.push_back(steps::drive(routeTo(fmt::format("Collider{}", level)), through()));
+            // Three cars; the second or the third driver is the guilty one.
+            plan = steps::roadCheck({"Car11", "Car22", "Car33"});
             break;
         case 3:
             // The patrol SUV up the avenue to the yard, then two of the three fleeing cars rammed to a stop.
@@ -62,7 +65,13 @@ std::vector<Step> levelPlan(int level) {
             plan.push_back(steps::ram({"Car1", "Car2", "Car3"}, 2));
             break;
         case 2:
+            // Three cars; one of the drivers is guilty.
+            plan = steps::roadCheck({"Car11", "Car22", "Car33"});
+            break;
         case 4:
+            // The bus: inspect its driver and get back in.
+            plan = steps::roadCheck({"bus"});
+            break;
         case 5:
             // Drive to the mission checkpoint; the shooting stage it starts is fought from the car.
             plan.push_back(steps::drive(routeTo(fmt::format("Collider{}", level)), through()));

@@ -85,6 +85,24 @@ Step tap(std::string name);
 Step fight(double seconds = 3.0);
 Step drive(std::function<std::vector<glm::vec3>(BotContext&)> points, engine::drive::RouteOptions options = {});
 
+// ---- at a road check, on foot (bot_steps_foot.cpp) ----
+// Drives the car on screen up beside the level's traffic vehicle of that name (on its driver's side) and
+// taps the stop button once it shows with the two alongside; done once the officer is out of the car.
+Step pullOver(std::string vehicle);
+// Walks the officer on screen towards what `goal` names, with the move actions along the view he is seen
+// through (stepping aside a moment when something holds him); done once `arrived` holds.
+Step walkTo(std::function<engine::GameObject(BotContext&)> goal, std::function<bool(BotContext&)> arrived);
+// Walks up to the driver who stepped out of that vehicle; done once the inspection has begun (the
+// officer is off the screen).
+Step walkToDriver(std::string vehicle);
+// Done once the officer is back on screen (the driver was let go).
+Step awaitVerdict();
+// Walks back to the patrol car's open door; done once the enter-car button shows.
+Step walkBackToCar();
+// The whole road check: for each vehicle in turn, stop it, inspect its driver and get back in. An
+// arrest (or the last driver) ends the level on the way; the steps left then wait for nothing.
+std::vector<Step> roadCheck(const std::vector<std::string>& traffic);
+
 // Vehicle missions (bot_steps_vehicle.cpp).
 // Rams the fleeing cars named (the nearest one still on the minimap first) in the car on screen: drives
 // at where each is going, hits it, backs off when the mission bar shows the hit, and comes again; done

@@ -9,6 +9,7 @@
 #include "engine/kits/rig/on_foot.h"
 #include "engine/kits/rig/rig.h"
 #include "engine/kits/rig/touch_input.h"
+#include "engine/kits/rig/walker.h"
 #include "engine/kits/rig/weapon.h"
 #include "engine/kits/ui/button.h"
 #include "engine/kits/ui/image.h"
@@ -62,12 +63,15 @@ void registerBuiltins(Registry& r) {
     r.add<FollowCamera>("FollowCamera");
     r.add<VehicleCameraConfig>("VehicleCameraConfig");
     r.add<Speedometer>("Speedometer");
+    r.add<VehicleControls>("VehicleControls");
     r.add<OverheadCamera>("OverheadCamera");
     r.add<DamageHandler>("DamageHandler");
     r.add<Crosshair>("Crosshair");
     r.add<PainOverlay>("PainOverlay");
     r.add<Respawner>("Respawner");
     r.add<FirstPersonMotor>("FirstPersonMotor");
+    r.add<Walker>("Walker");
+    r.add<WalkerCamera>("WalkerCamera");
     r.add<Weapon>("Weapon");
     r.add<MobileTouchInput>("MobileTouchInput");
     r.add<WaypointMover>("WaypointMover");

@@ -82,7 +82,7 @@ void TouchControl::describe(Describe<TouchControl>& d) {
 }
 
 void TouchOnly::describe(Describe<TouchOnly>& d) {
-    d.field("steering", &TouchOnly::steering).field("hidden", &TouchOnly::hidden).check([](const TouchOnly& t) {
+    d.field("steering", &TouchOnly::steering).field("driving", &TouchOnly::driving).field("hidden", &TouchOnly::hidden).check([](const TouchOnly& t) {
         ValueProblems out;
         if (!t.steering.empty() && t.steering != "wheel" && t.steering != "buttons")
             out.emplace_back("steering", fmt::format("\"{}\" is no steering mode; write \"wheel\", \"buttons\" or leave it out", t.steering));
@@ -101,14 +101,19 @@ void ActionButton::describe(Describe<ActionButton>& d) {
 void TouchOnly::tick(float, float) {
     World& world = World::current();
     hidden = world.input().controls().device() != InputDevice::Touch;
-    if (hidden || steering.empty()) return;
-    bool wheel = false;
+    if (hidden || (steering.empty() && !driving)) return;
+    const VehicleController* first = nullptr;  // the player's vehicle rig, which keeps the steering mode
+    bool drives = false;
     for (const VehicleController* v : world.objects().all<VehicleController>())
         if (v->enabled && v->gameObject().activeInHierarchy()) {
-            wheel = v->useSteeringWheel;
-            break;
+            if (!first) first = v;
+            drives = drives || v->playersCar();
         }
-    hidden = steering != (wheel ? "wheel" : "buttons");
+    if (driving && !drives) {
+        hidden = true;
+        return;
+    }
+    if (!steering.empty()) hidden = steering != (first && first->useSteeringWheel ? "wheel" : "buttons");
 }
 
 bool ActionButton::reachable() const {

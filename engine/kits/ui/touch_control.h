@@ -7,9 +7,12 @@
 //                 middle, ±maxAngle degrees being full lock); letting go gives the action back.
 //   TouchOnly     its object and everything under it are drawn, and take touches, only while touch is
 //                 the device in use: the screen's driving controls hide while the keyboard or a game
-//                 controller drives. With `steering` "wheel" or "buttons" also only while the vehicle
-//                 being driven (the first enabled VehicleController active in the hierarchy) steers that
-//                 way (useSteeringWheel; no vehicle counts as buttons).
+//                 controller drives. With `driving`, also only while the player drives a car (an
+//                 enabled VehicleController, active in the hierarchy, that the controls drive: not while
+//                 the officer is on foot or at a gun). With `steering` "wheel" or "buttons" also only while
+//                 the player's vehicle rig (the first enabled VehicleController active in the hierarchy:
+//                 the game keeps the chosen steering mode there) steers that way (useSteeringWheel; no
+//                 vehicle counts as buttons).
 //   ActionButton  the Button on its object is pressed when its action goes down (a key, a controller
 //                 button, a scenario's `input`), as a tap would, while the button could be tapped; at most
 //                 one button per action in a frame, the first in creation order, so the button that a
@@ -56,6 +59,7 @@ public:
 class TouchOnly : public Component {
 public:
     std::string steering;  // "", "wheel" or "buttons"
+    bool driving = false;
     bool hidden = false;   // this frame: touch is not the device in use, or the steering is the other one
 
     bool ticks() const override { return true; }

@@ -7,6 +7,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/engine_hum.h"
 #include "engine/kits/ui/text_mesh.h"
+#include "engine/render/canvas.h"
 #include "engine/kits/vehicle/wheel_collider.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
@@ -404,6 +405,18 @@ void OverheadCamera::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
 
 void OverheadCamera::describe(Describe<OverheadCamera>& d) {
     d.ref("camera", &OverheadCamera::camera).field("height", &OverheadCamera::height);
+}
+
+void VehicleControls::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
+    auto* canvas = gameObject().tryGet<Canvas>();
+    if (!canvas) return;
+    const auto* follow = camera ? camera.tryGet<FollowCamera>() : nullptr;
+    const bool followed = follow && !vehicle.empty() && follow->target == vehicle;
+    if (canvas->enabled != followed) canvas->enabled = followed;
+}
+
+void VehicleControls::describe(Describe<VehicleControls>& d) {
+    d.ref("camera", &VehicleControls::camera).ref("vehicle", &VehicleControls::vehicle);
 }
 
 void Speedometer::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {

@@ -83,6 +83,8 @@ public:
     float crashSpeed = 15.f;  // m/s of impact that plays the crash sound at full volume
 
     bool reversing() const { return reversing_; }
+    // The controls would drive this car now (see the top of this file; `enabled` aside).
+    bool playersCar() const;
     // The torque curve at a speed in km/h (0 past topSpeed).
     float torqueAt(float kmh) const;
 
@@ -100,7 +102,6 @@ private:
         WheelCollider* right = nullptr;
     };
     Rigidbody* drivenBody() const;  // the body while the kit drives it, else null
-    bool playersCar() const;        // the controls drive this car (see the top of this file)
     void drive(float dt);           // the step hook
     void readSpeed(const Rigidbody& body);
     void poseMeshes(float dt);
@@ -148,6 +149,19 @@ public:
     void tick(float deltaTime, float unscaledDeltaTime) override;
 
     static void describe(Describe<OverheadCamera>& d);
+};
+
+// The on-screen controls of one vehicle (the flatbed's gun switch): the Canvas on its object draws, and
+// takes taps and key presses, only while the driving camera `camera` follows `vehicle`.
+class VehicleControls final : public Component {
+public:
+    GameObject camera;
+    GameObject vehicle;
+
+    bool ticks() const override { return true; }
+    void tick(float deltaTime, float unscaledDeltaTime) override;
+
+    static void describe(Describe<VehicleControls>& d);
 };
 
 // The dashboard's speed readout: every frame, the speed of the car that the driving camera `camera` follows,
