@@ -5,7 +5,10 @@
 //
 //   LP_NUM_THREADS=2 xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/bench_render
 //
-// To see where the time goes: --frames N (timed frames), --no-shadows, --no-noise (a plain ground), --boxes N, --small (320 × 180:
+// Under callgrind (valgrind --tool=callgrind --instr-atstart=no) only the timed frames are counted: the
+// instructions a frame, over every thread, are a figure that a busy machine does not disturb.
+//
+// To see where the time goes: --frames N (timed frames), --warmup N, --no-shadows, --no-noise (a plain ground), --boxes N, --small (320 × 180:
 // what does not grow with the pixels), --split (every second: building and submitting the frame,
 // waiting for the rasteriser, swapping).
 #include <algorithm>
@@ -18,6 +21,12 @@
 
 #include <epoxy/gl.h>
 #include <fmt/format.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 #include "engine/core/object_store.h"
 #include "engine/kits/builtin.h"
@@ -138,11 +147,18 @@ int main(int argc, char** argv) {
         return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
     };
     double cpuStart = 0, mainStart = 0;
-    int frames = 720;
-    for (size_t i = 0; i + 1 < args.size(); ++i)
-        if (args[i] == "--frames") frames = 120 + std::stoi(args[i + 1]);
+    int redraws = 0;  // of the shadow map of what stands still
+    int warmup = 120, timed = 600;
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "--frames") timed = std::stoi(args[i + 1]);
+        if (args[i] == "--warmup") warmup = std::stoi(args[i + 1]);
+    }
+    const int frames = warmup + timed;
     for (int frame = 0; frame < frames; ++frame) {
-        if (frame == 120) cpuStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID), mainStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+        if (frame == warmup) {
+            cpuStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID), mainStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+            CALLGRIND_START_INSTRUMENTATION;
+        }
         const auto start = Clock::now();
         window->poll();
         eye.transform().setLocalPosition({0, 3, -150 + 0.1f * static_cast<float>(frame)});
@@ -158,11 +174,14 @@ int main(int argc, char** argv) {
         if (has("--split") && frame % 60 == 0)
             std::printf("build+submit %.2f ms, finish %.2f ms, swap %.2f ms\n", std::chrono::duration<double, std::milli>(t1 - t0).count(),
                         std::chrono::duration<double, std::milli>(t2 - t1).count(), std::chrono::duration<double, std::milli>(t3 - t2).count());
-        if (frame >= 120) ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (frame >= warmup) redraws += gl->stats().shadowRedraws;
+        if (frame >= warmup) ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
+    CALLGRIND_STOP_INSTRUMENTATION;
     const glm::ivec2 size = window->drawableSize();
     std::printf("bench_render: %zu frames at %dx%d on %s, %d instances and %d draw calls a frame\n", ms.size(), size.x,
                 size.y, window->glDescription().c_str(), gl->stats().instances, gl->stats().drawCalls);
+    std::printf("the shadow map of what stands still was drawn %d times\n", redraws);
     std::printf("frame time: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", percentile(ms, 0.5), percentile(ms, 0.99),
                 *std::max_element(ms.begin(), ms.end()));
     const double n = static_cast<double>(ms.size());

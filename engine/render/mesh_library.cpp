@@ -3,6 +3,7 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -58,8 +59,9 @@ Geometry wedge() {
     return g;
 }
 
-// A solid of revolution around y: rings of (radius, y) from bottom to top, smooth sides, flat caps
-// where a ring of radius > 0 ends the profile.
+// A solid of revolution around y: rings of (radius, y) from bottom to top, flat caps where a ring of
+// radius > 0 ends the profile. A smooth profile's bands share their rings (one normal a ring, from its
+// neighbours); a sharp one gives each band its own corners with the band's own slope.
 Geometry lathe(const std::vector<glm::vec2>& profile, int segments, bool smooth) {
     Geometry g;
     const float step = glm::two_pi<float>() / static_cast<float>(segments);
@@ -67,25 +69,34 @@ Geometry lathe(const std::vector<glm::vec2>& profile, int segments, bool smooth)
         float a = step * static_cast<float>(s);
         return glm::vec3(p.x * std::cos(a), p.y, p.x * std::sin(a));
     };
-    for (size_t r = 0; r + 1 < profile.size(); ++r) {
-        glm::vec2 p0 = profile[r], p1 = profile[r + 1];
-        auto base = static_cast<uint32_t>(g.vertices.size());
-        for (int s = 0; s <= segments; ++s) {
-            float a = step * static_cast<float>(s);
-            glm::vec3 dir(std::cos(a), 0, std::sin(a));
-            // Outward normal from the profile's tangent (smooth profiles: averaged over the neighbours).
-            auto normalAt = [&](glm::vec2 tangent) {
-                glm::vec2 t = glm::normalize(tangent);
-                return glm::normalize(dir * t.y + glm::vec3(0, -t.x, 0));
-            };
-            glm::vec2 d0 = r > 0 && smooth ? profile[r + 1] - profile[r - 1] : p1 - p0;
-            glm::vec2 d1 = r + 2 < profile.size() && smooth ? profile[r + 2] - profile[r] : p1 - p0;
-            g.vertices.push_back({at(p0, s), normalAt(d0)});
-            g.vertices.push_back({at(p1, s), normalAt(d1)});
+    // Outward normal at segment s from the profile's tangent there.
+    auto normalAt = [&](glm::vec2 tangent, int s) {
+        float a = step * static_cast<float>(s);
+        glm::vec3 dir(std::cos(a), 0, std::sin(a));
+        glm::vec2 t = glm::normalize(tangent);
+        return glm::normalize(dir * t.y + glm::vec3(0, -t.x, 0));
+    };
+    const uint32_t ring = static_cast<uint32_t>(segments) + 1;
+    auto band = [&](uint32_t lower, uint32_t upper) {
+        for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s)
+            g.indices.insert(g.indices.end(), {lower + s, upper + s, upper + s + 1, lower + s, upper + s + 1, lower + s + 1});
+    };
+    const size_t n = profile.size();
+    if (smooth) {
+        for (size_t r = 0; r < n; ++r) {
+            const glm::vec2 tangent = r == 0 ? profile[1] - profile[0]
+                                      : r + 1 == n ? profile[n - 1] - profile[n - 2]
+                                                   : profile[r + 1] - profile[r - 1];
+            for (int s = 0; s <= segments; ++s) g.vertices.push_back({at(profile[r], s), normalAt(tangent, s)});
         }
-        for (int s = 0; s < segments; ++s) {
-            uint32_t i = base + static_cast<uint32_t>(2 * s);
-            g.indices.insert(g.indices.end(), {i, i + 1, i + 3, i, i + 3, i + 2});
+        for (uint32_t r = 0; r + 1 < n; ++r) band(r * ring, (r + 1) * ring);
+    } else {
+        for (size_t r = 0; r + 1 < n; ++r) {
+            const glm::vec2 p0 = profile[r], p1 = profile[r + 1];
+            const auto base = static_cast<uint32_t>(g.vertices.size());
+            for (int s = 0; s <= segments; ++s) g.vertices.push_back({at(p0, s), normalAt(p1 - p0, s)});
+            for (int s = 0; s <= segments; ++s) g.vertices.push_back({at(p1, s), normalAt(p1 - p0, s)});
+            band(base, base + ring);
         }
     }
     auto cap = [&](glm::vec2 p, float ny) {
@@ -106,32 +117,37 @@ Geometry lathe(const std::vector<glm::vec2>& profile, int segments, bool smooth)
     return g;
 }
 
+// Segments around and rings per half sphere of the round shapes, by detail.
+constexpr int kSegments[kDetailLevels] = {20, 12, 8};
+constexpr int kRings[kDetailLevels] = {7, 4, 3};
+
 // A sphere of diameter 1, or with `half` > 0 a capsule: two half spheres `half` above and below the centre.
-Geometry sphereLike(float half) {
+Geometry sphereLike(float half, int detail) {
     std::vector<glm::vec2> profile;
-    const int rings = 7;  // per half sphere
+    const int rings = kRings[detail];
     for (int i = 0; i <= rings; ++i) {
-        float a = -glm::half_pi<float>() + glm::half_pi<float>() * static_cast<float>(i) / rings;
+        float a = -glm::half_pi<float>() + glm::half_pi<float>() * static_cast<float>(i) / static_cast<float>(rings);
         profile.push_back({0.5f * std::cos(a), 0.5f * std::sin(a) - half});
     }
     for (int i = half > 0 ? 0 : 1; i <= rings; ++i) {
-        float a = glm::half_pi<float>() * static_cast<float>(i) / rings;
+        float a = glm::half_pi<float>() * static_cast<float>(i) / static_cast<float>(rings);
         profile.push_back({0.5f * std::cos(a), 0.5f * std::sin(a) + half});
     }
     profile.front().x = 0;
     profile.back().x = 0;
-    return lathe(profile, 20, true);
+    return lathe(profile, kSegments[detail], true);
 }
 
-Geometry build(Primitive p) {
+Geometry build(Primitive p, int detail) {
     Geometry g;
+    const int segments = kSegments[detail];
     switch (p) {
         case Primitive::Box: g = box(); break;
         case Primitive::Plane: g = plane(); break;
-        case Primitive::Cylinder: g = lathe({{0.5f, -0.5f}, {0.5f, 0.5f}}, 20, false); break;
-        case Primitive::Sphere: g = sphereLike(0.f); break;
-        case Primitive::Capsule: g = sphereLike(0.5f); break;
-        case Primitive::Cone: g = lathe({{0.5f, -0.5f}, {0.f, 0.5f}}, 20, false); break;
+        case Primitive::Cylinder: g = lathe({{0.5f, -0.5f}, {0.5f, 0.5f}}, segments, false); break;
+        case Primitive::Sphere: g = sphereLike(0.f, detail); break;
+        case Primitive::Capsule: g = sphereLike(0.5f, detail); break;
+        case Primitive::Cone: g = lathe({{0.5f, -0.5f}, {0.f, 0.5f}}, segments, false); break;
         case Primitive::Wedge: g = wedge(); break;
     }
     for (auto& v : g.vertices) g.radius = std::max(g.radius, glm::length(v.position));
@@ -171,13 +187,18 @@ const Primitive* primitiveNamed(std::string_view name) {
 
 std::string_view primitiveName(Primitive p) { return kNames[static_cast<int>(p)]; }
 
-const Geometry& primitiveGeometry(Primitive p) {
-    static const std::array<Geometry, kPrimitiveCount> all = [] {
-        std::array<Geometry, kPrimitiveCount> a;
-        for (int i = 0; i < kPrimitiveCount; ++i) a[i] = build(kAll[i]);
+const Geometry& primitiveGeometry(Primitive p, int detail) {
+    static const std::array<std::array<Geometry, kPrimitiveCount>, kDetailLevels> all = [] {
+        std::array<std::array<Geometry, kPrimitiveCount>, kDetailLevels> a;
+        for (int d = 0; d < kDetailLevels; ++d)
+            for (int i = 0; i < kPrimitiveCount; ++i) a[d][i] = build(kAll[i], d);
         return a;
     }();
-    return all[static_cast<int>(p)];
+    return all[static_cast<size_t>(std::clamp(detail, 0, kDetailLevels - 1))][static_cast<int>(p)];
+}
+
+int detailForPixels(float radiusPixels) {
+    return radiusPixels > 48.f ? 0 : radiusPixels > 14.f ? 1 : 2;
 }
 
 MeshLibrary::MeshLibrary(std::string contentDir, DevLog* log) : contentDir_(std::move(contentDir)), log_(log) {}

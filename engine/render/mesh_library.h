@@ -45,7 +45,13 @@ struct Geometry {
     std::vector<uint32_t> indices;
     float radius = 0.f;  // of the bounding sphere around the origin
 };
-const Geometry& primitiveGeometry(Primitive p);
+// Round shapes come in levels of detail: 0 the finest, for what is near and large on screen, and
+// fewer segments for what is small there (a software rasteriser pays for every triangle it sets up,
+// however few pixels it covers). Flat shapes are the same at every level.
+constexpr int kDetailLevels = 3;
+const Geometry& primitiveGeometry(Primitive p, int detail = 0);
+// The level for a shape whose bounding sphere is this many pixels in radius on screen.
+int detailForPixels(float radiusPixels);
 
 struct MeshPart {
     Primitive shape = Primitive::Box;

@@ -2,6 +2,8 @@
 // what each camera draws.
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <fmt/format.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -17,33 +19,49 @@
 using namespace engine;
 using enginetest::RenderFixture;
 
-TEST(Primitives, EveryFaceLooksOutwardAndTheBoundsHoldEveryVertex) {
-    for (std::string_view name : {"box", "plane", "cylinder", "sphere", "capsule", "cone", "wedge"}) {
-        const Primitive* p = primitiveNamed(name);
-        ASSERT_NE(p, nullptr) << name;
-        const Geometry& g = primitiveGeometry(*p);
-        ASSERT_FALSE(g.indices.empty()) << name;
-        ASSERT_EQ(g.indices.size() % 3, 0u) << name;
-        for (size_t i = 0; i < g.indices.size(); i += 3) {
-            glm::vec3 a = g.vertices[g.indices[i]].position, b = g.vertices[g.indices[i + 1]].position,
-                      c = g.vertices[g.indices[i + 2]].position;
-            glm::vec3 n = glm::cross(b - a, c - a);
-            if (glm::length(n) < 1e-7f) continue;  // the poles of round shapes
-            // Counter-clockwise seen from outside: the winding normal points away from the centre, and so
-            // does the shading normal of each corner.
-            // (A point inside: the plane's "inside" is below it; the wedge's slope runs through the origin.)
-            glm::vec3 inside = name == "plane" ? glm::vec3(0, -1, 0) : name == "wedge" ? glm::vec3(0, -0.25f, -0.25f) : glm::vec3(0);
-            glm::vec3 centroid = (a + b + c) / 3.f;
-            EXPECT_GT(glm::dot(n, centroid - inside), 0.f) << name << " triangle " << i / 3;
-            for (size_t k = 0; k < 3; ++k)
-                EXPECT_GT(glm::dot(g.vertices[g.indices[i + k]].normal, n), 0.f) << name << " triangle " << i / 3;
+TEST(Primitives, EveryFaceLooksOutwardAndTheBoundsHoldEveryVertexAtEveryDetail) {
+    for (int detail = 0; detail < kDetailLevels; ++detail)
+        for (std::string_view name : {"box", "plane", "cylinder", "sphere", "capsule", "cone", "wedge"}) {
+            SCOPED_TRACE(fmt::format("{} at detail {}", name, detail));
+            const Primitive* p = primitiveNamed(name);
+            ASSERT_NE(p, nullptr);
+            const Geometry& g = primitiveGeometry(*p, detail);
+            ASSERT_FALSE(g.indices.empty());
+            ASSERT_EQ(g.indices.size() % 3, 0u);
+            for (uint32_t i : g.indices) ASSERT_LT(i, g.vertices.size());
+            for (size_t i = 0; i < g.indices.size(); i += 3) {
+                glm::vec3 a = g.vertices[g.indices[i]].position, b = g.vertices[g.indices[i + 1]].position,
+                          c = g.vertices[g.indices[i + 2]].position;
+                glm::vec3 n = glm::cross(b - a, c - a);
+                if (glm::length(n) < 1e-7f) continue;  // the poles of round shapes
+                // Counter-clockwise seen from outside: the winding normal points away from the centre, and so
+                // does the shading normal of each corner.
+                // (A point inside: the plane's "inside" is below it; the wedge's slope runs through the origin.)
+                glm::vec3 inside = name == "plane" ? glm::vec3(0, -1, 0) : name == "wedge" ? glm::vec3(0, -0.25f, -0.25f) : glm::vec3(0);
+                glm::vec3 centroid = (a + b + c) / 3.f;
+                EXPECT_GT(glm::dot(n, centroid - inside), 0.f) << "triangle " << i / 3;
+                for (size_t k = 0; k < 3; ++k) EXPECT_GT(glm::dot(g.vertices[g.indices[i + k]].normal, n), 0.f) << "triangle " << i / 3;
+            }
+            for (auto& v : g.vertices) EXPECT_LE(glm::length(v.position), g.radius + 1e-5f);
+            // Every level is the same size: a coarser one only has fewer triangles.
+            EXPECT_NEAR(g.radius, primitiveGeometry(*p).radius, 1e-5f);
+            if (detail > 0) {
+                const size_t finer = primitiveGeometry(*p, detail - 1).indices.size();
+                const bool round = name == "cylinder" || name == "sphere" || name == "capsule" || name == "cone";
+                if (round)
+                    EXPECT_LT(g.indices.size(), finer);
+                else
+                    EXPECT_EQ(g.indices.size(), finer);
+            }
         }
-        for (auto& v : g.vertices) EXPECT_LE(glm::length(v.position), g.radius + 1e-5f) << name;
-    }
     // Unit sizes: a box 1 × 1 × 1, a capsule 2 tall.
     EXPECT_NEAR(primitiveGeometry(Primitive::Box).radius, std::sqrt(0.75f), 1e-5f);
     EXPECT_NEAR(primitiveGeometry(Primitive::Capsule).radius, 1.f, 1e-5f);
     EXPECT_EQ(primitiveNamed("cube"), nullptr);
+    // The finest detail for what is large on screen, coarser as it shrinks, never past the last level.
+    EXPECT_EQ(detailForPixels(400.f), 0);
+    EXPECT_EQ(detailForPixels(2.f), kDetailLevels - 1);
+    for (float px = 1.f; px < 500.f; px *= 1.3f) EXPECT_GE(detailForPixels(px), detailForPixels(px * 1.3f)) << px;
 }
 
 TEST(MeshModels, AModelPlacesPartsWithTheirSlotsAndRefusesWhatItCannotRead) {

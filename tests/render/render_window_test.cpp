@@ -6,12 +6,16 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <functional>
 #include <set>
 
 #include "app/scenario/runner.h"
 #include "app/window/game_window.h"
 #include "engine/kits/builtin.h"
 #include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_world.h"
 #include "engine/scene/scene_manager.h"
 #include "game/registry.h"
 
@@ -179,6 +183,94 @@ TEST_F(WindowTest, EverySceneLoadShowsTheLoadingScreenWhileItRuns) {
     EXPECT_EQ(game->gl().loadingFrames(), before + 1);
     EXPECT_FALSE(game->screen().lastFrame().loading);
     EXPECT_EQ(game->session().tally().failed, 0);
+}
+
+TEST(ShadowMap, KeptForWhatStandsStillItDrawsWhatAMapDrawnAfreshDraws) {
+    // A pillar that stands, a crate that moves and stops, on a ground that takes their shadows, under a
+    // sun that turns; a camera that steps along (the map's square follows it).
+    engine::sdl::WindowOptions wo;
+    wo.width = 320;
+    wo.height = 180;
+    wo.hidden = true;
+    wo.vsync = false;
+    std::string error;
+    auto window = engine::sdl::SdlWindow::open(wo, error);
+    ASSERT_TRUE(window) << error;
+    auto size = [&] { return window->drawableSize(); };
+    auto kept = engine::gl::GlRenderBackend::create(size, error);
+    ASSERT_TRUE(kept) << error;
+
+    engine::Registry registry;
+    engine::registerBuiltins(registry);
+    engine::DevLog log;
+    engine::ObjectStore store(registry, log);
+    auto box = [&](const char* name, glm::vec3 at, glm::vec3 scale) {
+        engine::GameObject o = store.createObject(name);
+        o.transform().setLocalPosition(at);
+        o.transform().setLocalScale(scale);
+        o.add<engine::MeshRenderer>().materials = {engine::Color(0.7f, 0.6f, 0.5f, 1)};
+        return o;
+    };
+    box("Ground", {0, -0.5f, 0}, {120, 1, 120}).get<engine::MeshRenderer>().castShadows = false;
+    engine::GameObject pillar = box("Pillar", {-3, 3, 6}, {1.5f, 6, 1.5f});
+    engine::GameObject crate = box("Crate", {3, 1, 6}, {2, 2, 2});
+    engine::GameObject sun = store.createObject("Sun");
+    sun.transform().setLocalEulerAngles({50, -30, 0});
+    sun.add<engine::Light>().shadows = true;
+    engine::GameObject eye = store.createObject("Eye");
+    eye.transform().setLocalPosition({0, 8, -6});
+    eye.transform().setLocalEulerAngles({35, 0, 0});
+    eye.add<engine::Camera>();
+    store.flushAwake();
+    engine::RenderWorld world(store, "");
+    engine::RenderFrame frame;
+
+    auto picture = [&](engine::gl::GlRenderBackend& b) {
+        b.draw(frame);
+        glm::ivec2 s;
+        return b.readPixels(s);
+    };
+    // What a backend that has never seen the scene draws (every caster is new to it).
+    auto afresh = [&] {
+        auto fresh = engine::gl::GlRenderBackend::create(size, error);
+        return fresh ? picture(*fresh) : std::vector<uint8_t>{};
+    };
+    // There are shadows to keep: without them the picture is another.
+    world.build(frame, 320, 180);
+    const std::vector<uint8_t> shadowed = picture(*kept);
+    sun.get<engine::Light>().shadows = false;
+    world.build(frame, 320, 180);
+    EXPECT_FALSE(picture(*kept) == shadowed);
+    sun.get<engine::Light>().shadows = true;
+
+    struct Step {
+        const char* what;
+        std::function<void(int)> change;  // for each frame of the step
+        int frames;
+        bool redrawnAtLast;  // the map of what stands still is drawn again on the step's last frame
+    } steps[] = {
+        {"everything new, then standing still", [](int) {}, 12, false},
+        {"the crate moving", [&](int i) { crate.transform().setLocalPosition({3.f - 0.4f * static_cast<float>(i + 1), 1, 6}); }, 6, false},
+        {"the crate standing where it stopped", [](int) {}, engine::gl::GlRenderBackend::kStillFrames, true},
+        {"the pillar gone", [&](int i) { if (i == 0) store.destroy(pillar); store.flushDestroys(); }, 1, true},
+        {"the sun turned", [&](int i) { if (i == 0) sun.transform().setLocalEulerAngles({60, 20, 0}); }, 1, true},
+        {"the camera a long way on", [&](int i) { eye.transform().setLocalPosition({0, 8, -6.f + 20.f * static_cast<float>(i + 1)}); }, 1, true},
+    };
+    for (auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        std::vector<uint8_t> last;
+        for (int i = 0; i < step.frames; ++i) {
+            step.change(i);
+            world.build(frame, 320, 180);
+            last = picture(*kept);
+            // Once it has left what stands still (its first move), a moving caster redraws none of it.
+            if (i > 0 && i + 1 < step.frames && std::string(step.what) == "the crate moving") {
+                EXPECT_EQ(kept->stats().shadowRedraws, 0) << "a moving caster redraws what stands still";
+            }
+        }
+        EXPECT_EQ(kept->stats().shadowRedraws, step.redrawnAtLast ? 1 : 0);
+        EXPECT_TRUE(last == afresh()) << "the kept map draws another picture";
+    }
 }
 
 int main(int argc, char** argv) {

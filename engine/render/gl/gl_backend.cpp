@@ -131,8 +131,8 @@ bool GlRenderBackend::init(std::string& error) {
     glBindVertexArray(0);
     glGenVertexArrays(1, &emptyVao_);
 
-    glGenFramebuffers(1, &shadowFbo_);
-    glGenTextures(1, &shadowTexture_);
+    glGenFramebuffers(2, shadowFbos_);
+    glGenTextures(2, shadowTextures_);
 
     // Value noise repeating every 64 units: a grid of 64 × 64 random values at 8 texels a cell, and a
     // finer octave of 4 × 4 times as many cells (a third of the weight) added in, smoothly interpolated
@@ -194,8 +194,8 @@ GlRenderBackend::~GlRenderBackend() {
         glDeleteVertexArrays(1, &st->vao);
     }
     glDeleteVertexArrays(1, &emptyVao_);
-    glDeleteFramebuffers(1, &shadowFbo_);
-    glDeleteTextures(1, &shadowTexture_);
+    glDeleteFramebuffers(2, shadowFbos_);
+    glDeleteTextures(2, shadowTextures_);
     glDeleteTextures(1, &noiseTexture_);
     for (const Program& p : mesh_)
         if (p.id) glDeleteProgram(p.id);
@@ -220,8 +220,10 @@ constexpr int kGroupPattern[] = {0, 2, 1, 3};  // by group
 }  // namespace
 
 void GlRenderBackend::collect(const RenderFrame& frame, const CameraView& view, bool shadowCasters,
-                              const std::vector<const LightDraw*>& points) {
+                              const std::vector<const LightDraw*>& points, uint8_t casterPass,
+                              const glm::vec3* toLight) {
     placed_.clear();
+    unshadowed_.clear();
     vertices_.clear();
     shadowVertices_.clear();
     indices_.clear();
@@ -231,9 +233,15 @@ void GlRenderBackend::collect(const RenderFrame& frame, const CameraView& view, 
     // the horizon behind it is.
     const Environment& env = frame.environment;
     const float fogged = env.fog && !shadowCasters ? std::max(env.fogEnd, env.fogStart) : -1.f;
-    for (const MeshDraw& m : frame.meshes) {
-        if (shadowCasters && !m.castShadows) continue;
-        if (!meshVisible(view, m)) continue;
+    // Pixels (of the viewport, or texels of the shadow map) a metre at unit distance, or everywhere when
+    // the view is orthographic.
+    const bool perspective = view.projection[3][3] == 0.f;
+    const float halfHeight =
+        0.5f * static_cast<float>(shadowCasters ? shadowSize_ : view.viewport.height) * view.projection[1][1];
+    for (size_t i = 0; i < frame.meshes.size(); ++i) {
+        const MeshDraw& m = frame.meshes[i];
+        if (shadowCasters && casterPass_[i] != casterPass) continue;
+        if (!shadowCasters && !meshVisible(view, m)) continue;
         const glm::vec3 d = m.center - eye;
         if (fogged > 0.f && glm::dot(d, view.forward) - m.radius > fogged) continue;
         // Only what a point light reaches pays for the point lights.
@@ -243,8 +251,15 @@ void GlRenderBackend::collect(const RenderFrame& frame, const CameraView& view, 
         const int group =
             shadowCasters ? 0
                           : 2 * kPatternGroup[std::clamp(static_cast<int>(m.texture), 0, 3)] + (lit ? 1 : 0);
-        for (const MeshPart& part : m.mesh->parts)
-            placed_.push_back(Placed{&m, &part, glm::dot(d, d), group});
+        // Round parts get the detail their size on screen needs.
+        const float pixelsPerMetre =
+            perspective ? halfHeight / std::max(glm::length(d), view.nearPlane) : halfHeight;
+        for (const MeshPart& part : m.mesh->parts) {
+            const glm::mat3 m3(m.model * part.local);
+            const float scale = std::sqrt(std::max({glm::dot(m3[0], m3[0]), glm::dot(m3[1], m3[1]), glm::dot(m3[2], m3[2])}));
+            const int detail = detailForPixels(primitiveGeometry(part.shape).radius * scale * pixelsPerMetre);
+            placed_.push_back(Placed{&m, &part, glm::dot(d, d), group, detail});
+        }
     }
     // Nearest first within each pattern: what is hidden behind a near wall then fails the depth test
     // before it is shaded, which on a software rasteriser is most of a street's cost.
@@ -253,67 +268,97 @@ void GlRenderBackend::collect(const RenderFrame& frame, const CameraView& view, 
             return a.group != b.group ? a.group < b.group : a.distance2 < b.distance2;
         });
 
+    // The world's triangles go in runs of one program. Within a pattern's run, what can be in the sun's
+    // shadow comes first with the program that looks the shadow up; then what lies wholly outside the
+    // shadow map's square (where the shadow has faded out), with the one that does not: a lookup is a
+    // good part of what a pixel costs.
+    int group = -1, program = 0;
+    auto endGroup = [&] {
+        if (group < 0) return;
+        if (ranges_.back().count == 0) ranges_.pop_back();
+        if (!unshadowed_.empty()) {
+            ranges_.push_back(IndexRange{program, indices_.size(), unshadowed_.size()});
+            indices_.insert(indices_.end(), unshadowed_.begin(), unshadowed_.end());
+            unshadowed_.clear();
+        }
+    };
     for (const Placed& pl : placed_) {
         const MeshDraw& m = *pl.mesh;
         const MeshPart& part = *pl.part;
-        const Geometry& g = primitiveGeometry(part.shape);
+        const Geometry& g = primitiveGeometry(part.shape, pl.detail);
         const glm::mat4 model = m.model * part.local;
         const glm::mat3 m3(model);
         const glm::vec3 scale2(glm::dot(m3[0], m3[0]), glm::dot(m3[1], m3[1]), glm::dot(m3[2], m3[2]));
         const uint32_t base =
             static_cast<uint32_t>(shadowCasters ? shadowVertices_.size() / 3 : vertices_.size());
         const bool twoSided = part.shape == Primitive::Plane;  // seen (and casting) from above and below
-        const int program = kGroupPattern[pl.group / 2] + (pl.group % 2 ? 8 : 0);
-        if (!shadowCasters && (ranges_.empty() || ranges_.back().program != program))
-            ranges_.push_back(IndexRange{program, indices_.size(), 0});
         if (shadowCasters) {
             for (const Vertex& v : g.vertices) {
                 glm::vec3 p = glm::vec3(model * glm::vec4(v.position, 1.f));
                 shadowVertices_.insert(shadowVertices_.end(), {p.x, p.y, p.z});
             }
-        } else {
-            const Color c = part.ownColor ? part.color : m.slotColor(part.material);
-            auto byte = [](float f) { return static_cast<uint8_t>(std::clamp(f, 0.f, 1.f) * 255.f + 0.5f); };
-            const glm::vec3 metres = glm::sqrt(scale2) * m.textureScale;
-            for (const Vertex& v : g.vertices) {
-                WorldVertex w;
-                glm::vec3 p = glm::vec3(model * glm::vec4(v.position, 1.f));
-                glm::vec3 n = glm::normalize(m3 * (v.normal / glm::max(scale2, glm::vec3(1e-12f))));
-                std::memcpy(w.position, &p, sizeof w.position);
-                std::memcpy(w.normal, &n, sizeof w.normal);
-                w.color[0] = byte(c.x), w.color[1] = byte(c.y), w.color[2] = byte(c.z),
-                w.color[3] = byte(m.textureTint);
-                // The pattern in the part's own metres, on the plane its face looks along.
-                glm::vec3 q = v.position * metres, an = glm::abs(v.normal);
-                bool top = an.y > std::max(an.x, an.z);
-                glm::vec2 uv =
-                    top ? glm::vec2(q.x, q.z) : (an.x > an.z ? glm::vec2(q.z, q.y) : glm::vec2(q.x, q.y));
-                w.pattern[0] = uv.x, w.pattern[1] = uv.y, w.pattern[2] = top ? q.z : q.y;
-                vertices_.push_back(w);
-            }
-        }
-        for (uint32_t i : g.indices) indices_.push_back(base + i);
-        if (twoSided) {
-            // The underside: the same corners turning the other way (facing the other way in the view).
-            const uint32_t under =
-                static_cast<uint32_t>(shadowCasters ? shadowVertices_.size() / 3 : vertices_.size());
-            if (shadowCasters) {
+            for (uint32_t i : g.indices) indices_.push_back(base + i);
+            if (twoSided) {
+                // The underside: the same corners turning the other way.
+                const uint32_t under = static_cast<uint32_t>(shadowVertices_.size() / 3);
                 for (size_t k = 0; k < g.vertices.size() * 3; ++k)
                     shadowVertices_.push_back(shadowVertices_[base * 3 + k]);
-            } else {
-                for (size_t k = 0; k < g.vertices.size(); ++k) {
-                    WorldVertex w = vertices_[base + k];
-                    for (float& f : w.normal) f = -f;
-                    vertices_.push_back(w);
-                }
+                for (size_t k = 0; k + 2 < g.indices.size(); k += 3)
+                    indices_.insert(indices_.end(),
+                                    {under + g.indices[k], under + g.indices[k + 2], under + g.indices[k + 1]});
+            }
+            ++stats_.shadowInstances;
+            continue;
+        }
+        if (pl.group != group) {
+            endGroup();
+            group = pl.group;
+            program = kGroupPattern[group / 2] + (group % 2 ? 8 : 0);
+            ranges_.push_back(IndexRange{program + 4, indices_.size(), 0});
+        }
+        bool shaded = toLight != nullptr;
+        if (shaded) {
+            // Inside the square the map covers (its sides are ±1 in the light's projection).
+            const glm::vec4 c = lightVp_ * glm::vec4(m.center, 1.f);
+            const float r = m.radius / kShadowRadius;
+            shaded = std::abs(c.x) - r < 1.f && std::abs(c.y) - r < 1.f;
+        }
+        const Color c = part.ownColor ? part.color : m.slotColor(part.material);
+        auto byte = [](float f) { return static_cast<uint8_t>(std::clamp(f, 0.f, 1.f) * 255.f + 0.5f); };
+        const glm::vec3 metres = glm::sqrt(scale2) * m.textureScale;
+        auto& into = shaded ? indices_ : unshadowed_;
+        for (const Vertex& v : g.vertices) {
+            WorldVertex w;
+            glm::vec3 p = glm::vec3(model * glm::vec4(v.position, 1.f));
+            glm::vec3 n = glm::normalize(m3 * (v.normal / glm::max(scale2, glm::vec3(1e-12f))));
+            std::memcpy(w.position, &p, sizeof w.position);
+            std::memcpy(w.normal, &n, sizeof w.normal);
+            w.color[0] = byte(c.x), w.color[1] = byte(c.y), w.color[2] = byte(c.z),
+            w.color[3] = byte(m.textureTint);
+            // The pattern in the part's own metres, on the plane its face looks along.
+            glm::vec3 q = v.position * metres, an = glm::abs(v.normal);
+            bool top = an.y > std::max(an.x, an.z);
+            glm::vec2 uv =
+                top ? glm::vec2(q.x, q.z) : (an.x > an.z ? glm::vec2(q.z, q.y) : glm::vec2(q.x, q.y));
+            w.pattern[0] = uv.x, w.pattern[1] = uv.y, w.pattern[2] = top ? q.z : q.y;
+            vertices_.push_back(w);
+        }
+        for (uint32_t i : g.indices) into.push_back(base + i);
+        if (twoSided) {
+            // The underside: the same corners turning the other way (facing the other way in the view).
+            const uint32_t under = static_cast<uint32_t>(vertices_.size());
+            for (size_t k = 0; k < g.vertices.size(); ++k) {
+                WorldVertex w = vertices_[base + k];
+                for (float& f : w.normal) f = -f;
+                vertices_.push_back(w);
             }
             for (size_t k = 0; k + 2 < g.indices.size(); k += 3)
-                indices_.insert(indices_.end(),
-                                {under + g.indices[k], under + g.indices[k + 2], under + g.indices[k + 1]});
+                into.insert(into.end(), {under + g.indices[k], under + g.indices[k + 2], under + g.indices[k + 1]});
         }
-        if (!shadowCasters) ranges_.back().count = indices_.size() - ranges_.back().first;
-        (shadowCasters ? stats_.shadowInstances : stats_.instances) += 1;
+        ranges_.back().count = indices_.size() - ranges_.back().first;
+        ++stats_.instances;
     }
+    endGroup();
 }
 
 void GlRenderBackend::upload(bool forShadow) {
@@ -331,10 +376,9 @@ void GlRenderBackend::upload(bool forShadow) {
     stats_.vertices += static_cast<int>(forShadow ? shadowVertices_.size() / 3 : vertices_.size());
 }
 
-void GlRenderBackend::drawShadowMap(const RenderFrame& frame, const LightDraw& sun, const CameraView& view,
-                                    glm::mat4& lightVp) {
-    if (shadowAllocated_ != shadowSize_) {
-        glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+void GlRenderBackend::allocateShadowMaps() {
+    for (int i = 0; i < 2; ++i) {
+        glBindTexture(GL_TEXTURE_2D, shadowTextures_[i]);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
                      GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -343,66 +387,129 @@ void GlRenderBackend::drawShadowMap(const RenderFrame& frame, const LightDraw& s
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbos_[i]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTextures_[i], 0);
         GLenum none = GL_NONE;
         glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
-        shadowAllocated_ = shadowSize_;
     }
-    // A square of the ground ahead of the camera, snapped to whole texels so that shadows do not crawl
-    // as the camera moves.
-    const float radius = 45.f;
+    shadowAllocated_ = shadowSize_;
+    staticKey_ = 0;
+}
+
+void GlRenderBackend::drawShadowCasters(int map, bool clear) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbos_[map]);
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    if (clear) glClear(GL_DEPTH_BUFFER_BIT);
+    if (indices_.empty()) return;
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.f);
+    glUseProgram(shadow_.id);
+    glUniformMatrix4fv(shadow_.uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightVp_));
+    upload(true);
+    // Closed shapes cast from the faces the sun sees (planes come with both sides): half the pixels of
+    // drawing every face. The light's view does not mirror z as the cameras' do, so these turn the
+    // other way on its screen.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_INT, nullptr);
+    glFrontFace(GL_CW);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    ++stats_.drawCalls;
+    glBindVertexArray(0);
+}
+
+void GlRenderBackend::drawShadowMap(const RenderFrame& frame, const LightDraw& sun, const CameraView& view) {
+    if (shadowAllocated_ != shadowSize_) allocateShadowMaps();
+    // A square of the ground ahead of the camera. Its centre moves in whole steps of an eighth of its
+    // side (and the square is that much larger than what the view needs), so that for most frames the
+    // map of what stands still can be kept.
+    const float radius = kShadowRadius;
     glm::vec3 ahead = view.forward;
     ahead.y = 0.f;
     if (glm::length(ahead) > 1e-3f) ahead = glm::normalize(ahead);
-    glm::vec3 focus = view.position + ahead * (radius * 0.6f);
+    glm::vec3 focus = view.position + ahead * (radius * 0.55f);
     glm::vec3 dir = glm::normalize(sun.direction);
     glm::vec3 up = std::abs(dir.y) > 0.95f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     glm::mat4 lightView = glm::lookAt(glm::vec3(0.f), dir, up);
     glm::vec4 f = lightView * glm::vec4(focus, 1.f);
-    const float texel = 2.f * radius / static_cast<float>(shadowSize_);
-    f.x = std::floor(f.x / texel) * texel;
-    f.y = std::floor(f.y / texel) * texel;
+    const float step = radius / 4.f;
+    f.x = std::round(f.x / step) * step;
+    f.y = std::round(f.y / step) * step;
+    f.z = std::round(f.z / step) * step;
     const float depth = 250.f;
     glm::mat4 proj =
         glm::ortho(f.x - radius, f.x + radius, f.y - radius, f.y + radius, -f.z - depth, -f.z + depth);
-    lightVp = proj * lightView;
+    lightVp_ = proj * lightView;
 
     CameraView lightCam;
     lightCam.view = lightView;
     lightCam.projection = proj;
     lightCam.cullingMask = view.cullingMask;
-    collect(frame, lightCam, true, {});
 
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, shadowSize_, shadowSize_);
-    glDisable(GL_SCISSOR_TEST);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.f);
-    if (!indices_.empty()) {
-        glUseProgram(shadow_.id);
-        glUniformMatrix4fv(shadow_.uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightVp));
-        upload(true);
-        // Closed shapes cast from the faces the sun sees (planes come with both sides): half the pixels of
-        // drawing every face. The light's view does not mirror z as the cameras' do, so these turn the
-        // other way on its screen.
-        glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CCW);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_INT, nullptr);
-        glFrontFace(GL_CW);
-        ++stats_.drawCalls;
-        glBindVertexArray(0);
+    // What casts, split into what has stood still for a while (drawn once into the still map, and
+    // again only when that set changes or the square moves) and what moves (drawn every frame over a
+    // copy of the still map).
+    auto bits = [](const void* p, size_t n, uint64_t h) {
+        const auto* c = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ c[i]) * 1099511628211ull;
+        return h;
+    };
+    uint64_t key = bits(&lightVp_, sizeof lightVp_, 14695981039346656037ull);
+    key = bits(&lightCam.cullingMask, sizeof lightCam.cullingMask, key);
+    casterPass_.assign(frame.meshes.size(), 0);
+    bool anyMoving = false;
+    for (size_t i = 0; i < frame.meshes.size(); ++i) {
+        const MeshDraw& m = frame.meshes[i];
+        if (!m.castShadows) continue;
+        // Every caster is followed, in the square or not, so that one the square comes to is known to
+        // stand still.
+        const uint64_t id = (static_cast<uint64_t>(m.renderer.index) << 32) | m.renderer.generation;
+        auto [it, fresh] = casters_.try_emplace(id);
+        CasterState& c = it->second;
+        if (fresh || c.mesh != m.mesh || c.model != m.model) {
+            c.mesh = m.mesh;
+            c.model = m.model;
+            c.stillSince = frame_;
+        }
+        c.seen = frame_;
+        if (!meshVisible(lightCam, m)) continue;
+        const bool still = !fresh && frame_ - c.stillSince >= static_cast<uint64_t>(kStillFrames);
+        casterPass_[i] = still ? 1 : 2;
+        anyMoving = anyMoving || !still;
+        // The still set, in any order: each caster's own hash, summed.
+        if (still) {
+            uint64_t h = bits(&id, sizeof id, 14695981039346656037ull);
+            h = bits(&m.mesh, sizeof m.mesh, h);
+            key += bits(&m.model, sizeof m.model, h);
+        }
     }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    std::erase_if(casters_, [&](const auto& entry) { return entry.second.seen != frame_; });
+
+    if (key != staticKey_) {
+        collect(frame, lightCam, true, {}, 1);
+        drawShadowCasters(0, true);
+        staticKey_ = key;
+        ++stats_.shadowRedraws;
+    }
+    shadowSample_ = shadowTextures_[0];
+    if (!anyMoving) return;
+    // The moving casters over a copy of the still map.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, shadowFbos_[0]);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbos_[1]);
+    glBlitFramebuffer(0, 0, shadowSize_, shadowSize_, 0, 0, shadowSize_, shadowSize_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    collect(frame, lightCam, true, {}, 2);
+    drawShadowCasters(1, false);
+    shadowSample_ = shadowTextures_[1];
 }
 
 void GlRenderBackend::drawWorld(const RenderFrame& frame, const CameraView& view, const LightDraw* sun,
-                                const glm::mat4& lightVp, bool shadows) {
+                                bool shadows) {
     // The four point lights that reach nearest the camera.
     std::vector<const LightDraw*> points;
     for (const LightDraw& l : frame.lights)
@@ -420,11 +527,11 @@ void GlRenderBackend::drawWorld(const RenderFrame& frame, const CameraView& view
         col[i] = glm::vec4(rgb(points[i]->color) * points[i]->intensity, 1.f);
     }
 
-    collect(frame, view, false, points);
+    const glm::vec3 toLight = sun ? -glm::normalize(sun->direction) : glm::vec3(0, 1, 0);
+    collect(frame, view, false, points, 0, shadows ? &toLight : nullptr);
     if (indices_.empty()) return;
     const Environment& env = frame.environment;
     const glm::mat4 vp = view.projection * view.view;
-    glm::vec3 toLight = sun ? -glm::normalize(sun->direction) : glm::vec3(0, 1, 0);
     glm::vec3 sunColor = sun ? rgb(sun->color) * sun->intensity : glm::vec3(0.f);
     // Every other directional light, summed into one fill light without shadows.
     glm::vec3 fillDirection(0.f), fillColor(0.f);
@@ -443,15 +550,14 @@ void GlRenderBackend::drawWorld(const RenderFrame& frame, const CameraView& view
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, noiseTexture_);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glBindTexture(GL_TEXTURE_2D, shadowSample_);
     const glm::vec2 fogUniform =
         env.fog ? glm::vec2(env.fogStart, 1.f / std::max(fogEnd - env.fogStart, 0.001f)) : glm::vec2(0.f);
-    const size_t variant = shadows ? 4 : 0;
     for (const IndexRange& r : ranges_) {
-        const Program& p = mesh_[static_cast<size_t>(r.program) + variant];
+        const Program& p = mesh_[static_cast<size_t>(r.program)];
         glUseProgram(p.id);
         glUniformMatrix4fv(p.uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(vp));
-        glUniformMatrix4fv(p.uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightVp));
+        glUniformMatrix4fv(p.uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightVp_));
         glUniform3fv(p.uniform("uLightDirection"), 1, glm::value_ptr(toLight));
         glUniform3fv(p.uniform("uLightColor"), 1, glm::value_ptr(sunColor));
         glUniform3fv(p.uniform("uFillDirection"), 1, glm::value_ptr(fillDirection));
@@ -612,7 +718,11 @@ void GlRenderBackend::draw(const RenderFrame& frame) {
     const bool firstCoversAll = first && first->viewport.x <= 0 && first->viewport.y <= 0 &&
                                 first->viewport.x + first->viewport.width >= frame.width &&
                                 first->viewport.y + first->viewport.height >= frame.height;
-    if (!(firstCoversAll && first->clear == ClearFlags::SolidColor))
+    // A clear is a pass over every pixel, and not a cheap one on a software rasteriser: the colour is
+    // not cleared where the first camera's sky will cover whatever the world leaves.
+    if (firstCoversAll && first->clear == ClearFlags::Skybox)
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    else if (!(firstCoversAll && first->clear == ClearFlags::SolidColor))
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glFrontFace(GL_CW);  // the view mirrors z: outward faces turn clockwise on screen
     glCullFace(GL_BACK);
@@ -627,9 +737,11 @@ void GlRenderBackend::draw(const RenderFrame& frame) {
         if (v.drawsLayer(kDefaultLayer) &&
             (!main || v.viewport.width * v.viewport.height > main->viewport.width * main->viewport.height))
             main = &v;
-    glm::mat4 lightVp(1.f);
     const bool shadows = sun && sun->shadows && main && sun->intensity > 0.f;
-    if (shadows) drawShadowMap(frame, *sun, *main, lightVp);
+    if (shadows) {
+        drawShadowMap(frame, *sun, *main);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
 
     glViewport(0, 0, frame.width, frame.height);
     for (const CameraView& v : frame.cameras) {
@@ -656,7 +768,7 @@ void GlRenderBackend::draw(const RenderFrame& frame) {
             case ClearFlags::Nothing:
                 break;
         }
-        if (v.cullingMask & ~(1 << kUiLayer)) drawWorld(frame, v, sun, lightVp, shadows && &v == main);
+        if (v.cullingMask & ~(1 << kUiLayer)) drawWorld(frame, v, sun, shadows && &v == main);
         if (v.clear == ClearFlags::Skybox) drawSky(frame, v);
         glDisable(GL_SCISSOR_TEST);
         if (v.drawsInterface && frame.interfaceShown) drawInterface(frame);

@@ -4,12 +4,14 @@
 // context made by the window (engine/platform/sdl) and never makes or swaps one itself.
 //
 // A frame, in order: the shadow map of the sun (the first live directional light with shadows) around
-// the first camera that draws the default layer; then every camera in draw order — its viewport
-// cleared as its clear flags say, its meshes culled by layer and view, placed in world space on the
-// CPU and drawn in one call per surface pattern, nearest first (a software rasteriser pays per draw and
-// per instance far more than per vertex, and a pixel hidden by a nearer one is never shaded), the sky
-// where nothing was drawn — and the interface after the interface camera (or over everything when the
-// scene has none), uploaded once and drawn in runs of the same kind of picture.
+// the first camera that draws the default layer — what stands still kept from earlier frames, what
+// moves drawn over a copy of it; then every camera in draw order — its viewport cleared as its clear
+// flags say, its meshes culled by layer and view, placed in world space on the CPU (round shapes with
+// the detail their size on screen needs) and drawn in one call per surface pattern, nearest first (a
+// software rasteriser pays per draw and per instance far more than per vertex, and a pixel hidden by a
+// nearer one is never shaded), the sky where nothing was drawn — and the interface after the interface
+// camera (or over everything when the scene has none), uploaded once and drawn in runs of the same kind
+// of picture.
 //
 // Each pattern, with and without shadows, and each kind of interface picture has a program of its own:
 // on a software rasteriser a shader pays for every branch it has, taken or not.
@@ -20,6 +22,7 @@
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/backend.h"
@@ -30,10 +33,15 @@ namespace engine::gl {
 
 class GlRenderBackend final : public RenderBackend {
 public:
+    // A shadow caster that has not moved for this many frames is drawn into the map of what stands still,
+    // which is kept from frame to frame; the others are drawn every frame over a copy of it.
+    static constexpr int kStillFrames = 10;
+
     struct Stats {
         int drawCalls = 0;
         int instances = 0;  // mesh parts drawn, over every camera
         int shadowInstances = 0;
+        int shadowRedraws = 0;  // of the map of casters that stand still
         int vertices = 0;
     };
 
@@ -76,9 +84,10 @@ private:
         const MeshPart* part;
         float distance2;
         int group;  // world: 2 × the pattern's place in the order drawn, + 1 when point lights reach it
+        int detail;  // of round shapes
     };
     struct IndexRange {
-        int program = 0;  // TextureKind, + 8 when point lights reach it
+        int program = 0;  // the pattern, + 4 with shadows, + 8 when point lights reach it
         size_t first = 0, count = 0;
     };
     // A run of interface quads drawn with one program and texture.
@@ -90,13 +99,26 @@ private:
 
     explicit GlRenderBackend(std::function<glm::ivec2()> drawableSize);
     bool init(std::string& error);
-    void drawShadowMap(const RenderFrame& frame, const LightDraw& sun, const CameraView& view,
-                       glm::mat4& lightViewProjection);
+    // Where a shadow caster was last seen, and since when it has stood still.
+    struct CasterState {
+        const Mesh* mesh = nullptr;
+        glm::mat4 model{0.f};
+        uint64_t stillSince = 0, seen = 0;
+    };
+    // Half the side of the square the shadow map covers, in metres.
+    static constexpr float kShadowRadius = 50.f;
+
+    void allocateShadowMaps();
+    void drawShadowMap(const RenderFrame& frame, const LightDraw& sun, const CameraView& view);
+    void drawShadowCasters(int map, bool clear);
+    // The frame's meshes placed for one view: for the shadow map (`shadowCasters`), the casters that
+    // drawShadowMap marked with `casterPass` (1 still, 2 moving).
+    // For the world, `toLight` (towards the sun) when the view's shadows are drawn.
     void collect(const RenderFrame& frame, const CameraView& view, bool shadowCasters,
-                 const std::vector<const LightDraw*>& points);
+                 const std::vector<const LightDraw*>& points, uint8_t casterPass = 0,
+                 const glm::vec3* toLight = nullptr);
     void upload(bool forShadow);
-    void drawWorld(const RenderFrame& frame, const CameraView& view, const LightDraw* sun,
-                   const glm::mat4& lightVp, bool shadows);
+    void drawWorld(const RenderFrame& frame, const CameraView& view, const LightDraw* sun, bool shadows);
     void drawSky(const RenderFrame& frame, const CameraView& view);
     void drawInterface(const RenderFrame& frame);
     void quad(glm::vec2 lo, glm::vec2 hi, const Color& c, glm::vec4 shape, float kind, int mode,
@@ -114,9 +136,16 @@ private:
     std::vector<WorldVertex> vertices_;
     std::vector<float> shadowVertices_;
     std::vector<uint32_t> indices_;
+    std::vector<uint32_t> unshadowed_;  // the current run's triangles outside the shadow map
     GLuint emptyVao_ = 0;
-    GLuint shadowFbo_ = 0, shadowTexture_ = 0, noiseTexture_ = 0;
-    int shadowSize_ = 768, shadowAllocated_ = 0;
+    // The shadow maps: [0] the casters that stand still, [1] that copied and the moving ones over it.
+    GLuint shadowFbos_[2] = {}, shadowTextures_[2] = {}, noiseTexture_ = 0;
+    GLuint shadowSample_ = 0;  // the one the world samples this frame
+    glm::mat4 lightVp_{1.f};
+    uint64_t staticKey_ = 0;
+    std::unordered_map<uint64_t, CasterState> casters_;
+    std::vector<uint8_t> casterPass_;  // by the frame's meshes
+    int shadowSize_ = 832, shadowAllocated_ = 0;
     TextCache text_;
     Stats stats_;
     uint64_t frame_ = 0, loadingFrames_ = 0;
