@@ -40,4 +40,29 @@ std::optional<LinecastHit> castPast(Physics& physics, glm::vec3 from, glm::vec3 
     return std::nullopt;
 }
 
+void fall(Physics& physics, GameObject self, float height, float groundProbe, float dt, float& fallSpeed,
+          bool& grounded) {
+    constexpr float kGravity = 9.81f;
+    const Transform t = self.transform();
+    const glm::vec3 middle = t.position();
+    const float half = height * 0.5f;
+    auto ground = castPast(physics, middle, middle - glm::vec3(0, half + groundProbe, 0), self);
+    if (!ground) {
+        fallSpeed = 0.f;
+        grounded = false;
+        return;
+    }
+    const float drop = (fallSpeed + kGravity * dt) * dt;
+    const float gap = ground->distance - half;  // from the feet down to the ground
+    if (gap <= drop) {
+        t.setPosition(middle - glm::vec3(0, gap, 0));
+        fallSpeed = 0.f;
+        grounded = true;
+        return;
+    }
+    fallSpeed += kGravity * dt;
+    t.setPosition(middle - glm::vec3(0, drop, 0));
+    grounded = false;
+}
+
 }  // namespace engine::rig

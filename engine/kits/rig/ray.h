@@ -16,4 +16,11 @@ std::optional<LinecastHit> castPast(Physics& physics, glm::vec3 from, glm::vec3 
 // Whether `o` is `root` or lies below it.
 bool within(GameObject o, GameObject root);
 
+// One step of gravity for a figure `height` tall standing on its middle (`self`'s position): it falls at
+// up to 9.81 m/s² onto the first solid collider no more than `groundProbe` below its feet and stands
+// there; with nothing below, it stays where it is and stops falling. `fallSpeed` (m/s, downwards) and
+// `grounded` carry over from step to step.
+void fall(Physics& physics, GameObject self, float height, float groundProbe, float dt, float& fallSpeed,
+          bool& grounded);
+
 }  // namespace engine::rig

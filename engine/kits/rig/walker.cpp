@@ -15,8 +15,6 @@ namespace engine {
 
 namespace {
 
-constexpr float kGravity = 9.81f;
-
 glm::vec3 flat(glm::vec3 v) {
     v.y = 0.f;
     const float l = glm::length(v);
@@ -118,26 +116,7 @@ void Walker::walk(float dt) {
 }
 
 void Walker::fall(float dt) {
-    const Transform t = transform();
-    const glm::vec3 middle = t.position();
-    const float half = height * 0.5f;
-    auto ground = rig::castPast(world().physics(), middle, middle - glm::vec3(0, half + groundProbe, 0), gameObject());
-    if (!ground) {
-        fallSpeed = 0.f;
-        grounded = false;
-        return;
-    }
-    const float drop = (fallSpeed + kGravity * dt) * dt;
-    const float gap = ground->distance - half;  // from the feet down to the ground
-    if (gap <= drop) {
-        t.setPosition(middle - glm::vec3(0, gap, 0));
-        fallSpeed = 0.f;
-        grounded = true;
-        return;
-    }
-    fallSpeed += kGravity * dt;
-    t.setPosition(middle - glm::vec3(0, drop, 0));
-    grounded = false;
+    rig::fall(world().physics(), gameObject(), height, groundProbe, dt, fallSpeed, grounded);
 }
 
 void Walker::describe(Describe<Walker>& d) {
