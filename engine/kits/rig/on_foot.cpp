@@ -66,24 +66,10 @@ void FirstPersonMotor::walk(float dt) {
     const glm::vec3 dir = glm::normalize(wish);
     float distance = walkSpeed * tilt * dt;
 
-    // The capsule's middle sphere may not come to overlap anything solid: the move stops where it would
-    // (found by halving), a tenth of a centimetre short. A rig that stands in something already may move
-    // out of it.
+    // The capsule's middle sphere may not come to overlap anything solid: the move stops where it would,
+    // a millimetre short. A rig that stands in something already may move out of it.
     const glm::vec3 middle = t.position();
-    Physics& physics = world().physics();
-    auto blocked = [&](glm::vec3 at) {
-        for (Collider* c : physics.overlapSphere(at, radius, false))
-            if (!rig::within(c->gameObject(), gameObject())) return true;
-        return false;
-    };
-    if (!blocked(middle) && blocked(middle + dir * distance)) {
-        float free = 0.f, stuck = 1.f;
-        while ((stuck - free) * distance > 0.001f) {
-            const float half = (free + stuck) * 0.5f;
-            (blocked(middle + dir * (distance * half)) ? stuck : free) = half;
-        }
-        distance *= free;
-    }
+    distance = rig::freeDistance(world().physics(), gameObject(), radius, middle, dir, distance);
     t.setPosition(middle + dir * distance);
 }
 

@@ -40,6 +40,22 @@ std::optional<LinecastHit> castPast(Physics& physics, glm::vec3 from, glm::vec3 
     return std::nullopt;
 }
 
+float freeDistance(Physics& physics, GameObject self, float radius, glm::vec3 from, glm::vec3 dir,
+                   float distance) {
+    auto blocked = [&](glm::vec3 at) {
+        for (Collider* c : physics.overlapSphere(at, radius, false))
+            if (!within(c->gameObject(), self)) return true;
+        return false;
+    };
+    if (distance <= 0.f || blocked(from) || !blocked(from + dir * distance)) return distance;
+    float free = 0.f, stuck = 1.f;
+    while ((stuck - free) * distance > 0.001f) {
+        const float half = (free + stuck) * 0.5f;
+        (blocked(from + dir * (distance * half)) ? stuck : free) = half;
+    }
+    return distance * free;
+}
+
 void fall(Physics& physics, GameObject self, float height, float groundProbe, float dt, float& fallSpeed,
           bool& grounded) {
     constexpr float kGravity = 9.81f;

@@ -44,21 +44,8 @@ void Walker::update() {
     fall(dt);
 }
 
-bool Walker::blocked(glm::vec3 at) const {
-    for (Collider* c : world().physics().overlapSphere(at, radius, false))
-        if (!rig::within(c->gameObject(), gameObject())) return true;
-    return false;
-}
-
 float Walker::freeDistance(glm::vec3 from, glm::vec3 dir, float distance) const {
-    // A walker that stands in something already may walk out of it.
-    if (distance <= 0.f || blocked(from) || !blocked(from + dir * distance)) return distance;
-    float free = 0.f, stuck = 1.f;
-    while ((stuck - free) * distance > 0.001f) {
-        const float half = (free + stuck) * 0.5f;
-        (blocked(from + dir * (distance * half)) ? stuck : free) = half;
-    }
-    return distance * free;
+    return rig::freeDistance(world().physics(), gameObject(), radius, from, dir, distance);
 }
 
 void Walker::walk(float dt) {

@@ -54,7 +54,6 @@ public:
 private:
     void walk(float dt);
     void fall(float dt);
-    bool blocked(glm::vec3 at) const;
     // How far along `dir` the middle may go, up to `distance`, before it would touch something solid.
     float freeDistance(glm::vec3 from, glm::vec3 dir, float distance) const;
 };
