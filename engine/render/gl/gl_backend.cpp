@@ -184,7 +184,75 @@ bool GlRenderBackend::init(std::string& error) {
         error = "the GL context refused the backend's buffers";
         return false;
     }
+    warmUp();
     return true;
+}
+
+// A software rasteriser (llvmpipe) compiles a program to machine code for each set of states it is
+// first drawn with, a few milliseconds each; left to the first frame of a scene, that frame takes
+// three times as long as the others. So the backend draws, once, a frame that needs every program:
+// a box of each surface pattern inside and outside the shadow map, with and without a point light,
+// the sky, and a shape, an icon and a line of text in the interface. Then it forgets the frame.
+void GlRenderBackend::warmUp() {
+    const glm::ivec2 size = size_();
+    if (size.x <= 0 || size.y <= 0) return;
+    Mesh box;
+    box.parts.push_back(MeshPart{});
+    box.radius = primitiveGeometry(Primitive::Box).radius;
+    const Color white(1.f);
+    RenderFrame f;
+    f.width = size.x;
+    f.height = size.y;
+    f.interfaceOverlay = false;
+    CameraView& cam = f.cameras.emplace_back();
+    cam.position = glm::vec3(0.f, 2.f, 0.f);
+    cam.forward = glm::vec3(0.f, 0.f, 1.f);
+    cam.view = glm::scale(glm::mat4(1.f), glm::vec3(1.f, 1.f, -1.f)) * glm::translate(glm::mat4(1.f), -cam.position);
+    cam.setViewport(Viewport{0, 0, size.x, size.y});
+    cam.drawsInterface = true;
+    LightDraw& sun = f.lights.emplace_back();
+    sun.direction = glm::normalize(glm::vec3(0.3f, -1.f, 0.4f));
+    sun.shadows = true;
+    for (float z : {10.f, 200.f}) {
+        LightDraw& lamp = f.lights.emplace_back();
+        lamp.type = LightType::Point;
+        lamp.position = glm::vec3(0.f, 2.f, z);
+        lamp.range = 6.f;
+    }
+    // Near the camera (in the map) and 200 m ahead (outside it), beside a lamp and away from it.
+    for (int pattern = 0; pattern < 4; ++pattern)
+        for (float z : {10.f, 200.f})
+            for (float x : {-30.f, 0.f}) {
+                MeshDraw& m = f.meshes.emplace_back();
+                m.mesh = &box;
+                m.texture = static_cast<TextureKind>(pattern);
+                m.colors = &white;
+                m.colorCount = 1;
+                m.center = glm::vec3(x + static_cast<float>(pattern), 0.5f, z);
+                m.model = glm::translate(glm::mat4(1.f), m.center);
+                m.radius = box.radius;
+            }
+    for (UiShape shape : {UiShape::Rounded, UiShape::Star}) {
+        UiDraw& u = f.interface.emplace_back();
+        u.shape = shape;
+        u.max = glm::vec2(8.f);
+    }
+    UiDraw& text = f.interface.emplace_back();
+    text.kind = UiDraw::Kind::Text;
+    text.text = "0";
+    text.font = "DejaVuSans";
+    text.fontPixels = 12.f;
+    text.max = glm::vec2(40.f, 16.f);
+    draw(f);
+    // Forget it: the first real frame starts from nothing, as without the warm-up.
+    casters_.clear();
+    staticKey_ = 0;
+    frame_ = 0;
+    stats_ = Stats{};
+    text_.collect(~uint64_t{0} >> 1, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
 GlRenderBackend::~GlRenderBackend() {

@@ -99,6 +99,9 @@ private:
 
     explicit GlRenderBackend(std::function<glm::ivec2()> drawableSize);
     bool init(std::string& error);
+    // Draws a small frame made in code that takes every program in every state a frame sets up, then
+    // forgets it; see the definition.
+    void warmUp();
     // Where a shadow caster was last seen, and since when it has stood still.
     struct CasterState {
         const Mesh* mesh = nullptr;
