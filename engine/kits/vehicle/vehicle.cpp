@@ -7,6 +7,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/engine_hum.h"
 #include "engine/kits/ui/text_mesh.h"
+#include "engine/render/camera.h"
 #include "engine/render/canvas.h"
 #include "engine/kits/vehicle/wheel_collider.h"
 #include "engine/physics/collider.h"
@@ -321,7 +322,10 @@ bool VehicleController::playersCar() const {
     bool anyCamera = false;
     for (const FollowCamera* camera : world().objects().all<FollowCamera>()) {
         anyCamera = true;
-        if (camera->enabled && camera->target == gameObject() && camera->gameObject().activeInHierarchy()) return true;
+        if (!camera->enabled || camera->target != gameObject() || !camera->gameObject().activeInHierarchy()) continue;
+        // A driving view that is switched off (the officer at a gun) drives nothing.
+        if (const auto* view = camera->gameObject().tryGet<Camera>(); view && !view->enabled) continue;
+        return true;
     }
     return !anyCamera;
 }

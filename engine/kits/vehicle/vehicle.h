@@ -7,8 +7,9 @@
 // of its children, through forces applied in every physics step (a step hook, physics.h), in this order:
 //   1. the controls: while the controller is enabled and is the player's car, the controls layer's throttle
 //      (-1..1), brake (0..1), steer (-1..1) and handbrake (0 or 1); otherwise full brake and nothing else.
-//      The player's car is the target of a FollowCamera that is active in the hierarchy: the player drives
-//      the car he is shown, and handing the driving camera to another car hands him that car. With no
+//      The player's car is the target of a FollowCamera that is active in the hierarchy, with its Camera
+//      on: the player drives the car he is shown, handing the driving camera to another car hands him
+//      that car, and switching the driving view off (the officer at a gun) leaves him none. With no
 //      FollowCamera in the world at all (tools, tests) every enabled controller is the player's car;
 //      A positive throttle drives forward; a negative one brakes a car that rolls forward and, once it
 //      is slower than 1 km/h, drives it backwards (reverse) up to reverseSpeed; in reverse a positive
