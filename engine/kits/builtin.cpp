@@ -8,6 +8,7 @@
 #include "engine/kits/path/waypoint_mover.h"
 #include "engine/kits/rig/on_foot.h"
 #include "engine/kits/rig/rig.h"
+#include "engine/kits/rig/sight.h"
 #include "engine/kits/rig/touch_input.h"
 #include "engine/kits/rig/walker.h"
 #include "engine/kits/rig/weapon.h"
@@ -67,6 +68,8 @@ void registerBuiltins(Registry& r) {
     r.add<OverheadCamera>("OverheadCamera");
     r.add<DamageHandler>("DamageHandler");
     r.add<Crosshair>("Crosshair");
+    r.add<SightCamera>("SightCamera");
+    r.add<CrosshairMark>("CrosshairMark");
     r.add<PainOverlay>("PainOverlay");
     r.add<Respawner>("Respawner");
     r.add<FirstPersonMotor>("FirstPersonMotor");

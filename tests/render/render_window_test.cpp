@@ -273,6 +273,60 @@ TEST(ShadowMap, KeptForWhatStandsStillItDrawsWhatAMapDrawnAfreshDraws) {
     }
 }
 
+TEST(Cameras, OneThatALaterCameraPaintsOverIsLeftOutAndTheFrameLooksTheSame) {
+    engine::sdl::WindowOptions wo;
+    wo.width = 320;
+    wo.height = 180;
+    wo.hidden = true;
+    wo.vsync = false;
+    std::string error;
+    auto window = engine::sdl::SdlWindow::open(wo, error);
+    ASSERT_TRUE(window) << error;
+    auto gl = engine::gl::GlRenderBackend::create([&] { return window->drawableSize(); }, error);
+    ASSERT_TRUE(gl) << error;
+
+    engine::Registry registry;
+    engine::registerBuiltins(registry);
+    engine::DevLog log;
+    engine::ObjectStore store(registry, log);
+    for (float x : {-3.f, 0.f, 3.f}) {
+        engine::GameObject o = store.createObject("Box");
+        o.transform().setLocalPosition({x, 1, 8});
+        o.add<engine::MeshRenderer>().materials = {engine::Color(0.7f, 0.3f, 0.2f, 1)};
+    }
+    auto eye = [&](const char* name, glm::vec3 at, glm::vec4 rect, float depth) {
+        engine::GameObject o = store.createObject(name);
+        o.transform().setLocalPosition(at);
+        auto& c = o.add<engine::Camera>();
+        c.rect = rect;
+        c.depth = depth;
+        return o;
+    };
+    engine::GameObject under = eye("Under", {0, 4, -4}, {0, 0, 1, 1}, 0);
+    engine::GameObject over = eye("Over", {1, 2, 0}, {0, 0, 1, 1}, 1);
+    store.flushAwake();
+    engine::RenderWorld world(store, "");
+    auto picture = [&](int& drawCalls) {
+        engine::RenderFrame frame;
+        world.build(frame, 320, 180);
+        gl->draw(frame);
+        drawCalls = gl->stats().drawCalls;
+        glm::ivec2 size;
+        return gl->readPixels(size);
+    };
+    int both = 0, alone = 0, corner = 0;
+    const std::vector<uint8_t> covered = picture(both);
+    under.get<engine::Camera>().enabled = false;
+    const std::vector<uint8_t> single = picture(alone);
+    EXPECT_TRUE(covered == single);
+    EXPECT_EQ(both, alone);
+    // A later camera over part of the screen leaves the one under it drawn.
+    under.get<engine::Camera>().enabled = true;
+    over.get<engine::Camera>().rect = {0.5f, 0.5f, 0.5f, 0.5f};
+    picture(corner);
+    EXPECT_GT(corner, alone);
+}
+
 int main(int argc, char** argv) {
     // --check-png FILE W H: the image has that size and is not one colour (for the shot command test).
     if (argc == 5 && std::string(argv[1]) == "--check-png") {

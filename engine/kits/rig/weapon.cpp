@@ -33,8 +33,10 @@ void Weapon::awake() {
         if (!o.empty()) o.setActive(false);
 }
 
-bool Weapon::triggerHeld() const {
-    if (crosshair.empty()) return false;
+bool Weapon::ready() const {
+    if (!enabled || !gameObject().activeInHierarchy() || camera.empty() || crosshair.empty() ||
+        !crosshair.activeInHierarchy())
+        return false;
     switch (use) {
         case WeaponUse::Any:
             break;
@@ -46,7 +48,11 @@ bool Weapon::triggerHeld() const {
             break;
     }
     const auto* sight = crosshair.tryGet<Crosshair>();
-    return sight && sight->enabled && sight->firing;
+    return sight && sight->enabled;
+}
+
+bool Weapon::triggerHeld() const {
+    return ready() && crosshair.get<Crosshair>().firing;
 }
 
 void Weapon::update() {

@@ -50,6 +50,9 @@ public:
     void update() override;
     // One shot now, whatever the trigger and the rate.
     void Fire();
+    // Whether it would fire now if the trigger were held: enabled and active, with a camera, and its
+    // crosshair's rig active, its Crosshair enabled, on foot or seated as `use` asks.
+    bool ready() const;
 
     static void describe(Describe<Weapon>& d);
 

@@ -428,8 +428,11 @@ void Speedometer::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
     const auto* follow = camera ? camera.tryGet<FollowCamera>() : nullptr;
     const auto* car = follow && follow->target ? follow->target.tryGet<VehicleController>() : nullptr;
     if (!label || !car) return;
-    const int kmh = static_cast<int>(std::lround(std::abs(car->speed)));
-    if (label->text != std::to_string(kmh)) label->text = std::to_string(kmh);
+    // No reading while the driving view is off (the officer at a gun).
+    const auto* view = camera.tryGet<Camera>();
+    const std::string reading =
+        view && !view->enabled ? std::string() : std::to_string(static_cast<int>(std::lround(std::abs(car->speed))));
+    if (label->text != reading) label->text = reading;
 }
 
 void Speedometer::describe(Describe<Speedometer>& d) { d.ref("camera", &Speedometer::camera); }

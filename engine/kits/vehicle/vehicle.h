@@ -166,7 +166,8 @@ public:
 };
 
 // The dashboard's speed readout: every frame, the speed of the car that the driving camera `camera` follows,
-// in whole km/h (forward or in reverse), written into the TextMesh on its own object.
+// in whole km/h (forward or in reverse), written into the TextMesh on its own object; nothing while that
+// camera's Camera is off.
 class Speedometer final : public Component {
 public:
     GameObject camera;

@@ -776,10 +776,27 @@ void GlRenderBackend::draw(const RenderFrame& frame) {
     glDepthMask(GL_TRUE);
     glClearColor(0.f, 0.f, 0.f, 1.f);
     if (frame.loading) glClearColor(env.sky.x * 0.5f, env.sky.y * 0.5f, env.sky.z * 0.6f, 1.f);
+    // A camera whose whole viewport a later camera paints over (a sky or a colour first, then its world)
+    // would be drawn for nothing, its interface too, and is left out.
+    const size_t cameras = frame.cameras.size();
+    std::vector<bool> hidden(cameras, false);
+    for (size_t i = 0; i < cameras; ++i) {
+        const Viewport& a = frame.cameras[i].viewport;
+        for (size_t j = i + 1; j < cameras && !hidden[i]; ++j) {
+            const CameraView& later = frame.cameras[j];
+            const Viewport& b = later.viewport;
+            hidden[i] = (later.clear == ClearFlags::Skybox || later.clear == ClearFlags::SolidColor) &&
+                        (later.cullingMask & ~(1 << kUiLayer)) != 0 && b.x <= a.x && b.y <= a.y &&
+                        b.x + b.width >= a.x + a.width && b.y + b.height >= a.y + a.height;
+        }
+    }
+    auto drawn = [&](const CameraView& v) {
+        return v.viewport.width > 0 && v.viewport.height > 0 && !hidden[static_cast<size_t>(&v - frame.cameras.data())];
+    };
     // Each clear is a pass over every pixel: a first camera over the whole drawable clears for the frame.
     const CameraView* first = nullptr;
     for (const CameraView& v : frame.cameras)
-        if (v.viewport.width > 0 && v.viewport.height > 0) {
+        if (drawn(v)) {
             first = &v;
             break;
         }
@@ -802,7 +819,7 @@ void GlRenderBackend::draw(const RenderFrame& frame) {
         }
     const CameraView* main = nullptr;
     for (const CameraView& v : frame.cameras)
-        if (v.drawsLayer(kDefaultLayer) &&
+        if (drawn(v) && v.drawsLayer(kDefaultLayer) &&
             (!main || v.viewport.width * v.viewport.height > main->viewport.width * main->viewport.height))
             main = &v;
     const bool shadows = sun && sun->shadows && main && sun->intensity > 0.f;
@@ -815,6 +832,7 @@ void GlRenderBackend::draw(const RenderFrame& frame) {
     for (const CameraView& v : frame.cameras) {
         const Viewport& vp = v.viewport;
         if (vp.width <= 0 || vp.height <= 0) continue;
+        if (!drawn(v)) continue;
         glViewport(vp.x, vp.y, vp.width, vp.height);
         glEnable(GL_SCISSOR_TEST);
         glScissor(vp.x, vp.y, vp.width, vp.height);

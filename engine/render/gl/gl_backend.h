@@ -5,7 +5,8 @@
 //
 // A frame, in order: the shadow map of the sun (the first live directional light with shadows) around
 // the first camera that draws the default layer — what stands still kept from earlier frames, what
-// moves drawn over a copy of it; then every camera in draw order — its viewport cleared as its clear
+// moves drawn over a copy of it; then every camera in draw order (but one that a later camera paints
+// over, viewport and all) — its viewport cleared as its clear
 // flags say, its meshes culled by layer and view, placed in world space on the CPU (round shapes with
 // the detail their size on screen needs) and drawn in one call per surface pattern, nearest first (a
 // software rasteriser pays per draw and per instance far more than per vertex, and a pixel hidden by a

@@ -1,0 +1,42 @@
+#include "engine/kits/rig/sight.h"
+
+#include "engine/kits/rig/rig.h"
+#include "engine/kits/rig/weapon.h"
+#include "engine/render/camera.h"
+#include "engine/runtime/world.h"
+
+namespace engine {
+
+Weapon* liveWeapon(World& world) {
+    for (Weapon* w : world.objects().all<Weapon>())
+        if (w->ready()) return w;
+    return nullptr;
+}
+
+void SightCamera::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
+    const Weapon* weapon = liveWeapon(World::current());
+    live = weapon != nullptr;
+    auto* view = gameObject().tryGet<Camera>();
+    if (view && view->enabled != live) view->enabled = live;
+    if (!live) return;
+    const Transform eye = weapon->camera.transform();
+    transform().setPosition(eye.position());
+    transform().setRotation(eye.rotation());
+    if (const auto* aim = weapon->camera.tryGet<Camera>(); aim && view) view->fieldOfView = aim->fieldOfView;
+}
+
+void SightCamera::describe(Describe<SightCamera>& d) { d.field("live", &SightCamera::live); }
+
+void CrosshairMark::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
+    const Weapon* weapon = liveWeapon(World::current());
+    const auto* sight = weapon ? weapon->crosshair.tryGet<Crosshair>() : nullptr;
+    for (GameObject o : {mark, fire})
+        if (!o.empty() && o.activeSelf() != (sight != nullptr)) o.setActive(sight != nullptr);
+    if (sight && !mark.empty()) mark.transform().setLocalPosition({sight->aimX * 8.f, sight->aimY * 4.5f, 0.f});
+}
+
+void CrosshairMark::describe(Describe<CrosshairMark>& d) {
+    d.ref("mark", &CrosshairMark::mark).optionalRef("fire", &CrosshairMark::fire);
+}
+
+}  // namespace engine
