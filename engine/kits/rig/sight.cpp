@@ -3,6 +3,7 @@
 #include "engine/kits/rig/rig.h"
 #include "engine/kits/rig/weapon.h"
 #include "engine/render/camera.h"
+#include "engine/render/canvas.h"
 #include "engine/runtime/world.h"
 
 namespace engine {
@@ -30,13 +31,15 @@ void SightCamera::describe(Describe<SightCamera>& d) { d.field("live", &SightCam
 void CrosshairMark::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
     const Weapon* weapon = liveWeapon(World::current());
     const auto* sight = weapon ? weapon->crosshair.tryGet<Crosshair>() : nullptr;
-    for (GameObject o : {mark, fire})
-        if (!o.empty() && o.activeSelf() != (sight != nullptr)) o.setActive(sight != nullptr);
+    const bool live = sight != nullptr;
+    if (!mark.empty() && mark.activeSelf() != live) mark.setActive(live);
+    if (auto* canvas = panel.empty() ? nullptr : panel.tryGet<Canvas>(); canvas && canvas->enabled != live)
+        canvas->enabled = live;
     if (sight && !mark.empty()) mark.transform().setLocalPosition({sight->aimX * 8.f, sight->aimY * 4.5f, 0.f});
 }
 
 void CrosshairMark::describe(Describe<CrosshairMark>& d) {
-    d.ref("mark", &CrosshairMark::mark).optionalRef("fire", &CrosshairMark::fire);
+    d.ref("mark", &CrosshairMark::mark).optionalRef("panel", &CrosshairMark::panel);
 }
 
 }  // namespace engine

@@ -9,8 +9,9 @@
 //                 of view; with no weapon ready its Camera is off.
 //   CrosshairMark on an interface element that stays active: while a weapon is ready its child `mark`
 //                 is shown at the weapon's aim point (aimX, aimY from -1 to 1 across the 16 × 9 area, as
-//                 the weapon's ray takes them) and its child `fire` (an on-screen fire button, say) is
-//                 shown; with none both are hidden.
+//                 the weapon's ray takes them) and the Canvas of its child `panel` (the fire button, the
+//                 officer's health) is on; with none the mark is hidden and the panel's Canvas off (its
+//                 objects stay active: the game finds the health bar by name whenever he is hit).
 #include "engine/core/component.h"
 #include "engine/core/describe.h"
 #include "engine/core/handle.h"
@@ -36,7 +37,7 @@ public:
 class CrosshairMark final : public Component {
 public:
     GameObject mark;
-    GameObject fire;
+    GameObject panel;
 
     bool ticks() const override { return true; }
     void tick(float deltaTime, float unscaledDeltaTime) override;
