@@ -66,6 +66,7 @@ void registerBuiltins(Registry& r) {
     r.add<Speedometer>("Speedometer");
     r.add<VehicleControls>("VehicleControls");
     r.add<OverheadCamera>("OverheadCamera");
+    r.add<AboveDrivenCar>("AboveDrivenCar");
     r.add<DamageHandler>("DamageHandler");
     r.add<Crosshair>("Crosshair");
     r.add<SightCamera>("SightCamera");

@@ -411,6 +411,16 @@ void OverheadCamera::describe(Describe<OverheadCamera>& d) {
     d.ref("camera", &OverheadCamera::camera).field("height", &OverheadCamera::height);
 }
 
+void AboveDrivenCar::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
+    const auto* follow = camera ? camera.tryGet<FollowCamera>() : nullptr;
+    if (!follow || !follow->target) return;
+    transform().setPosition(follow->target.transform().position() + glm::vec3(0.f, height, 0.f));
+}
+
+void AboveDrivenCar::describe(Describe<AboveDrivenCar>& d) {
+    d.ref("camera", &AboveDrivenCar::camera).field("height", &AboveDrivenCar::height);
+}
+
 void VehicleControls::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
     auto* canvas = gameObject().tryGet<Canvas>();
     if (!canvas) return;

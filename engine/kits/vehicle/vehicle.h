@@ -165,6 +165,19 @@ public:
     static void describe(Describe<VehicleControls>& d);
 };
 
+// On any object: every frame it stands `height` above the car that the driving camera `camera` follows
+// (the guidance arrow over whichever car the player drives). Its rotation is left as it is.
+class AboveDrivenCar final : public Component {
+public:
+    GameObject camera;
+    float height = 4.f;
+
+    bool ticks() const override { return true; }
+    void tick(float deltaTime, float unscaledDeltaTime) override;
+
+    static void describe(Describe<AboveDrivenCar>& d);
+};
+
 // The dashboard's speed readout: every frame, the speed of the car that the driving camera `camera` follows,
 // in whole km/h (forward or in reverse), written into the TextMesh on its own object; nothing while that
 // camera's Camera is off.
