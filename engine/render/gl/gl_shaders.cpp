@@ -34,29 +34,30 @@ uniform vec3 uCameraPosition;
 uniform vec3 uCameraForward;
 uniform vec2 uFog;  // start, 1 / (end - start); (0, 0) without fog
 
-out vec4 vColor;
-out vec3 vPattern;
+out vec4 vPattern;     // u, v, stripe coordinate, and the pattern's tint
 out vec3 vShadow;      // the light's orthographic projection (no division), less the bias
-out vec3 vUnshadowed;  // sky and fill light, which no shadow blocks
-out vec3 vSun;         // the sun's light where nothing shades it
+out vec3 vUnshadowed;  // the surface's colour in sky and fill light, which no shadow blocks
+out vec3 vSun;         // the surface's colour in the sun where nothing shades it
 out float vFog;        // the fog's share before clamping: linear in the view depth
 #if POINTS
 out vec3 vWorld;
 out vec3 vNormal;
+out vec3 vAlbedo;
 #endif
 
 void main() {
-    vUnshadowed = uAmbient * (0.75 + 0.35 * aNormal.y) + uFillColor * max(dot(aNormal, uFillDirection), 0.0);
+    // A part has one colour, so folding it into the light here is exact across its faces.
+    vUnshadowed = aColor.rgb * (uAmbient * (0.75 + 0.35 * aNormal.y) + uFillColor * max(dot(aNormal, uFillDirection), 0.0));
     float direct = max(dot(aNormal, uLightDirection), 0.0);
-    vSun = uLightColor * direct;
-    vColor = aColor;
-    vPattern = aPattern;
+    vSun = aColor.rgb * uLightColor * direct;
+    vPattern = vec4(aPattern, aColor.a);
     vShadow = (uLightViewProjection * vec4(aPosition, 1.0)).xyz * 0.5 + 0.5;
     vShadow.z -= 0.0008 + 0.0025 * (1.0 - direct);  // steeper faces need more bias
     vFog = (dot(aPosition - uCameraPosition, uCameraForward) - uFog.x) * uFog.y;
 #if POINTS
     vWorld = aPosition;
     vNormal = aNormal;
+    vAlbedo = aColor.rgb;
 #endif
     gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
@@ -72,8 +73,7 @@ constexpr std::string_view kMeshFrag = R"(
 #ifndef POINTS
 #define POINTS 0
 #endif
-in vec4 vColor;
-in vec3 vPattern;
+in vec4 vPattern;
 in vec3 vShadow;
 in vec3 vUnshadowed;
 in vec3 vSun;
@@ -81,6 +81,7 @@ in float vFog;
 #if POINTS
 in vec3 vWorld;
 in vec3 vNormal;
+in vec3 vAlbedo;
 uniform int uPointCount;
 uniform vec4 uPointPosition[4];  // xyz, 1 / range
 uniform vec4 uPointColor[4];     // rgb times intensity
@@ -96,11 +97,11 @@ layout(location = 0) out vec4 fragColor;
 float pattern() {
 #if PATTERN == 1
     vec2 c = floor(vPattern.xy);
-    return mod(c.x + c.y, 2.0) < 0.5 ? 1.0 : vColor.a;
+    return mod(c.x + c.y, 2.0) < 0.5 ? 1.0 : vPattern.w;
 #elif PATTERN == 2
-    return fract(vPattern.z) < 0.5 ? 1.0 : vColor.a;
+    return fract(vPattern.z) < 0.5 ? 1.0 : vPattern.w;
 #elif PATTERN == 3
-    return mix(vColor.a, 1.0, texture(uNoise, vPattern.xy * (1.0 / 64.0)).r);
+    return mix(vPattern.w, 1.0, texture(uNoise, vPattern.xy * (1.0 / 64.0)).r);
 #else
     return 1.0;
 #endif
@@ -127,10 +128,10 @@ void main() {
         vec3 d = uPointPosition[i].xyz - vWorld;
         float inverse = inversesqrt(max(dot(d, d), 1e-8));
         float fade = clamp(1.0 - uPointPosition[i].w / inverse, 0.0, 1.0);
-        light += uPointColor[i].rgb * (fade * fade * (0.35 + 0.65 * max(dot(vNormal, d) * inverse, 0.0)));
+        light += vAlbedo * uPointColor[i].rgb * (fade * fade * (0.35 + 0.65 * max(dot(vNormal, d) * inverse, 0.0)));
     }
 #endif
-    vec3 color = vColor.rgb * pattern() * light;
+    vec3 color = pattern() * light;
     // A soft shoulder instead of a hard clip where sun and sky add up past white.
     float bright = max(max(color.r, color.g), color.b);
     float over = max(bright - 0.8, 0.0) * 3.0;
