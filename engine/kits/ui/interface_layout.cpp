@@ -107,6 +107,9 @@ struct Walker {
                 size = glm::vec2(3.f, 0.9f) * scale;
             } else if (sprite || image) {
                 size = scale;
+                // A picture behind a label is at least wide enough to hold it.
+                if (text && !text->text.empty())
+                    size = glm::max(size, measureText(*text, scale.y) + glm::vec2(0.4f * std::abs(scale.y), 0.f));
             } else if (text) {
                 size = measureText(*text, scale.y);
             } else {
