@@ -185,35 +185,50 @@ TEST_F(WindowTest, EverySceneLoadShowsTheLoadingScreenWhileItRuns) {
     EXPECT_EQ(game->session().tally().failed, 0);
 }
 
-TEST(ShadowMap, KeptForWhatStandsStillItDrawsWhatAMapDrawnAfreshDraws) {
-    // A pillar that stands, a crate that moves and stops, on a ground that takes their shadows, under a
-    // sun that turns; a camera that steps along (the map's square follows it).
-    engine::sdl::WindowOptions wo;
-    wo.width = 320;
-    wo.height = 180;
-    wo.hidden = true;
-    wo.vsync = false;
-    std::string error;
-    auto window = engine::sdl::SdlWindow::open(wo, error);
-    ASSERT_TRUE(window) << error;
-    auto size = [&] { return window->drawableSize(); };
-    auto kept = engine::gl::GlRenderBackend::create(size, error);
-    ASSERT_TRUE(kept) << error;
-
+// A hidden 320 x 180 window and a store to build small worlds in, for tests of the GL backend itself.
+struct GlWorldTest : ::testing::Test {
     engine::Registry registry;
-    engine::registerBuiltins(registry);
     engine::DevLog log;
-    engine::ObjectStore store(registry, log);
-    auto box = [&](const char* name, glm::vec3 at, glm::vec3 scale) {
-        engine::GameObject o = store.createObject(name);
+    std::unique_ptr<engine::ObjectStore> store;
+    std::unique_ptr<engine::sdl::SdlWindow> window;
+    void SetUp() override {
+        engine::registerBuiltins(registry);
+        store = std::make_unique<engine::ObjectStore>(registry, log);
+        engine::sdl::WindowOptions wo;
+        wo.width = 320;
+        wo.height = 180;
+        wo.hidden = true;
+        wo.vsync = false;
+        std::string error;
+        window = engine::sdl::SdlWindow::open(wo, error);
+        ASSERT_TRUE(window) << error;
+    }
+    // A backend that has drawn nothing yet.
+    std::unique_ptr<engine::gl::GlRenderBackend> backend() {
+        std::string error;
+        auto b = engine::gl::GlRenderBackend::create([this] { return window->drawableSize(); }, error);
+        EXPECT_TRUE(b) << error;
+        return b;
+    }
+    engine::GameObject box(const char* name, glm::vec3 at, glm::vec3 scale, engine::Color colour) {
+        engine::GameObject o = store->createObject(name);
         o.transform().setLocalPosition(at);
         o.transform().setLocalScale(scale);
-        o.add<engine::MeshRenderer>().materials = {engine::Color(0.7f, 0.6f, 0.5f, 1)};
+        o.add<engine::MeshRenderer>().materials = {colour};
         return o;
-    };
-    box("Ground", {0, -0.5f, 0}, {120, 1, 120}).get<engine::MeshRenderer>().castShadows = false;
-    engine::GameObject pillar = box("Pillar", {-3, 3, 6}, {1.5f, 6, 1.5f});
-    engine::GameObject crate = box("Crate", {3, 1, 6}, {2, 2, 2});
+    }
+};
+
+TEST_F(GlWorldTest, AShadowMapKeptForWhatStandsStillDrawsWhatAMapDrawnAfreshDraws) {
+    // A pillar that stands, a crate that moves and stops, on a ground that takes their shadows, under a
+    // sun that turns; a camera that steps along (the map's square follows it).
+    auto kept = backend();
+    ASSERT_TRUE(kept);
+    engine::ObjectStore& store = *this->store;
+    const engine::Color sand(0.7f, 0.6f, 0.5f, 1);
+    box("Ground", {0, -0.5f, 0}, {120, 1, 120}, sand).get<engine::MeshRenderer>().castShadows = false;
+    engine::GameObject pillar = box("Pillar", {-3, 3, 6}, {1.5f, 6, 1.5f}, sand);
+    engine::GameObject crate = box("Crate", {3, 1, 6}, {2, 2, 2}, sand);
     engine::GameObject sun = store.createObject("Sun");
     sun.transform().setLocalEulerAngles({50, -30, 0});
     sun.add<engine::Light>().shadows = true;
@@ -232,7 +247,7 @@ TEST(ShadowMap, KeptForWhatStandsStillItDrawsWhatAMapDrawnAfreshDraws) {
     };
     // What a backend that has never seen the scene draws (every caster is new to it).
     auto afresh = [&] {
-        auto fresh = engine::gl::GlRenderBackend::create(size, error);
+        auto fresh = backend();
         return fresh ? picture(*fresh) : std::vector<uint8_t>{};
     };
     // There are shadows to keep: without them the picture is another.
@@ -273,29 +288,12 @@ TEST(ShadowMap, KeptForWhatStandsStillItDrawsWhatAMapDrawnAfreshDraws) {
     }
 }
 
-TEST(Cameras, OneThatALaterCameraPaintsOverIsLeftOutAndTheFrameLooksTheSame) {
-    engine::sdl::WindowOptions wo;
-    wo.width = 320;
-    wo.height = 180;
-    wo.hidden = true;
-    wo.vsync = false;
-    std::string error;
-    auto window = engine::sdl::SdlWindow::open(wo, error);
-    ASSERT_TRUE(window) << error;
-    auto gl = engine::gl::GlRenderBackend::create([&] { return window->drawableSize(); }, error);
-    ASSERT_TRUE(gl) << error;
-
-    engine::Registry registry;
-    engine::registerBuiltins(registry);
-    engine::DevLog log;
-    engine::ObjectStore store(registry, log);
-    for (float x : {-3.f, 0.f, 3.f}) {
-        engine::GameObject o = store.createObject("Box");
-        o.transform().setLocalPosition({x, 1, 8});
-        o.add<engine::MeshRenderer>().materials = {engine::Color(0.7f, 0.3f, 0.2f, 1)};
-    }
+TEST_F(GlWorldTest, ACameraThatALaterCameraPaintsOverIsLeftOutAndTheFrameLooksTheSame) {
+    auto gl = backend();
+    ASSERT_TRUE(gl);
+    for (float x : {-3.f, 0.f, 3.f}) box("Box", {x, 1, 8}, {1, 1, 1}, engine::Color(0.7f, 0.3f, 0.2f, 1));
     auto eye = [&](const char* name, glm::vec3 at, glm::vec4 rect, float depth) {
-        engine::GameObject o = store.createObject(name);
+        engine::GameObject o = store->createObject(name);
         o.transform().setLocalPosition(at);
         auto& c = o.add<engine::Camera>();
         c.rect = rect;
@@ -304,8 +302,8 @@ TEST(Cameras, OneThatALaterCameraPaintsOverIsLeftOutAndTheFrameLooksTheSame) {
     };
     engine::GameObject under = eye("Under", {0, 4, -4}, {0, 0, 1, 1}, 0);
     engine::GameObject over = eye("Over", {1, 2, 0}, {0, 0, 1, 1}, 1);
-    store.flushAwake();
-    engine::RenderWorld world(store, "");
+    store->flushAwake();
+    engine::RenderWorld world(*store, "");
     auto picture = [&](int& drawCalls) {
         engine::RenderFrame frame;
         world.build(frame, 320, 180);
