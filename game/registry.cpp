@@ -13,6 +13,7 @@
 #include "game/ambient/stop_rotation.h"
 #include "game/ambient/testscript.h"
 #include "game/ambient/tyre_rotation.h"
+#include "game/frontend/carousel_showcase.h"
 #include "game/frontend/concent_and_policy.h"
 #include "game/frontend/controls_page.h"
 #include "game/frontend/controls_row.h"
@@ -74,6 +75,7 @@ void registerAll(engine::Registry& registry) {
     registry.add<tagScrript>("tagScrript");
     // Front end.
     registry.add<MainMenu>("MainMenu");
+    registry.add<CarouselShowcase>("CarouselShowcase");
     registry.add<ConcentAndPolicy>("ConcentAndPolicy");
     registry.add<levelselection>("levelselection");
     registry.add<SelectionScene>("SelectionScene");

@@ -107,9 +107,12 @@ struct Walker {
                 size = glm::vec2(3.f, 0.9f) * scale;
             } else if (sprite || image) {
                 size = scale;
-                // A picture behind a label is at least wide enough to hold it.
-                if (text && !text->text.empty())
-                    size = glm::max(size, measureText(*text, scale.y) + glm::vec2(0.4f * std::abs(scale.y), 0.f));
+                // A picture behind a one-line label is at least wide enough to hold it; a label longer
+                // than the screen is wide keeps the picture's size and breaks into lines inside it.
+                if (text && !text->text.empty()) {
+                    const glm::vec2 label = measureText(*text, scale.y) + glm::vec2(0.4f * std::abs(scale.y), 0.f);
+                    if (label.x <= 1.8f * parent.half.x) size = glm::max(size, label);
+                }
             } else if (text) {
                 size = measureText(*text, scale.y);
             } else {

@@ -14,7 +14,7 @@
 //
 // An element without a UiRect is anchored at its parent's centre with a size chosen by what it is:
 // controls 3 × 0.9, sprites and images 1 × 1 (times their scale, and at least wide enough for a label
-// of their own), text labels the size of their text.
+// of their own that fits on the screen in one line), text labels the size of their text.
 #include "engine/core/component.h"
 #include "engine/core/describe.h"
 
