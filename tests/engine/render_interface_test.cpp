@@ -116,6 +116,30 @@ TEST_F(InterfaceTest, AnchoredElementsStayOnEveryScreenFromFourByThreeToTwentyOn
     }
 }
 
+TEST_F(InterfaceTest, AStretchedPanelIsTheScreenToWhatItHoldsAndAPictureHoldsItsOneLineLabel) {
+    load(R"({ "name": "Canvas", "components": [ { "type": "Canvas" } ],
+      "children": [
+        { "name": "Hud", "components": [ { "type": "UiRect", "anchor": "Stretch", "width": 0, "height": 0 } ],
+          "children": [
+            { "name": "Corner", "position": [-7, 4, 0], "components": [ { "type": "UiRect", "anchor": "TopLeft", "width": 1, "height": 1 }, { "type": "Sprite" } ] } ] },
+        { "name": "Short", "position": [0, 2, 0], "components": [ { "type": "Sprite" }, { "type": "TextMesh", "text": "Go back to your car" } ] },
+        { "name": "Long", "position": [0, -2, 0], "scale": [6, 2, 1],
+          "components": [ { "type": "Sprite" }, { "type": "TextMesh", "text": "a line of text far too long for one line on any screen, so it wraps" } ] } ] })");
+    for (glm::vec2 screen : {glm::vec2(1024, 768), glm::vec2(1280, 720), glm::vec2(2560, 1080)}) {
+        SCOPED_TRACE(fmt::format("{}x{}", screen.x, screen.y));
+        InterfaceLayout l = layout(screen);
+        const UiElement* corner = element(l, "Corner");
+        ASSERT_TRUE(corner);
+        EXPECT_NEAR(corner->min.x, 0.5f * l.unit, 0.5f);
+        EXPECT_NEAR(corner->min.y, 0.f, 0.5f);
+        // The measure here gives half the font size a letter: 19 letters of 0.45 units.
+        const UiElement* shortLabel = element(l, "Short");
+        EXPECT_GE(shortLabel->max.x - shortLabel->min.x, 19 * 0.5f * 0.45f * l.unit);
+        const UiElement* longLabel = element(l, "Long");
+        EXPECT_NEAR(longLabel->max.x - longLabel->min.x, 6 * l.unit, 0.5f);
+    }
+}
+
 TEST_F(InterfaceTest, LabelsDrawOverThePicturesBeforeThemAndHigherCanvasesOnTop) {
     load(kMenu);
     named("PauseDialog").transform().setLocalPosition({0, 0, 0});

@@ -122,6 +122,10 @@ struct Walker {
             box.center = anchorPoint + offset;
             box.half = glm::abs(size) * 0.5f;
             box.referenceHalf = box.half;
+            // A stretched panel is the screen to what it holds: its children anchor to its edges as the
+            // canvas's own children do to the screen's.
+            if (anchor == UiAnchor::Stretch)
+                box.referenceHalf = glm::max(parent.referenceHalf - glm::vec2(rect->width, rect->height) * parentScale, glm::vec2(0.f));
         }
 
         auto* renderer = o.tryGet<MeshRenderer>();

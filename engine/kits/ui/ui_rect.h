@@ -5,7 +5,8 @@
 // The element's centre is its anchor point in the parent's rectangle (the canvas's visible area for
 // the canvas's own children) plus its local position; its size is width × height times the scales of
 // the element and its parents. Stretch fills the parent's rectangle, shrunk by width and height (the
-// margins on each side), so a full-screen backdrop stays full screen from 4:3 to 21:9. Corner and side
+// margins on each side), so a full-screen backdrop stays full screen from 4:3 to 21:9, and what it holds
+// anchors to its edges as if it were the screen. Corner and side
 // anchors keep an element at its distance from those edges: the pause button stays in the top-right
 // corner of any screen.
 //
