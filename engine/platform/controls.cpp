@@ -284,17 +284,6 @@ void Controls::refresh(Action a, bool notify) {
     if (wentDown && notify && onButtonDown) onButtonDown(a);
 }
 
-bool Controls::fromKeys(Action a) const {
-    if (input_.action(a) != written_[static_cast<size_t>(a)]) return false;
-    for (const auto& [finger, held] : fingers_)
-        if (held.first == a && held.second != 0.f) return false;
-    for (size_t i = 0; i < std::size(kControls); ++i) {
-        if (kControls[i].action != a || bindings_[i].pad.empty()) continue;
-        if (auto it = padValues_.find(bindings_[i].pad); it != padValues_.end() && it->second != 0.f) return false;
-    }
-    return true;
-}
-
 void Controls::refreshAll() {
     for (size_t a = 0; a < kActions; ++a) refresh(static_cast<Action>(a), false);
 }

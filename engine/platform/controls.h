@@ -116,9 +116,6 @@ public:
 
     InputDevice device() const { return device_; }
     void setDevice(InputDevice d) { device_ = d; }
-    // Whether the action holds what the keys alone make of it: the controls layer wrote its value last
-    // and no controller input or finger adds to it (a value a host or a scenario set does not count).
-    bool fromKeys(Action a) const;
 
     // Called when a device makes a button action go down (not for touches, not for values written by
     // others): the window presses the on-screen button that goes with it (Esc: the topmost cancel

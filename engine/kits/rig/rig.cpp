@@ -15,18 +15,14 @@ void Crosshair::tick(float deltaTime, float /*unscaledDeltaTime*/) {
         return;
     }
     const Input& in = World::current().input();
-    // Keys are all or nothing: held, they move the aim point, and let go, it stays. A stick, or a value
-    // a host sets, places it.
-    const Controls& controls = in.controls();
-    const bool keys = controls.device() == InputDevice::Keyboard;
-    auto follow = [&](float& aim, Action axis) {
-        if (keys && controls.fromKeys(axis))
-            aim = std::clamp(aim + in.action(axis) * keyAimSpeed * deltaTime, -1.f, 1.f);
-        else
-            aim = in.action(axis);
-    };
-    follow(keyAimX_, Action::AimX);
-    follow(keyAimY_, Action::AimY);
+    if (in.controls().device() == InputDevice::Keyboard) {
+        // Keys are all or nothing: held, they move the aim point; let go, it stays.
+        keyAimX_ = std::clamp(keyAimX_ + in.action(Action::AimX) * keyAimSpeed * deltaTime, -1.f, 1.f);
+        keyAimY_ = std::clamp(keyAimY_ + in.action(Action::AimY) * keyAimSpeed * deltaTime, -1.f, 1.f);
+    } else {
+        keyAimX_ = in.action(Action::AimX);
+        keyAimY_ = in.action(Action::AimY);
+    }
     aimX = keyAimX_;
     aimY = keyAimY_;
     firing = in.action(Action::Fire) != 0.f;

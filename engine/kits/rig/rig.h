@@ -10,10 +10,9 @@ namespace engine {
 
 // The gun sight of the rig's mounted or hand-held gun. While it is enabled and its object active in the
 // hierarchy it follows the controls layer once per frame: the aim point from aimx / aimy (-1..1 across
-// the screen, 0 0 its middle: where a stick, or a value the host sets, points it) and `firing` while
-// fire is held. While the keyboard is the device in use and the aim actions hold what its keys make of
-// them, the keys steer the aim point instead, by `keyAimSpeed` a second of game time (the screen being
-// 2 across), and it stays where they leave it. On a rig with touch input, a drag on the
+// the screen, 0 0 its middle: where a stick points it) and `firing` while fire is held. While the
+// keyboard is the device in use the aim keys steer the aim point instead, by `keyAimSpeed` a second of
+// game time (the screen being 2 across), and it stays where they leave it. On a rig with touch input, a drag on the
 // look pad moves the aim point too (by twice the drag, the screen being 2 across; the sum kept within
 // -1..1) and the touch fire button fires. Disabled, it keeps its last aim and does not fire. Weapons
 // shoot along the ray from their camera through this point.
