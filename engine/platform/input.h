@@ -82,7 +82,6 @@ public:
 
     // The controls layer that turns devices into these actions (controls.h): one per input.
     Controls& controls() { return *controls_; }
-    const Controls& controls() const { return *controls_; }
 
 private:
     struct Slot {

@@ -3,28 +3,19 @@
 #include <algorithm>
 
 #include "engine/kits/rig/touch_input.h"
-#include "engine/platform/controls.h"
 #include "engine/platform/input.h"
 #include "engine/runtime/world.h"
 
 namespace engine {
 
-void Crosshair::tick(float deltaTime, float /*unscaledDeltaTime*/) {
+void Crosshair::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
     if (!enabled || !gameObject().activeInHierarchy()) {
         firing = false;
         return;
     }
     const Input& in = World::current().input();
-    if (in.controls().device() == InputDevice::Keyboard) {
-        // Keys are all or nothing: held, they move the aim point; let go, it stays.
-        keyAimX_ = std::clamp(keyAimX_ + in.action(Action::AimX) * keyAimSpeed * deltaTime, -1.f, 1.f);
-        keyAimY_ = std::clamp(keyAimY_ + in.action(Action::AimY) * keyAimSpeed * deltaTime, -1.f, 1.f);
-    } else {
-        keyAimX_ = in.action(Action::AimX);
-        keyAimY_ = in.action(Action::AimY);
-    }
-    aimX = keyAimX_;
-    aimY = keyAimY_;
+    aimX = in.action(Action::AimX);
+    aimY = in.action(Action::AimY);
     firing = in.action(Action::Fire) != 0.f;
     if (const auto* touch = gameObject().tryGet<MobileTouchInput>(); touch && touch->enabled) {
         dragX_ = std::clamp(dragX_ + touch->lookX * 2.f, -1.f, 1.f);
@@ -36,10 +27,7 @@ void Crosshair::tick(float deltaTime, float /*unscaledDeltaTime*/) {
 }
 
 void Crosshair::describe(Describe<Crosshair>& d) {
-    d.field("aimX", &Crosshair::aimX)
-        .field("aimY", &Crosshair::aimY)
-        .field("firing", &Crosshair::firing)
-        .field("keyAimSpeed", &Crosshair::keyAimSpeed);
+    d.field("aimX", &Crosshair::aimX).field("aimY", &Crosshair::aimY).field("firing", &Crosshair::firing);
 }
 
 void PainOverlay::flash() {

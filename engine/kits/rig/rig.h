@@ -10,9 +10,7 @@ namespace engine {
 
 // The gun sight of the rig's mounted or hand-held gun. While it is enabled and its object active in the
 // hierarchy it follows the controls layer once per frame: the aim point from aimx / aimy (-1..1 across
-// the screen, 0 0 its middle: where a stick points it) and `firing` while fire is held. While the
-// keyboard is the device in use the aim keys steer the aim point instead, by `keyAimSpeed` a second of
-// game time (the screen being 2 across), and it stays where they leave it. On a rig with touch input, a drag on the
+// the screen, 0 0 its middle) and `firing` while fire is held. On a rig with touch input, a drag on the
 // look pad moves the aim point too (by twice the drag, the screen being 2 across; the sum kept within
 // -1..1) and the touch fire button fires. Disabled, it keeps its last aim and does not fire. Weapons
 // shoot along the ray from their camera through this point.
@@ -20,7 +18,6 @@ class Crosshair final : public Component {
 public:
     float aimX = 0.f, aimY = 0.f;
     bool firing = false;
-    float keyAimSpeed = 1.f;
 
     bool ticks() const override { return true; }
     void tick(float deltaTime, float unscaledDeltaTime) override;
@@ -29,7 +26,6 @@ public:
 
 private:
     float dragX_ = 0.f, dragY_ = 0.f;  // where touch drags have moved the aim point
-    float keyAimX_ = 0.f, keyAimY_ = 0.f;  // the aim point of the controls layer (the keys': kept)
 };
 
 // The red flash over the rig's view when it is hit. flash() (the damage handler calls it on every hit it
