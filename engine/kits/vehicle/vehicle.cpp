@@ -27,6 +27,18 @@ constexpr float kLockedGrip = 0.5f;        // of the sideways grip a locked whee
 constexpr float kMinImpact = 1.f;          // m/s: gentler touches make no sound
 constexpr float kRestTake = 0.5f;          // of its slip a standing car's tyres take out each step
 
+// The follow camera on the driving camera object `camera`, when it has a target.
+const FollowCamera* following(GameObject camera) {
+    const auto* follow = camera ? camera.tryGet<FollowCamera>() : nullptr;
+    return follow && follow->target ? follow : nullptr;
+}
+
+// Whether the view of a camera object is on: it has no Camera, or its Camera is enabled.
+bool viewOn(GameObject o) {
+    const auto* view = o.tryGet<Camera>();
+    return !view || view->enabled;
+}
+
 void collectWheels(GameObject o, std::vector<SlotId>& out) {
     for (GameObject child : o.children()) {
         if (auto* w = child.tryGet<WheelCollider>()) out.push_back(w->id());
@@ -322,10 +334,10 @@ bool VehicleController::playersCar() const {
     bool anyCamera = false;
     for (const FollowCamera* camera : world().objects().all<FollowCamera>()) {
         anyCamera = true;
-        if (!camera->enabled || camera->target != gameObject() || !camera->gameObject().activeInHierarchy()) continue;
         // A driving view that is switched off (the officer at a gun) drives nothing.
-        if (const auto* view = camera->gameObject().tryGet<Camera>(); view && !view->enabled) continue;
-        return true;
+        if (camera->enabled && camera->target == gameObject() && camera->gameObject().activeInHierarchy() &&
+            viewOn(camera->gameObject()))
+            return true;
     }
     return !anyCamera;
 }
@@ -398,8 +410,8 @@ void FollowCamera::tick(float deltaTime, float /*unscaledDeltaTime*/) {
 }
 
 void OverheadCamera::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
-    const auto* follow = camera ? camera.tryGet<FollowCamera>() : nullptr;
-    if (!follow || !follow->target) return;
+    const FollowCamera* follow = following(camera);
+    if (!follow) return;
     const Transform car = follow->target.transform();
     const glm::vec3 f = car.forward();
     const float yaw = std::abs(f.x) + std::abs(f.z) > 1e-4f ? glm::degrees(std::atan2(f.x, f.z)) : 0.f;
@@ -412,8 +424,8 @@ void OverheadCamera::describe(Describe<OverheadCamera>& d) {
 }
 
 void AboveDrivenCar::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
-    const auto* follow = camera ? camera.tryGet<FollowCamera>() : nullptr;
-    if (!follow || !follow->target) return;
+    const FollowCamera* follow = following(camera);
+    if (!follow) return;
     transform().setPosition(follow->target.transform().position() + glm::vec3(0.f, height, 0.f));
 }
 
@@ -424,7 +436,7 @@ void AboveDrivenCar::describe(Describe<AboveDrivenCar>& d) {
 void VehicleControls::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
     auto* canvas = gameObject().tryGet<Canvas>();
     if (!canvas) return;
-    const auto* follow = camera ? camera.tryGet<FollowCamera>() : nullptr;
+    const FollowCamera* follow = following(camera);
     const bool followed = follow && !vehicle.empty() && follow->target == vehicle;
     if (canvas->enabled != followed) canvas->enabled = followed;
 }
@@ -435,13 +447,12 @@ void VehicleControls::describe(Describe<VehicleControls>& d) {
 
 void Speedometer::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
     auto* label = gameObject().tryGet<TextMesh>();
-    const auto* follow = camera ? camera.tryGet<FollowCamera>() : nullptr;
-    const auto* car = follow && follow->target ? follow->target.tryGet<VehicleController>() : nullptr;
+    const FollowCamera* follow = following(camera);
+    const auto* car = follow ? follow->target.tryGet<VehicleController>() : nullptr;
     if (!label || !car) return;
     // No reading while the driving view is off (the officer at a gun).
-    const auto* view = camera.tryGet<Camera>();
     const std::string reading =
-        view && !view->enabled ? std::string() : std::to_string(static_cast<int>(std::lround(std::abs(car->speed))));
+        viewOn(camera) ? std::to_string(static_cast<int>(std::lround(std::abs(car->speed)))) : std::string();
     if (label->text != reading) label->text = reading;
 }
 

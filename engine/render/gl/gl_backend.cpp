@@ -65,6 +65,12 @@ glm::vec3 rgb(const Color& c) {
     return glm::vec3(c);
 }
 
+// Whether `outer` covers every pixel of `inner`.
+bool covers(const Viewport& outer, const Viewport& inner) {
+    return outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.width >= inner.x + inner.width &&
+           outer.y + outer.height >= inner.y + inner.height;
+}
+
 }  // namespace
 
 GlRenderBackend::GlRenderBackend(std::function<glm::ivec2()> drawableSize) : size_(std::move(drawableSize)) {}
@@ -780,16 +786,12 @@ void GlRenderBackend::draw(const RenderFrame& frame) {
     // would be drawn for nothing, its interface too, and is left out.
     const size_t cameras = frame.cameras.size();
     std::vector<bool> hidden(cameras, false);
-    for (size_t i = 0; i < cameras; ++i) {
-        const Viewport& a = frame.cameras[i].viewport;
+    for (size_t i = 0; i < cameras; ++i)
         for (size_t j = i + 1; j < cameras && !hidden[i]; ++j) {
             const CameraView& later = frame.cameras[j];
-            const Viewport& b = later.viewport;
             hidden[i] = (later.clear == ClearFlags::Skybox || later.clear == ClearFlags::SolidColor) &&
-                        (later.cullingMask & ~(1 << kUiLayer)) != 0 && b.x <= a.x && b.y <= a.y &&
-                        b.x + b.width >= a.x + a.width && b.y + b.height >= a.y + a.height;
+                        (later.cullingMask & ~(1 << kUiLayer)) != 0 && covers(later.viewport, frame.cameras[i].viewport);
         }
-    }
     auto drawn = [&](const CameraView& v) {
         return v.viewport.width > 0 && v.viewport.height > 0 && !hidden[static_cast<size_t>(&v - frame.cameras.data())];
     };
@@ -800,9 +802,7 @@ void GlRenderBackend::draw(const RenderFrame& frame) {
             first = &v;
             break;
         }
-    const bool firstCoversAll = first && first->viewport.x <= 0 && first->viewport.y <= 0 &&
-                                first->viewport.x + first->viewport.width >= frame.width &&
-                                first->viewport.y + first->viewport.height >= frame.height;
+    const bool firstCoversAll = first && covers(first->viewport, Viewport{0, 0, frame.width, frame.height});
     // A clear is a pass over every pixel, and not a cheap one on a software rasteriser: the colour is
     // not cleared where the first camera's sky will cover whatever the world leaves.
     if (firstCoversAll && first->clear == ClearFlags::Skybox)
@@ -830,9 +830,8 @@ void GlRenderBackend::draw(const RenderFrame& frame) {
 
     glViewport(0, 0, frame.width, frame.height);
     for (const CameraView& v : frame.cameras) {
-        const Viewport& vp = v.viewport;
-        if (vp.width <= 0 || vp.height <= 0) continue;
         if (!drawn(v)) continue;
+        const Viewport& vp = v.viewport;
         glViewport(vp.x, vp.y, vp.width, vp.height);
         glEnable(GL_SCISSOR_TEST);
         glScissor(vp.x, vp.y, vp.width, vp.height);
