@@ -692,7 +692,7 @@ void Session::installCore() {
     define("expect sleep", "expect sleep never|system", [](Session& s, Command& c) {
         size_t want = c.choice("the setting", {"never", "system"});
         c.done();
-        int have = s.ensureWorld().device().sleepTimeout;
+        int have = s.ensureWorld().device().sleepTimeout();
         std::string got = have == engine::Device::NeverSleep      ? "never"
                           : have == engine::Device::SystemSetting ? "system"
                                                                   : fmt::format("{} s", have);

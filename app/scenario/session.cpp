@@ -295,7 +295,7 @@ void Session::say(const std::string& text) {
 engine::World& Session::ensureWorld() {
     if (world_) return *world_;
     world_ = std::make_unique<engine::World>(
-        engine::WorldServices{registry_, log_, *prefs_, options_.contentDir, &settings_, nullptr, options_.inputDevices});
+        engine::WorldServices{registry_, log_, *prefs_, options_.contentDir, &settings_, options_.audio, options_.inputDevices});
     engine::lendAnalytics(*world_, analytics_);  // one record across restarts
     world_->device().setInternetReachability(reachability_);
     world_->random().seed(seed_);

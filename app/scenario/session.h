@@ -53,6 +53,7 @@ struct ScenarioOptions {
     std::string dataDir;              // its settings.json overrides the content's; empty: none
     engine::PrefsNotice prefsNotice;  // told what the settings file at prefsPath should say to the player
     engine::InputBackend* inputDevices = nullptr;  // a window's keyboard and controllers; null: scripted
+    engine::AudioBackend* audio = nullptr;         // a window's sound device; null: headless (heard by tests)
 };
 
 // Expectations and errors counted over one or more files.
@@ -169,6 +170,8 @@ public:
     void setSeed(uint32_t seed);
     void forceRandom(std::vector<int> values);
     void setFrameRate(int fps);
+    // The sound device of every world made from now on (see ScenarioOptions::audio).
+    void setAudio(engine::AudioBackend* audio) { options_.audio = audio; }
     int frameRate() const { return fps_; }
 
     // `mark NAME`: the object and where it was, for `expect moved`. Forgotten when the run ends.

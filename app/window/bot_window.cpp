@@ -87,6 +87,7 @@ int bot(const CommandContext& ctx, int level, bool all, uint32_t seed, const std
         host.record(&recorder);
         // A click of the watching player counts too.
         game->onControl = [&](engine::Component& c) { recorder.control(session, c); };
+        game->onAd = [&](std::string_view answer) { recorder.ad(std::string(answer)); };
     }
     const auto t0 = std::chrono::steady_clock::now();
     auto results = playLevels(host, options, stdout);

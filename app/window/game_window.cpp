@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/render/canvas.h"
 #include "engine/scene/scene_manager.h"
 
 namespace patrol {
@@ -17,10 +18,24 @@ std::unique_ptr<GameWindow> GameWindow::open(const engine::Registry& registry, c
     if (!g->gl_) return nullptr;
 
     g->input_ = std::make_unique<engine::sdl::SdlInput>();
-    ScenarioOptions options{o.contentDir, o.prefsPath, false, echo, "", o.dataDir};
+    ScenarioOptions options{o.contentDir, o.prefsPath, false, echo, o.analyticsFile, o.dataDir};
     options.prefsNotice = o.prefsNotice;
     options.inputDevices = g->input_.get();
     g->session_ = std::make_unique<Session>(registry, options, out);
+    if (o.desktop) {
+        GameWindow* self = g.get();
+        g->device_ = std::make_unique<engine::sdl::SdlDevice>(g->input_.get());
+        g->device_->onLinkOpened = [self](const std::string& url) { self->showLinkNote(url); };
+        g->session_->onNewWorld([self](engine::World& w) { w.device().setBackend(self->device_.get()); });
+        std::string why;
+        g->audio_ = engine::openSdlAudio(o.contentDir, &g->session_->log(), why);
+        if (g->audio_) {
+            g->session_->setAudio(g->audio_.get());
+        } else {
+            g->session_->log().warning(fmt::format("sound: {}; playing on without sound", why));
+            std::fprintf(stderr, "patrol: no sound (%s); playing on without it\n", why.c_str());
+        }
+    }
     for (auto& install : kits) install(*g->session_);
     try {
         g->session_->command(fmt::format("seed {}", o.seed));
@@ -43,8 +58,11 @@ std::unique_ptr<GameWindow> GameWindow::open(const engine::Registry& registry, c
 
 GameWindow::~GameWindow() {
     screen_.reset();
-    session_.reset();  // the run ends and the stored settings are written out
+    if (session_) session_->endRun();  // the worlds go before the sound device they play through
+    audio_.reset();
+    session_.reset();  // the stored settings are written out
     gl_.reset();
+    device_.reset();
     input_.reset();
 }
 
@@ -62,9 +80,31 @@ void GameWindow::ensureScreen() {
     });
 }
 
+engine::ads::Network* GameWindow::adsNetwork() {
+    engine::World* w = session_->started() ? session_->worldOrNull() : nullptr;
+    return w ? &engine::ads::network(*w) : nullptr;
+}
+
+void GameWindow::answerAd(engine::ads::Network& net, engine::ads::AdFace::Answer answer) {
+    if (engine::ads::apply(net, answer) && onAd) onAd(engine::ads::answerWord(answer));
+}
+
 void GameWindow::handle(const engine::sdl::WindowEvent& e) {
     ensureScreen();
-    if (e.kind == engine::sdl::WindowEvent::Kind::Key) {
+    using Kind = engine::sdl::WindowEvent::Kind;
+    if (engine::ads::Network* net = adsNetwork()) {
+        // The ad in front has the pointer first; a finger lifted still reaches what it held.
+        if (e.kind == Kind::PointerDown) {
+            const auto c = adFace_.click(*net, time_, e.point, glm::vec2(gl_->drawableSize()));
+            if (c.taken) {
+                answerAd(*net, c.answer);
+                return;
+            }
+        } else if (e.kind == Kind::PointerMove && engine::ads::AdFace::covers(*net)) {
+            return;
+        }
+    }
+    if (e.kind == Kind::Key) {
         if (e.key == "f11" && e.down) window_->toggleFullscreen();
         return;
     }
@@ -73,6 +113,9 @@ void GameWindow::handle(const engine::sdl::WindowEvent& e) {
 
 bool GameWindow::pump() {
     for (const auto& e : window_->poll(input_.get())) handle(e);
+    if (engine::ads::Network* net = adsNetwork(); net && engine::ads::AdFace::covers(*net))
+        for (const std::string& key : input_->takeKeys())
+            if (key == "escape") answerAd(*net, adFace_.back(*net, time_));
     if (world().device().quitRequested()) quit_ = true;
     return !quit_;
 }
@@ -82,16 +125,72 @@ bool GameWindow::frame(double seconds) {
     engine::World& w = world();
     const uint64_t before = w.scenes().loadCount();
     w.frame(seconds);
+    time_ += seconds;
     windowInput_.endFrame(w);
     const bool loaded = w.scenes().loadCount() != before;
     present();
     return loaded;
 }
 
+bool GameWindow::playFrame(double seconds) {
+    engine::ads::Network* net = adsNetwork();
+    const bool hold = net && net->pauseOnBackground() && engine::ads::AdFace::covers(*net);
+    if (hold != held_) {
+        held_ = hold;
+        // As a phone pauses the app behind a full-screen ad: nothing held goes on pressing, nothing plays.
+        if (hold) windowInput_.releaseAll(world());
+        if (audio_) audio_->setPaused(hold);
+    }
+    if (!hold) {
+        frame(seconds);
+        return true;
+    }
+    time_ += seconds;
+    present();
+    return false;
+}
+
 void GameWindow::present() {
     ensureScreen();
-    screen_->present();
+    overlay_.clear();
+    if (engine::ads::Network* net = adsNetwork())
+        adFace_.draw(*net, time_, glm::vec2(gl_->drawableSize()), overlay_);
+    buildOverlay();  // the note over the ad: it answers the click that opened a link
+    screen_->present(overlay_);
     window_->swap();
+}
+
+void GameWindow::showLinkNote(const std::string& url) {
+    // The host is what a player recognises a link by; the rest of it is noise on screen.
+    std::string_view shown = url;
+    if (const size_t scheme = shown.find("://"); scheme != std::string_view::npos) shown.remove_prefix(scheme + 3);
+    shown = shown.substr(0, shown.find_first_of("/?#"));
+    note_ = fmt::format("Opening {} in your browser…", shown.empty() ? std::string_view(url) : shown);
+    noteUntil_ = time_ + kLinkNoteSeconds;
+}
+
+void GameWindow::buildOverlay() {
+    if (!note_.empty() && time_ >= noteUntil_) note_.clear();
+    if (note_.empty()) return;
+    const glm::vec2 size(gl_->drawableSize());
+    const float unit = std::min(size.x / engine::kCanvasReferenceWidth, size.y / engine::kCanvasReferenceHeight);
+    const float fontPx = 0.42f * unit;
+    const float width = std::min(gl_->textWidth(note_, "DejaVuSans", fontPx) + 1.2f * unit, size.x * 0.95f);
+    engine::UiDraw pill;
+    pill.shape = engine::UiShape::Rounded;
+    pill.color = engine::Color(0.08f, 0.12f, 0.22f, 0.9f);
+    pill.min = glm::vec2((size.x - width) * 0.5f, size.y * 0.78f);
+    pill.max = pill.min + glm::vec2(width, 0.8f * unit);
+    pill.radius = 0.4f * unit;
+    overlay_.push_back(pill);
+    engine::UiDraw label;
+    label.kind = engine::UiDraw::Kind::Text;
+    label.min = pill.min;
+    label.max = pill.max;
+    label.text = note_;
+    label.font = "DejaVuSans";
+    label.fontPixels = fontPx;
+    overlay_.push_back(label);
 }
 
 }  // namespace patrol

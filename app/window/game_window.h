@@ -6,15 +6,29 @@
 // controls layer; a left click or a touch reaches the on-screen control under it (window_input.h);
 // losing focus pauses a level through its pause button; F11 toggles full screen. Closing the window ends
 // the run with the stored settings written out.
+//
+// The desktop as the phone: the window opens the default sound device (SdlAudio) and plays every
+// world's mix through it, and gives every run's Device the desktop's browser, controller rumble and
+// screensaver (SdlDevice); a link handed to the browser is told on screen for a few seconds. Without a
+// sound device the game plays on silently, saying so once.
+//
+// Ads: the run's simulated ads network gets a face (AdFace): the banner, an interstitial or a rewarded
+// video drawn over the game, answered by clicks (and Esc for a close button that is up). While a
+// full-screen ad is in front it has every click and key; the answers reach the network as the `ads`
+// scenario commands make them, and onAd hears of each.
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/scenario/session.h"
 #include "app/window/window_input.h"
+#include "engine/audio/sdl/sdl_audio.h"
+#include "engine/kits/ads/ad_face.h"
 #include "engine/kits/ui/screen.h"
+#include "engine/platform/sdl/sdl_device.h"
 #include "engine/platform/sdl/sdl_input.h"
 #include "engine/platform/sdl/sdl_window.h"
 #include "engine/render/gl/gl_backend.h"
@@ -31,6 +45,9 @@ struct WindowRunOptions {
     int vehicle = 0;  // the main menu's vehicle choice (bus_Number); 0: the shared state's own
     uint32_t seed = 1;
     std::vector<std::pair<std::string, int>> prefs;  // stored before the app starts
+    std::string analyticsFile;                        // empty: analytics events in memory only
+    // Sound, links, rumble and the screensaver reach the desktop (off for a screenshot's run).
+    bool desktop = true;
     bool start = true;  // false: the caller starts the app (a bot, a replay, a recording)
     engine::sdl::WindowOptions window;
 };
@@ -49,7 +66,21 @@ public:
     void handle(const engine::sdl::WindowEvent& e);
     // One frame of `seconds` real time, drawn; true when a scene was loaded during it.
     bool frame(double seconds);
+    // A frame of `patrol play`: while a full-screen ad is in front and the ads network pauses the app
+    // behind one (the game asks it to), the world and its sound hold still and only the screen is
+    // drawn; otherwise frame(). True when the world stepped (a recording writes that frame down).
+    bool playFrame(double seconds);
+    // Told of every answer a click or Esc gave an ad, after it reached the network, as the recordings'
+    // word for it ("watch", "close" …).
+    std::function<void(std::string_view)> onAd;
+    const engine::ads::AdFace& adFace() const { return adFace_; }
+    // The sound device's driver ("" when the window plays without sound).
+    std::string soundDriver() const { return audio_ ? audio_->driver() : std::string(); }
     void present();
+
+    static constexpr double kLinkNoteSeconds = 3.0;  // how long "Opening … in your browser" stays
+    // The note on screen now ("" when none).
+    const std::string& linkNote() const { return note_; }
 
     engine::World& world() { return session_->app(); }
     engine::Screen& screen() { return *screen_; }
@@ -69,15 +100,27 @@ public:
 private:
     GameWindow() = default;
     void ensureScreen();
+    void showLinkNote(const std::string& url);
+    void buildOverlay();  // appends the link note
+    engine::ads::Network* adsNetwork();
+    void answerAd(engine::ads::Network& net, engine::ads::AdFace::Answer answer);
 
     std::unique_ptr<engine::sdl::SdlWindow> window_;
     std::unique_ptr<engine::sdl::SdlInput> input_;  // before the session: its worlds use it
+    std::unique_ptr<engine::sdl::SdlDevice> device_;
+    std::unique_ptr<engine::SdlAudio> audio_;        // outlives every world (ends after the run)
     WindowInput windowInput_;
     std::unique_ptr<engine::gl::GlRenderBackend> gl_;
     std::unique_ptr<Session> session_;
     std::unique_ptr<engine::Screen> screen_;
     engine::World* screenWorld_ = nullptr;
     bool quit_ = false;
+    double time_ = 0;  // real seconds of the frames played and held so far
+    std::string note_;
+    double noteUntil_ = 0;
+    std::vector<engine::UiDraw> overlay_;  // its texts point into this window's strings and the face's
+    engine::ads::AdFace adFace_;
+    bool held_ = false;  // play holds the world behind a full-screen ad
 };
 
 // `play` and `shot`, for the program's command line.

@@ -54,6 +54,7 @@ int play(const CommandContext& ctx, const Common& common, int width, int height,
     std::error_code ec;
     std::filesystem::create_directories(o.dataDir, ec);
     o.prefsPath = engine::prefsPath(o.dataDir);
+    o.analyticsFile = (std::filesystem::path(o.dataDir) / "analytics.jsonl").string();
     o.prefsNotice = ctx.prefsNotice;
     o.window.width = width;
     o.window.height = height;
@@ -90,6 +91,7 @@ int play(const CommandContext& ctx, const Common& common, int width, int height,
         }
         recorder.launch(o.scene);
         game->onControl = [&](engine::Component& c) { recorder.control(session, c); };
+        game->onAd = [&](std::string_view answer) { recorder.ad(std::string(answer)); };
     }
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
@@ -131,8 +133,8 @@ int play(const CommandContext& ctx, const Common& common, int width, int height,
         dt = std::clamp(dt, 0.0, 0.1);  // a stall plays as a long frame, not as a jump
         std::vector<engine::Touch> touches;
         if (recorder.isOpen()) touches = engine::TouchScreen::of(game->world()).touches;
-        game->frame(dt);
-        if (recorder.isOpen()) recorder.frame(game->world().input(), dt, touches);
+        // Behind a full-screen ad the world holds still: no frame of the game to write down.
+        if (game->playFrame(dt) && recorder.isOpen()) recorder.frame(game->world().input(), dt, touches);
     }
     if (recorder.isOpen()) {
         const uint64_t hash = endStateHash(game->session());
@@ -168,6 +170,7 @@ int shot(const CommandContext& ctx, const Common& common, int frames, const std:
     o.window.hidden = true;
     o.window.vsync = false;
     o.window.needsDisplay = false;
+    o.desktop = false;
     std::string error;
     auto game = GameWindow::open(ctx.registry, o, ctx.kits, ctx.echo, stdout, error);
     if (!game) {

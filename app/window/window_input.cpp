@@ -28,4 +28,9 @@ bool WindowInput::handle(engine::World& world, const engine::sdl::WindowEvent& e
     return true;
 }
 
+void WindowInput::releaseAll(engine::World& world) {
+    router_.clear(world);
+    world.input().controls().releaseAll();
+}
+
 }  // namespace patrol

@@ -27,6 +27,8 @@ public:
                 const Tapped& tapped = {});
     // After every frame: the fingers on the rig's touch screen move on to the next frame.
     void endFrame(engine::World& world) { router_.endFrame(world); }
+    // Something came in front of the game: every finger, key and button it held is let go.
+    void releaseAll(engine::World& world);
     // The run changed (a restart): fingers held in the old one are forgotten.
     void newRun() { router_.forget(); }
 

@@ -1,12 +1,7 @@
 #include "engine/platform/device.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cctype>
-
-extern char** environ;
 
 namespace engine {
 
@@ -22,31 +17,25 @@ bool isOpenableUrl(std::string_view url) {
     return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f; });
 }
 
-Device::Device() = default;
-
-Device::~Device() {
-    reapOpeners();
+void Device::setBackend(DeviceBackend* backend) {
+    backend_ = backend;
+    if (backend_) backend_->keepScreenOn(sleepTimeout_ == NeverSleep);
 }
 
 bool Device::openURL(std::string url) {
     openedUrls_.push_back(url);
     if (!isOpenableUrl(url)) return false;
-    if (!playMode_) return true;
-    reapOpeners();
-    std::string program = opener_;
-    char* argv[] = {program.data(), url.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
-    openers_.push_back(pid);
-    return true;
+    return !backend_ || backend_->openUrl(url);
 }
 
-// The opener hands the link to a browser and exits; collect it without ever blocking the game.
-void Device::reapOpeners() {
-    std::erase_if(openers_, [](pid_t pid) {
-        int status = 0;
-        return waitpid(pid, &status, WNOHANG) != 0;
-    });
+void Device::vibrate() {
+    ++vibrations_;
+    if (backend_) backend_->vibrate();
+}
+
+void Device::setSleepTimeout(int seconds) {
+    sleepTimeout_ = seconds;
+    if (backend_) backend_->keepScreenOn(seconds == NeverSleep);
 }
 
 }  // namespace engine

@@ -1,8 +1,7 @@
 #pragma once
-// Per-run device state: what the game asks of the phone it runs on. Headless runs record every request
-// (links opened, vibrations, quit) for tests to read; in play mode links also go to the desktop's opener.
-#include <sys/types.h>
-
+// Per-run device state: what the game asks of the phone it runs on. Every request is recorded (links
+// opened, vibrations, quit) for tests to read; a host with a real device (a window on a desktop, a
+// browser) also hands the requests on to it through a DeviceBackend.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,8 +11,21 @@ namespace engine {
 enum class Reachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
 
 // True for an http, https or market link (scheme in any case, something after "scheme:") that holds no
-// blanks or control characters; only such links are handed to the desktop.
+// blanks or control characters; only such links are handed to a backend.
 bool isOpenableUrl(std::string_view url);
+
+// What a device does to the world outside the game. Called on the main thread, during a frame.
+class DeviceBackend {
+public:
+    virtual ~DeviceBackend() = default;
+    // Hands a link that passed isOpenableUrl to the platform's browser (the call returns once it is
+    // handed on, not when a page shows); false when the platform refused it.
+    virtual bool openUrl(const std::string& url) = 0;
+    // A short pulse of whatever can shake (a game controller's rumble); nothing when there is none.
+    virtual void vibrate() = 0;
+    // On: the screen never dims or sleeps while the game runs; off: the platform's own setting holds.
+    virtual void keepScreenOn(bool on) = 0;
+};
 
 class Device {
 public:
@@ -21,48 +33,46 @@ public:
     static constexpr int NeverSleep = -1;
     static constexpr int SystemSetting = -2;
 
-    Device();
-    ~Device();
+    Device() = default;
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
+
+    // The device that requests are handed on to (not owned; it outlives this one). Null, the default:
+    // requests are only recorded. Told the screen-sleep setting as it stands at once.
+    void setBackend(DeviceBackend* backend);
+    DeviceBackend* backend() const { return backend_; }
 
     Reachability internetReachability() const { return reachability_; }
     void setInternetReachability(Reachability r) { reachability_ = r; }
 
-    // Records the link (every call, valid or not). In play mode a link that passes isOpenableUrl is also
-    // handed to the opener program as its one argument — spawned directly, never through a shell — and
-    // the call returns without waiting for it. Returns false when the link was refused or the opener
-    // could not be started.
+    // Records the link (every call, valid or not); a link that passes isOpenableUrl goes on to the
+    // backend. False when the link was refused or the backend could not hand it on.
     bool openURL(std::string url);
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
-
-    bool playMode() const { return playMode_; }
-    void setPlayMode(bool on) { playMode_ = on; }
-    // The program links are handed to in play mode, looked up on PATH unless it holds a '/'.
-    void setOpener(std::string program) { opener_ = std::move(program); }
-    const std::string& opener() const { return opener_; }
 
     // Asks the app to close at the end of the frame; the host reads quitRequested().
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
-    void vibrate() { ++vibrations_; }
+    // Counted, and a pulse on the backend.
+    void vibrate();
     int vibrations() const { return vibrations_; }
 
-    // Plain settings the game writes and the host may honour.
-    int sleepTimeout = SystemSetting;  // seconds before the screen sleeps, or NeverSleep / SystemSetting
+    // Seconds before the screen sleeps, or NeverSleep / SystemSetting; the backend keeps the screen on
+    // for NeverSleep.
+    void setSleepTimeout(int seconds);
+    int sleepTimeout() const { return sleepTimeout_; }
+
+    // A plain setting the game writes and the host may honour.
     bool multiTouchEnabled = true;
 
 private:
-    void reapOpeners();
-
     Reachability reachability_ = Reachability::ReachableViaLocalAreaNetwork;
     std::vector<std::string> openedUrls_;
-    std::vector<pid_t> openers_;  // started and not yet waited for
-    std::string opener_ = "xdg-open";
-    bool playMode_ = false;
+    DeviceBackend* backend_ = nullptr;
     bool quitRequested_ = false;
     int vibrations_ = 0;
+    int sleepTimeout_ = SystemSetting;
 };
 
 }  // namespace engine

@@ -22,10 +22,18 @@ World* World::current_ = nullptr;
 namespace {
 // The player hears from where he looks: the live camera drawn last (highest depth, the newest on ties),
 // leaving out the camera that draws only the interface (it stands wherever the author put the canvas).
+// A camera that fills the screen wins over one drawn into part of it: a minimap above the street or an
+// inset is not where the player stands.
 std::optional<glm::vec3> hearingPosition(const ObjectStore& store) {
+    auto fills = [](const Camera* c) {
+        return c->screenRect.empty() && c->rect.x <= 0.f && c->rect.y <= 0.f && c->rect.x + c->rect.z >= 1.f &&
+               c->rect.y + c->rect.w >= 1.f;
+    };
     const Camera* seen = nullptr;
-    for (const Camera* c : store.all<Camera>())
-        if (c->live() && !c->isInterfaceCamera() && (!seen || c->depth >= seen->depth)) seen = c;
+    for (const Camera* c : store.all<Camera>()) {
+        if (!c->live() || c->isInterfaceCamera()) continue;
+        if (!seen || (fills(c) && !fills(seen)) || (fills(c) == fills(seen) && c->depth >= seen->depth)) seen = c;
+    }
     if (!seen) return std::nullopt;
     return seen->transform().position();
 }

@@ -72,7 +72,7 @@ void MainMenu::describe(engine::Describe<MainMenu>& d) {
 void MainMenu::start() {
     // 1.
     world().runLocal<Statics>().instance = *this;
-    world().device().sleepTimeout = engine::Device::NeverSleep;
+    world().device().setSleepTimeout(engine::Device::NeverSleep);
 
     // 2. The very first opening: the privacy notice, with the world frozen until the player closes it.
     engine::Prefs& prefs = world().prefs();

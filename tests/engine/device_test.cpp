@@ -2,21 +2,16 @@
 #include "engine/platform/device.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <set>
-#include <thread>
 
 #include "engine/platform/input.h"
 #include "engine/platform/random.h"
 
 using namespace engine;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -65,51 +60,56 @@ TEST(Device, StateAndCounters) {
     d.quit();
     EXPECT_TRUE(d.quitRequested());
 
-    EXPECT_EQ(d.sleepTimeout, Device::SystemSetting);
-    d.sleepTimeout = Device::NeverSleep;
-    EXPECT_EQ(d.sleepTimeout, -1);
+    EXPECT_EQ(d.sleepTimeout(), Device::SystemSetting);
+    d.setSleepTimeout(Device::NeverSleep);
+    EXPECT_EQ(d.sleepTimeout(), -1);
 
-    // Outside play mode links are only recorded, refused ones included.
-    EXPECT_FALSE(d.playMode());
+    // Without a backend links are only recorded, refused ones included.
     EXPECT_TRUE(d.openURL("market://details?id=x"));
     EXPECT_FALSE(d.openURL("file:///etc/passwd"));
     EXPECT_EQ(d.openedUrls(), (std::vector<std::string>{"market://details?id=x", "file:///etc/passwd"}));
 }
 
-// In play mode the opener gets the link as its single argument, with nothing interpreted by a shell.
-TEST(Device, PlayModeHandsTheLinkToTheOpenerAsOneArgument) {
-    const fs::path dir = fs::path(testing::TempDir()) / ("patrol-device-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path script = dir / "opener";
-    const fs::path out = dir / "args";
-    {
-        std::ofstream s(script);
-        s << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" << out.string() << ".tmp'\nmv '" << out.string()
-          << ".tmp' '" << out.string() << "'\n";
+// A device that writes down what it was asked.
+struct RecordingBackend final : DeviceBackend {
+    std::vector<std::string> urls;
+    std::vector<bool> screenOn;
+    int pulses = 0;
+    bool refuse = false;
+    bool openUrl(const std::string& url) override {
+        urls.push_back(url);
+        return !refuse;
     }
-    fs::permissions(script, fs::perms::owner_all);
+    void vibrate() override { ++pulses; }
+    void keepScreenOn(bool on) override { screenOn.push_back(on); }
+};
 
-    const std::string url = "https://example.com/?q=a;b$(touch%20pwned)&c='d'`x`";
+// Only checked links reach the platform; everything is recorded whatever the platform says.
+TEST(Device, TheBackendGetsCheckedLinksPulsesAndTheScreenSetting) {
     Device d;
-    d.setPlayMode(true);
-    d.setOpener(script.string());
-    EXPECT_FALSE(d.openURL("https://example.com/\n; touch pwned"));  // refused: nothing started
-    EXPECT_TRUE(d.openURL(url));
+    d.setSleepTimeout(Device::NeverSleep);  // set before the backend came: told when it comes
+    RecordingBackend b;
+    d.setBackend(&b);
+    EXPECT_EQ(b.screenOn, std::vector<bool>{true});
 
-    std::string got;
-    for (int i = 0; i < 500 && !fs::exists(out); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(out);
-    got.assign(std::istreambuf_iterator<char>(in), {});
-    EXPECT_EQ(got, "1|" + url + "|");
-    EXPECT_FALSE(fs::exists(dir / "pwned"));
-    EXPECT_EQ(d.openedUrls().size(), 2u);
+    EXPECT_FALSE(d.openURL("https://example.com/\n; touch pwned"));
+    EXPECT_FALSE(d.openURL("javascript:alert(1)"));
+    EXPECT_TRUE(d.openURL("https://example.com/?q=a;b"));
+    b.refuse = true;
+    EXPECT_FALSE(d.openURL("market://details?id=x"));
+    EXPECT_EQ(b.urls, (std::vector<std::string>{"https://example.com/?q=a;b", "market://details?id=x"}));
+    EXPECT_EQ(d.openedUrls().size(), 4u);
 
-    d.setOpener((dir / "no-such-opener").string());
-    EXPECT_FALSE(d.openURL("https://example.com/"));
-    EXPECT_EQ(d.openedUrls().size(), 3u);  // recorded all the same
-    fs::remove_all(dir);
+    d.vibrate();
+    EXPECT_EQ(b.pulses, 1);
+    EXPECT_EQ(d.vibrations(), 1);
+
+    d.setSleepTimeout(Device::SystemSetting);
+    d.setSleepTimeout(30);
+    EXPECT_EQ(b.screenOn, (std::vector<bool>{true, false, false}));
+    d.setBackend(nullptr);
+    d.vibrate();
+    EXPECT_EQ(b.pulses, 1);
 }
 
 // ---- random ------------------------------------------------------------------------------------------

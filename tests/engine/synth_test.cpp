@@ -156,6 +156,11 @@ TEST(Synth, TheEngineHumRisesWithTheVehiclesSpeed) {
     }
     EXPECT_FLOAT_EQ(engineHumAt(-60.f, 0.8f, 1.8f, 0.3f, 1.f).pitch, 1.3f) << "reversing sounds as driving";
     EXPECT_FLOAT_EQ(engineHumAt(500.f, 0.8f, 1.8f, 0.3f, 1.f).volume, 1.f) << "held at the top past top speed";
+    // Under load the engine works harder than its speed says, and never past the top.
+    EXPECT_FLOAT_EQ(engineHumAt(0.f, 0.8f, 1.8f, 0.3f, 1.f, 120.f, 1.f).volume, 0.3f + 0.7f * kLoadShare);
+    EXPECT_GT(engineHumAt(60.f, 0.8f, 1.8f, 0.3f, 1.f, 120.f, 1.f).pitch, engineHumAt(60.f, 0.8f, 1.8f, 0.3f, 1.f).pitch);
+    EXPECT_FLOAT_EQ(engineHumAt(500.f, 0.8f, 1.8f, 0.3f, 1.f, 120.f, 1.f).volume, 1.f);
+    EXPECT_FLOAT_EQ(engineHumAt(0.f, 0.8f, 1.8f, 0.3f, 1.f, 120.f, NAN).volume, 0.3f) << "a load that is no number";
 }
 
 TEST(Synth, RecipesRenderWhatTheySay) {

@@ -40,7 +40,7 @@ struct Menu : ::testing::Test, gametest::GameWorld {
 
 TEST_F(Menu, KeepsTheScreenOnAndQuitsOnlyOnYes) {
     world->frame();
-    EXPECT_EQ(world->device().sleepTimeout, engine::Device::NeverSleep);
+    EXPECT_EQ(world->device().sleepTimeout(), engine::Device::NeverSleep);
     game::MainMenu* menu = game::MainMenu::instance();
     ASSERT_NE(menu, nullptr);
     menu->ExitButton();

@@ -55,6 +55,7 @@ struct WindowTest : ::testing::Test {
         o.window.width = 640;
         o.window.height = 360;
         o.window.hidden = true;
+        o.desktop = false;  // pictures only: no sound device, no browser
         o.window.vsync = false;
         std::string error;
         game = GameWindow::open(registry, o, defaultKits(), nullptr, stdout, error);

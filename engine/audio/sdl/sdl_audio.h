@@ -3,7 +3,7 @@
 // a VoiceMixer (voice_mixer.h) on SDL's audio thread. The content's clips are made when the device opens
 // (synth.h), so a broken recipe file is found before the first frame.
 //
-// Only `patrol play` opens one. Scenarios, the demo and tests never do: their worlds keep the headless
+// Only a window (`patrol play`, `bot --window`, `replay --window`) opens one. Scenarios, the demo and tests never do: their worlds keep the headless
 // backend (backend.h). To play a world through it:
 //
 //   std::string error;
@@ -34,6 +34,9 @@ public:
     void submit(std::span<const Voice> voices, std::span<const OneShot> oneShots) override {
         mixer_->submit(voices, oneShots);
     }
+    // Paused: the device plays silence and the voices wait where they were (the game held still
+    // behind a full-screen ad); unpaused they go on.
+    void setPaused(bool paused);
     const ClipBank& clips() const { return clips_; }
     int outputRate() const { return mixer_->outputRate(); }
     int channels() const { return channels_; }

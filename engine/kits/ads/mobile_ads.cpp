@@ -39,6 +39,7 @@ struct Core {
     std::weak_ptr<InterstitialAd> showingInterstitial;
     std::weak_ptr<RewardedAd> showingRewarded;
     std::weak_ptr<BannerView> lastBanner;
+    uint64_t interstitialShows = 0, rewardedShows = 0;
 
     // Call with the lock held.
     void scheduleLocked(double due, std::function<void()> raise) {
@@ -357,6 +358,24 @@ bool Network::bannerShown() const {
     return ad && !ad->destroyed_ && ad->loaded_ && !ad->hidden_;
 }
 
+InFront Network::inFront() const {
+    std::lock_guard lock(core_->m);
+    InFront f;
+    auto interstitial = core_->showingInterstitial.lock();
+    auto rewarded = core_->showingRewarded.lock();
+    auto banner = core_->lastBanner.lock();
+    f.interstitial = interstitial && !interstitial->destroyed_;
+    f.rewarded = rewarded && !rewarded->destroyed_;
+    f.interstitialShows = core_->interstitialShows;
+    f.rewardedShows = core_->rewardedShows;
+    f.banner = banner && !banner->destroyed_ && banner->loaded_ && !banner->hidden_;
+    if (banner) {
+        f.bannerSize = banner->size_;
+        f.bannerPosition = banner->position_;
+    }
+    return f;
+}
+
 std::vector<CallRecord> Network::calls() const {
     std::lock_guard lock(core_->m);
     return core_->calls;
@@ -495,6 +514,7 @@ void InterstitialAd::show() {
     if (destroyed_ || !loaded_) return;
     loaded_ = false;
     c.showingInterstitial = weak_from_this();
+    ++c.interstitialShows;
     detail::Core::scheduleEvent(c, shared_from_this(), c.now(), &InterstitialAd::onAdOpening);
 }
 
@@ -538,6 +558,7 @@ void RewardedAd::show() {
     }
     loaded_ = false;
     c.showingRewarded = weak_from_this();
+    ++c.rewardedShows;
     detail::Core::scheduleEvent(c, shared_from_this(), t, &RewardedAd::onAdOpening);
 }
 

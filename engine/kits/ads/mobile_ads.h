@@ -159,6 +159,17 @@ class BannerView;
 class InterstitialAd;
 class RewardedAd;
 
+// What is in front of the player, read in one go (see Network::inFront).
+struct InFront {
+    bool interstitial = false, rewarded = false;  // as interstitialShowing(), rewardedShowing()
+    // How many ads of each kind have come to the front since the network was made: a number that moved
+    // while the flag stayed up means one ad closed and another opened in between.
+    uint64_t interstitialShows = 0, rewardedShows = 0;
+    bool banner = false;  // as bannerShown(); then the size and place the banner was created with
+    AdSize bannerSize = AdSize::SmartBanner;
+    AdPosition bannerPosition = AdPosition::Bottom;
+};
+
 class Network {
 public:
     Network();
@@ -209,6 +220,8 @@ public:
     bool rewardedShowing() const;
     bool interstitialShowing() const;
     bool bannerShown() const;
+    // All of the above at one instant, with what a face needs to draw them.
+    InFront inFront() const;
 
     // --- the record ------------------------------------------------------------------------------
     std::vector<CallRecord> calls() const;

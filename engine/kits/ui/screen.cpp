@@ -21,7 +21,7 @@ TextMeasure Screen::measure() {
     return [this](std::string_view text, std::string_view font, float px) { return backend_.textWidth(text, font, px); };
 }
 
-void Screen::present() {
+void Screen::present(std::span<const UiDraw> overlay) {
     const glm::ivec2 size = backend_.drawableSize();
     world_.build(frame_, size.x, size.y);
     InterfaceLayout ui = layoutInterface(world_.canvases(), glm::vec2(size), measure(), firstWorldView(frame_));
@@ -39,6 +39,19 @@ void Screen::present() {
         return true;
     });
     frame_.interface = std::move(ui.draws);
+    if (!overlay.empty()) {
+        if (!frame_.interfaceShown) {
+            // The scene shows no interface: the overlay alone, over every camera.
+            frame_.interface.clear();
+            frame_.interfaceShown = frame_.interfaceOverlay = true;
+            for (CameraView& v : frame_.cameras) v.drawsInterface = false;
+        } else if (!frame_.interfaceOverlay) {
+            // The interface is drawn inside a camera's view, which a later camera may paint over.
+            frame_.interfaceOverlay = true;
+            for (CameraView& v : frame_.cameras) v.drawsInterface = false;
+        }
+        frame_.interface.insert(frame_.interface.end(), overlay.begin(), overlay.end());
+    }
     backend_.draw(frame_);
 }
 

@@ -5,6 +5,7 @@
 //
 // A Screen observes the store from when it is made (see RenderWorld) and must go before the store.
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,10 @@ class Screen {
 public:
     Screen(ObjectStore& store, std::string contentDir, RenderBackend& backend);
 
-    // Builds the frame from the components as they are now and draws it.
-    void present();
+    // Builds the frame from the components as they are now and draws it, with `overlay` over
+    // everything (the host's own faces: an ad in front, a note). The overlay is drawn even when the
+    // scene shows no interface, and takes no part in layout() or tap().
+    void present(std::span<const UiDraw> overlay = {});
     // A loading screen: the sky colour and `text`, no world (shown while a scene loads).
     void presentLoading(std::string_view text = "Loading…");
 

@@ -172,6 +172,7 @@ void VehicleController::drive(float dt) {
         if (throttle > 0.f) push = throttle;
         if (throttle < 0.f) brake = std::max(brake, -throttle);
     }
+    load_ = std::abs(push);
 
     // 2. The steering angle.
     const float fast = topSpeed > 0.f ? std::clamp(std::abs(along) * kKmh / topSpeed, 0.f, 1.f) : 1.f;
@@ -286,11 +287,12 @@ void VehicleController::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
     } else if (!parked_) {
         parked_ = true;
         speed = 0.f;
+        load_ = 0.f;
     }
     if (engineAudio_.alive())
         if (auto* s = engineAudio_.tryGet<AudioSource>()) {
             const EngineHum hum =
-                engineHumAt(speed, minEnginePitch, maxEnginePitch, minEngineVolume, maxEngineVolume, topSpeed);
+                engineHumAt(speed, minEnginePitch, maxEnginePitch, minEngineVolume, maxEngineVolume, topSpeed, load_);
             s->pitch = hum.pitch;
             s->volume = engineSound ? hum.volume : 0.f;
         }

@@ -111,6 +111,7 @@ private:
     size_t hook_ = 0;
     bool reversing_ = false;
     bool parked_ = false;
+    float load_ = 0.f;  // the engine's share of its force asked for in the last step (the hum's load)
     std::vector<SlotId> wheels_;  // WheelColliders of the children, in scene order
     GameObject engineAudio_, crashAudio_;
 };

@@ -143,4 +143,22 @@ void SdlInput::pump(Input& input) {
     pending_.clear();
 }
 
+std::vector<std::string> SdlInput::takeKeys() {
+    std::vector<std::string> down;
+    std::erase_if(pending_, [&](const Pending& p) {
+        if (p.kind != Pending::Kind::Key) return false;
+        if (p.value > 0.f) down.push_back(p.name);
+        return true;
+    });
+    return down;
+}
+
+int SdlInput::rumble(float strength, int ms) {
+    const auto level = static_cast<Uint16>(std::clamp(strength, 0.f, 1.f) * 0xFFFF);
+    int shaken = 0;
+    for (auto& [id, pad] : open_)
+        if (SDL_GameControllerRumble(pad, level, level, static_cast<Uint32>(std::max(ms, 0))) == 0) ++shaken;
+    return shaken;
+}
+
 }  // namespace engine::sdl

@@ -16,6 +16,7 @@
 
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/platform/input_backend.h"
@@ -43,6 +44,12 @@ public:
     void pump(Input& input) override;
 
     size_t openControllers() const { return open_.size(); }
+    // Takes the keys read since the last pump() away from the controls (something in front of the
+    // game has them); returns the names of those that went down.
+    std::vector<std::string> takeKeys();
+    // Shakes every open controller that can rumble, at `strength` (0..1) of both motors, for `ms`
+    // milliseconds; returns how many took it.
+    int rumble(float strength, int ms);
 
 private:
     struct Pending {

@@ -22,6 +22,9 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, std::string& 
         error = "no display: set DISPLAY (or WAYLAND_DISPLAY) to a running display, or run under xvfb-run";
         return nullptr;
     }
+    // SDL keeps the desktop's screensaver off while it has a window; the game decides that itself
+    // (the device's screen-sleep setting, sdl_device.h).
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = fmt::format("no display: {}", SDL_GetError());
         return nullptr;
@@ -97,7 +100,10 @@ std::vector<WindowEvent> SdlWindow::poll(SdlInput* input) {
     SDL_GetWindowSize(window_, &ww, &wh);
     const glm::ivec2 d = drawableSize();
     SDL_Event e;
+    const Uint32 mine = SDL_GetWindowID(window_);
     while (SDL_PollEvent(&e)) {
+        // A window closed before this one opened can leave its last events behind (its focus lost).
+        if (e.type == SDL_WINDOWEVENT && e.window.windowID != mine) continue;
         auto w = input ? input->take(e, {ww, wh}, d) : SdlInput::windowEvent(e, {ww, wh}, d);
         if (w) out.push_back(std::move(*w));
     }

@@ -1,0 +1,23 @@
+# `patrol play` on the main menu for four seconds with SDL's disk audio driver: the file it wrote is not
+# silent, and the run kept an analytics file in the data directory.
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+set(ENV{SDL_AUDIODRIVER} disk)
+set(ENV{SDL_DISKAUDIOFILE} ${OUT}/audio.raw)
+execute_process(COMMAND ${UNDER_DISPLAY} ${PATROL} play --data-dir ${OUT}/data --bench-frames 240
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "patrol play failed (${rc}): ${out}${err}")
+endif()
+if(err MATCHES "no sound")
+  message(FATAL_ERROR "patrol play opened no sound device: ${err}")
+endif()
+execute_process(COMMAND ${CHECKER} --loudness ${OUT}/audio.raw RESULT_VARIABLE rc OUTPUT_VARIABLE loud ERROR_VARIABLE err)
+string(STRIP "${loud}" loud)
+message(STATUS "the main menu, heard: rms ${loud}")
+if(NOT rc EQUAL 0 OR NOT loud GREATER 0.01)
+  message(FATAL_ERROR "the main menu is silent (rms ${loud}) ${err}")
+endif()
+if(NOT EXISTS ${OUT}/data/analytics.jsonl)
+  message(FATAL_ERROR "patrol play kept no analytics.jsonl in its data directory")
+endif()
