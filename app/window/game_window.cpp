@@ -174,14 +174,15 @@ void GameWindow::buildOverlay() {
     if (note_.empty()) return;
     const glm::vec2 size(gl_->drawableSize());
     const float unit = std::min(size.x / engine::kCanvasReferenceWidth, size.y / engine::kCanvasReferenceHeight);
-    const float fontPx = 0.42f * unit;
-    const float width = std::min(gl_->textWidth(note_, "DejaVuSans", fontPx) + 1.2f * unit, size.x * 0.95f);
+    // A toast along the bottom edge, in the margin the menus leave there.
+    const float fontPx = 0.28f * unit, height = 0.44f * unit;
+    const float width = std::min(gl_->textWidth(note_, "DejaVuSans", fontPx) + 0.8f * unit, size.x * 0.95f);
     engine::UiDraw pill;
     pill.shape = engine::UiShape::Rounded;
-    pill.color = engine::Color(0.08f, 0.12f, 0.22f, 0.9f);
-    pill.min = glm::vec2((size.x - width) * 0.5f, size.y * 0.78f);
-    pill.max = pill.min + glm::vec2(width, 0.8f * unit);
-    pill.radius = 0.4f * unit;
+    pill.color = engine::Color(0.08f, 0.12f, 0.22f, 0.92f);
+    pill.min = glm::vec2((size.x - width) * 0.5f, size.y - 0.05f * unit - height);
+    pill.max = pill.min + glm::vec2(width, height);
+    pill.radius = height * 0.5f;
     overlay_.push_back(pill);
     engine::UiDraw label;
     label.kind = engine::UiDraw::Kind::Text;

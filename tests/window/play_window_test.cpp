@@ -72,6 +72,7 @@ struct PlayWindow : ::testing::Test {
         unsetenv("SDL_AUDIODRIVER");
         fs::remove_all(dir);
     }
+    // Call through ASSERT_NO_FATAL_FAILURE: a window that does not open ends the test.
     void open(int scene, int level, std::vector<std::pair<std::string, int>> prefs) {
         WindowRunOptions o;
         o.contentDir = PATROL_CONTENT_DIR;
@@ -138,7 +139,7 @@ struct PlayWindow : ::testing::Test {
 // What the sound device plays: the menu's music, the engine by its load, and silence once the player
 // has switched music and sound off.
 TEST_F(PlayWindow, TheSoundDevicePlaysWhatTheGameMixes) {
-    open(0, 0, {{"FIRSTTIMEOPENING", 0}, {"ConsentSet", 1}});
+    ASSERT_NO_FATAL_FAILURE(open(0, 0, {{"FIRSTTIMEOPENING", 0}, {"ConsentSet", 1}}));
     ASSERT_TRUE(heard());
     play(1.5);
     const double menu = loudness(sound);
@@ -146,7 +147,7 @@ TEST_F(PlayWindow, TheSoundDevicePlaysWhatTheGameMixes) {
     game.reset();
 
     // The engine alone (the level's music stored off): louder with the throttle held than at idle.
-    open(2, 1, {{"FIRSTTIME", 0}, {"FirstTime", 1}, {"Music", 0}, {"Sound", 1}});
+    ASSERT_NO_FATAL_FAILURE(open(2, 1, {{"FIRSTTIME", 0}, {"FirstTime", 1}, {"Music", 0}, {"Sound", 1}}));
     play(1.0);  // the level starts and the engine settles
     uintmax_t mark = sizeOf(sound);
     play(2.0);
@@ -163,7 +164,7 @@ TEST_F(PlayWindow, TheSoundDevicePlaysWhatTheGameMixes) {
     game.reset();
 
     // Stored off after the audio service's first run (which would switch them on).
-    open(0, 0, {{"FIRSTTIMEOPENING", 0}, {"ConsentSet", 1}, {"FirstTime", 1}, {"Music", 0}, {"Sound", 0}});
+    ASSERT_NO_FATAL_FAILURE(open(0, 0, {{"FIRSTTIMEOPENING", 0}, {"ConsentSet", 1}, {"FirstTime", 1}, {"Music", 0}, {"Sound", 0}}));
     mark = sizeOf(sound);
     play(1.5);
     EXPECT_LT(loudness(sound, mark, sizeOf(sound)), 1e-4) << "music and sound are off, yet something is heard";
@@ -182,7 +183,7 @@ TEST_F(PlayWindow, ARateClickOpensTheStorePageInTheBrowser) {
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
 
-    open(0, 0, {{"FIRSTTIMEOPENING", 0}, {"ConsentSet", 1}});
+    ASSERT_NO_FATAL_FAILURE(open(0, 0, {{"FIRSTTIMEOPENING", 0}, {"ConsentSet", 1}}));
     play(1.5);  // the menu's buttons answer after a second
     click(centreOf("BtnRate"));
     play(0.2);
@@ -207,7 +208,7 @@ TEST_F(PlayWindow, ARateClickOpensTheStorePageInTheBrowser) {
 // The rewarded offer of the last thirty seconds, played in the window: Yes, the video in front of the
 // held game for its fifteen seconds, closed, the reward panel, OK, and two more minutes on the clock.
 TEST_F(PlayWindow, ARewardedVideoWatchedToItsEndAddsTwoMinutes) {
-    open(2, 1, {{"FIRSTTIME", 0}});
+    ASSERT_NO_FATAL_FAILURE(open(2, 1, {{"FIRSTTIME", 0}}));
     game->session().command("call MobAdsNetwork InitializeAds");  // as the main menu does
     skip(49);
     play(0.5);
