@@ -21,6 +21,7 @@
 #include "engine/kits/ui/touch_control.h"
 #include "engine/platform/controls.h"
 #include "engine/platform/input.h"
+#include "engine/platform/sdl/sdl_device.h"
 #include "engine/platform/sdl/sdl_input.h"
 #include "engine/render/backend.h"
 #include "game/registry.h"
@@ -202,6 +203,50 @@ TEST_F(SdlInputTest, FingersKeysAndAControllerDriveTheActionsAndTheLastDeviceUse
     EXPECT_EQ(controls().device(), engine::InputDevice::Touch) << "the screen's controls come back";
     EXPECT_EQ(action(engine::Action::Throttle), 0.f) << "what the controller held is let go";
     EXPECT_TRUE(drawn("Gas"));
+}
+
+// The desktop as the phone: the game's vibration is a short rumble of each controller that has one, and
+// the screen-sleep setting the main menu makes (never sleep) keeps the screensaver off.
+TEST_F(SdlInputTest, VibrationRumblesTheControllersAndTheMenuKeepsTheScreenOn) {
+    startGame("", {"prefs clear", "pref FIRSTTIMEOPENING 0", "pref FirstTime 1", "pref Vibration 1", "start 0"});
+    frames(2);
+    struct Rumbles {
+        int count = 0;
+        Uint16 low = 0, high = 0;
+    } rumbles;
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.userdata = &rumbles;
+    desc.Rumble = [](void* user, Uint16 low, Uint16 high) {
+        auto* r = static_cast<Rumbles*>(user);
+        ++r->count;
+        r->low = low;
+        r->high = high;
+        return 0;
+    };
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    frame();
+    ASSERT_EQ(devices->openControllers(), 1u);
+
+    engine::sdl::SdlDevice desktop(devices.get());
+    SDL_EnableScreenSaver();  // as the window leaves it (sdl_window.cpp)
+    world().device().setBackend(&desktop);
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled()) << "the menu asked for a screen that never sleeps";
+    session->command("call SoundsManager PlayVibration");
+    EXPECT_EQ(world().device().vibrations(), 1);
+    EXPECT_EQ(rumbles.count, 1);
+    EXPECT_GT(rumbles.low, 0);
+    EXPECT_GT(rumbles.high, 0);
+
+    world().device().setSleepTimeout(engine::Device::SystemSetting);
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+    world().device().setBackend(nullptr);
+    SDL_JoystickDetachVirtual(index);
+    frames(2);
 }
 
 TEST_F(SdlInputTest, ButtonsOnScreenAndTheirActionsSendTheirMessagesAndFocusLossPauses) {
