@@ -13,6 +13,7 @@
 #include "app/object_path.h"
 #include "app/scenario/tokenizer.h"
 #include "engine/core/object_store.h"
+#include "engine/kits/ads/ad_face.h"
 #include "engine/kits/ads/mobile_ads.h"
 #include "engine/kits/ui/button.h"
 #include "engine/kits/ui/screen.h"
@@ -257,18 +258,7 @@ engine::Component* PlayHost::tap(GameObject object) {
 }
 
 bool PlayHost::ad(const std::string& answer) {
-    auto& net = engine::ads::network(session().app());
-    bool ok = false;
-    if (answer == "close")
-        ok = net.closeInterstitial();
-    else if (answer == "watch")
-        ok = net.watchRewarded();
-    else if (answer == "skip")
-        ok = net.skipRewarded();
-    else if (answer == "click-interstitial")
-        ok = net.clickInterstitial();
-    else if (answer == "click-banner")
-        ok = net.clickBanner();
+    const bool ok = engine::ads::apply(engine::ads::network(session().app()), engine::ads::answerFromWord(answer));
     if (ok && recorder_) recorder_->ad(answer);
     return ok;
 }

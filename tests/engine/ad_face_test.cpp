@@ -413,8 +413,10 @@ TEST(AdFace, AnswersHaveTheRecordingsWordsAndActOnlyOnWhatShows) {
                           {Answer::Close, "close"},
                           {Answer::ClickInterstitial, "click-interstitial"},
                           {Answer::ClickBanner, "click-banner"}};
+    EXPECT_EQ(answerFromWord("Watch"), Answer::None) << "the words are exact";
     for (const Case& c : cases) {
         EXPECT_EQ(answerWord(c.answer), c.word);
+        EXPECT_EQ(answerFromWord(c.word), c.answer) << c.word;
         Window w;
         EXPECT_FALSE(apply(w.net, c.answer)) << c.word;
         EXPECT_EQ(w.net.pendingEvents(), 0u) << c.word;

@@ -308,6 +308,13 @@ std::string_view answerWord(AdFace::Answer answer) {
     return {};
 }
 
+AdFace::Answer answerFromWord(std::string_view word) {
+    for (AdFace::Answer a : {AdFace::Answer::Watch, AdFace::Answer::Skip, AdFace::Answer::Close,
+                             AdFace::Answer::ClickInterstitial, AdFace::Answer::ClickBanner})
+        if (word == answerWord(a)) return a;
+    return AdFace::Answer::None;
+}
+
 bool apply(Network& net, AdFace::Answer answer) {
     switch (answer) {
         case AdFace::Answer::Watch:

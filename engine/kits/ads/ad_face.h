@@ -98,6 +98,8 @@ private:
 // The recordings' and the replay's word for an answer: "watch", "skip", "close", "click-interstitial",
 // "click-banner"; empty for None.
 std::string_view answerWord(AdFace::Answer answer);
+// The answer of a word answerWord() gives; None for any other word.
+AdFace::Answer answerFromWord(std::string_view word);
 
 // Applies an answer to the network as the player's own action (watchRewarded, skipRewarded,
 // closeInterstitial, clickInterstitial, clickBanner). False when the network had nothing showing that
