@@ -46,7 +46,7 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     cli.add_option("--content", contentDir, "content folder (default: ./content)");
     cli.add_option(
         "--data-dir", dataDir,
-        "data directory: prefs.db (patrol prefs), settings.json and analytics.jsonl (patrol demo); "
+        "data directory: prefs.db (patrol prefs), settings.json and analytics.jsonl (patrol demo and play); "
         "default $XDG_DATA_HOME/patrol");
     cli.add_flag("--log", logToStderr, "write the development log to standard error");
     std::string logFile;

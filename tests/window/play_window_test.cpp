@@ -160,6 +160,8 @@ TEST_F(PlayWindow, TheSoundDevicePlaysWhatTheGameMixes) {
     play(2.0);
     const double throttle = loudness(sound, mark, sizeOf(sound));
     key(SDLK_UP, false);
+    std::printf("heard: the main menu rms %.3f; level 1's engine rms %.3f at idle, %.3f with Up held\n", menu, idle,
+                throttle);
     EXPECT_GT(throttle, idle * 1.2) << "idle rms " << idle << ", throttle held " << throttle;
     game.reset();
 
