@@ -85,12 +85,27 @@ engine::ads::Network* GameWindow::adsNetwork() {
     return w ? &engine::ads::network(*w) : nullptr;
 }
 
+void GameWindow::fitAroundBanner() {
+    // The interface steps out of the banner's way, as a phone's layout leaves it room.
+    engine::ScreenInsets insets;
+    if (engine::ads::Network* net = adsNetwork()) {
+        const glm::vec2 size(gl_->drawableSize());
+        const engine::ads::AdFace::Box banner = adFace_.places(*net, size).banner;
+        if (!banner.empty() && banner.min.y <= 0.f)
+            insets.top = banner.max.y;
+        else if (!banner.empty())
+            insets.bottom = size.y - banner.min.y;
+    }
+    screen_->setInsets(insets);
+}
+
 void GameWindow::answerAd(engine::ads::Network& net, engine::ads::AdFace::Answer answer) {
     if (engine::ads::apply(net, answer) && onAd) onAd(engine::ads::answerWord(answer));
 }
 
 void GameWindow::handle(const engine::sdl::WindowEvent& e) {
     ensureScreen();
+    fitAroundBanner();
     using Kind = engine::sdl::WindowEvent::Kind;
     if (engine::ads::Network* net = adsNetwork()) {
         // The ad in front has the pointer first; a finger lifted still reaches what it held.
@@ -152,6 +167,7 @@ bool GameWindow::playFrame(double seconds) {
 
 void GameWindow::present() {
     ensureScreen();
+    fitAroundBanner();
     overlay_.clear();
     if (engine::ads::Network* net = adsNetwork())
         adFace_.draw(*net, time_, glm::vec2(gl_->drawableSize()), overlay_);

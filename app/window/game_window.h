@@ -13,7 +13,7 @@
 // sound device the game plays on silently, saying so once.
 //
 // Ads: the run's simulated ads network gets a face (AdFace): the banner, an interstitial or a rewarded
-// video drawn over the game, answered by clicks (and Esc for a close button that is up). While a
+// video drawn over the game (the interface lays out below the banner), answered by clicks (and Esc for a close button that is up). While a
 // full-screen ad is in front it has every click and key; the answers reach the network as the `ads`
 // scenario commands make them, and onAd hears of each.
 #include <cstdio>
@@ -103,6 +103,7 @@ private:
     void showLinkNote(const std::string& url);
     void buildOverlay();  // appends the link note
     engine::ads::Network* adsNetwork();
+    void fitAroundBanner();
     void answerAd(engine::ads::Network& net, engine::ads::AdFace::Answer answer);
 
     std::unique_ptr<engine::sdl::SdlWindow> window_;

@@ -35,10 +35,11 @@ struct InterfaceTest : enginetest::RenderFixture {
         RenderFixture::SetUp();
     }
     void TearDown() override { journal = nullptr; }
-    InterfaceLayout layout(glm::vec2 screen) {
-        return layoutInterface(liveCanvases(store()), screen, [](std::string_view t, std::string_view, float px) {
-            return 0.5f * px * static_cast<float>(t.size());
-        });
+    InterfaceLayout layout(glm::vec2 screen, ScreenInsets insets = {}) {
+        return layoutInterface(
+            liveCanvases(store()), screen,
+            [](std::string_view t, std::string_view, float px) { return 0.5f * px * static_cast<float>(t.size()); },
+            nullptr, insets);
     }
     const UiElement* element(const InterfaceLayout& l, std::string_view name) {
         for (auto& e : l.elements)
@@ -114,6 +115,30 @@ TEST_F(InterfaceTest, AnchoredElementsStayOnEveryScreenFromFourByThreeToTwentyOn
         EXPECT_NEAR((play->min.x + play->max.x) * 0.5f, c.screen.x * 0.5f, 0.5f);
         EXPECT_NEAR(play->max.x - play->min.x, 4 * l.unit, 0.5f);
     }
+}
+
+// A banner across the top (or the bottom): the interface lays out in the rest of the screen, its
+// corners below the strip, and a tap reaches a control where it is now drawn.
+TEST_F(InterfaceTest, TheInterfaceStepsOutOfABannersWay) {
+    load(kMenu);
+    const glm::vec2 screen(1280, 720);
+    for (ScreenInsets insets : {ScreenInsets{58.f, 0.f}, ScreenInsets{0.f, 58.f}}) {
+        SCOPED_TRACE(fmt::format("top {} bottom {}", insets.top, insets.bottom));
+        InterfaceLayout l = layout(screen, insets);
+        EXPECT_NEAR(l.unit, (720.f - 58.f) / 9.f, 0.01f);
+        for (auto& e : l.elements) {
+            if (e.object.name() == "PausePanelBg" || e.object.name() == "ResumeBtn" || e.object.name() == "PauseDialog") continue;
+            EXPECT_GE(e.min.y, insets.top - 0.5f) << e.object.name();
+            EXPECT_LE(e.max.y, screen.y - insets.bottom + 0.5f) << e.object.name();
+        }
+        const UiElement* pause = element(l, "PauseBtn");
+        EXPECT_NEAR(pause->min.y, insets.top, 0.5f);
+        const UiElement* play = element(l, "PlayBtn");
+        calls.clear();
+        tapAt(l, (play->min + play->max) * 0.5f);
+        EXPECT_EQ(calls, std::vector<std::string>{"Play"});
+    }
+    EXPECT_NEAR(element(layout(screen, {800.f, 800.f}), "PlayBtn")->min.y, 720.f, 1.f) << "insets past the screen";
 }
 
 TEST_F(InterfaceTest, AStretchedPanelIsTheScreenToWhatItHoldsAndAPictureHoldsItsOneLineLabel) {

@@ -230,10 +230,14 @@ bool isRootCanvas(const Canvas& c) {
 }  // namespace
 
 InterfaceLayout layoutInterface(const std::vector<Canvas*>& canvases, glm::vec2 screen, const TextMeasure& measure,
-                                const CameraView* worldView) {
+                                const CameraView* worldView, ScreenInsets insets) {
     InterfaceLayout out;
     out.screen = screen;
-    out.unit = std::min(screen.x / kCanvasReferenceWidth, screen.y / kCanvasReferenceHeight);
+    // The screen-space canvases' part of the screen: all of it but the insets (never less than a pixel).
+    const float top = std::clamp(insets.top, 0.f, screen.y), bottom = std::clamp(insets.bottom, 0.f, screen.y - top);
+    const glm::vec2 area(screen.x, std::max(screen.y - top - bottom, 1.f));
+    const glm::vec2 areaCenter(screen.x * 0.5f, top + area.y * 0.5f);
+    out.unit = std::min(area.x / kCanvasReferenceWidth, area.y / kCanvasReferenceHeight);
     std::vector<Canvas*> roots;
     for (Canvas* c : canvases)
         if (c && c->live() && isRootCanvas(*c)) roots.push_back(c);
@@ -249,8 +253,9 @@ InterfaceLayout layoutInterface(const std::vector<Canvas*>& canvases, glm::vec2 
         bool screenSpace = c->renderMode == CanvasMode::ScreenSpace;
         int order = c->sortingOrder;
         if (screenSpace) {
+            center = areaCenter;
             root.center = glm::vec2(world[3]);
-            root.half = screen / unit * 0.5f;
+            root.half = area / unit * 0.5f;
             root.referenceHalf = glm::vec2(kCanvasReferenceWidth, kCanvasReferenceHeight) * 0.5f;
         } else {
             if (!worldView) continue;

@@ -46,17 +46,24 @@ struct UiElement {
 struct InterfaceLayout {
     std::vector<UiElement> elements;  // in draw order
     std::vector<UiDraw> draws;        // in draw order
-    float unit = 1.f;                 // pixels per canvas unit
+    float unit = 1.f;                 // pixels per canvas unit (of the screen-space canvases)
     glm::vec2 screen{0.f};            // the screen's size in pixels
 };
 
 // Text width in pixels for a font and pixel size (a backend's measure; headless: an estimate).
 using TextMeasure = std::function<float(std::string_view text, std::string_view font, float pixels)>;
 
+// Strips along the top and bottom edges, in pixels, that something drawn over the interface covers (a
+// banner ad): screen-space canvases lay out in the rest of the screen, as on a phone's safe area.
+struct ScreenInsets {
+    float top = 0.f, bottom = 0.f;
+    bool operator==(const ScreenInsets&) const = default;
+};
+
 // Lays out the given canvases (live ones; roots are those without a live canvas above them) for a
 // screen of `screen` pixels. `worldView`, when given, places WorldSpace canvases.
 InterfaceLayout layoutInterface(const std::vector<Canvas*>& canvases, glm::vec2 screen, const TextMeasure& measure,
-                                const CameraView* worldView = nullptr);
+                                const CameraView* worldView = nullptr, ScreenInsets insets = {});
 
 // The control a touch at `point` (pixels, top-left origin) reaches, or null.
 Component* routeTouch(const InterfaceLayout& layout, glm::vec2 point);

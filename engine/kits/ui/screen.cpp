@@ -24,7 +24,7 @@ TextMeasure Screen::measure() {
 void Screen::present(std::span<const UiDraw> overlay) {
     const glm::ivec2 size = backend_.drawableSize();
     world_.build(frame_, size.x, size.y);
-    InterfaceLayout ui = layoutInterface(world_.canvases(), glm::vec2(size), measure(), firstWorldView(frame_));
+    InterfaceLayout ui = layoutInterface(world_.canvases(), glm::vec2(size), measure(), firstWorldView(frame_), insets_);
     // Cameras that draw into an interface element: its rectangle (pixels, top-left origin) becomes the
     // viewport (bottom-left origin); hidden with the element.
     std::erase_if(frame_.cameras, [&](CameraView& v) {
@@ -88,7 +88,7 @@ InterfaceLayout Screen::layout() {
     const glm::ivec2 size = backend_.drawableSize();
     if (!world_.interfaceShown()) return {};
     // World-space canvases take no touches, so the layout needs no camera here.
-    return layoutInterface(world_.canvases(), glm::vec2(size), measure(), nullptr);
+    return layoutInterface(world_.canvases(), glm::vec2(size), measure(), nullptr, insets_);
 }
 
 Component* Screen::tap(glm::vec2 point) { return tapAt(layout(), point); }

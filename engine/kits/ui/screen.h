@@ -32,6 +32,10 @@ public:
     // A tap or click at a point in pixels of the drawable (top-left origin): the control there acts.
     Component* tap(glm::vec2 point);
 
+    // What covers the top and bottom of the interface from now on (see ScreenInsets): the host's banner.
+    void setInsets(ScreenInsets insets) { insets_ = insets; }
+    ScreenInsets insets() const { return insets_; }
+
     RenderWorld& renderWorld() { return world_; }
     RenderBackend& backend() { return backend_; }
     const RenderFrame& lastFrame() const { return frame_; }
@@ -43,6 +47,7 @@ private:
     RenderBackend& backend_;
     RenderFrame frame_;
     std::string loadingText_;
+    ScreenInsets insets_;
 };
 
 }  // namespace engine
