@@ -62,8 +62,9 @@ int play(const CommandContext& ctx, const Common& common, int width, int height,
     o.window.vsync = benchFrames == 0;
     // A recording starts with the stored settings and the launch, so the app starts once it has them.
     o.start = record.empty();
-    const int level = o.level;
-    if (!record.empty()) o.level = 0;
+    // A recording writes down every start choice before the launch, so its replay starts the same way.
+    const int level = o.level, vehicle = o.vehicle;
+    if (!record.empty()) o.level = o.vehicle = 0;
     std::string error;
     auto game = GameWindow::open(ctx.registry, o, ctx.kits, ctx.echo, stdout, error);
     if (!game) {
@@ -83,6 +84,10 @@ int play(const CommandContext& ctx, const Common& common, int width, int height,
             if (level > 0) {
                 session.command(fmt::format("state i_CurrentLevel {}", level));
                 recorder.state("i_CurrentLevel", std::to_string(level));
+            }
+            if (vehicle > 0) {
+                session.command(fmt::format("state bus_Number {}", vehicle));
+                recorder.state("bus_Number", std::to_string(vehicle));
             }
             session.command(fmt::format("start {}", o.scene));
         } catch (const std::exception& e) {
@@ -109,6 +114,7 @@ int play(const CommandContext& ctx, const Common& common, int width, int height,
         for (int i = 0; i < benchFrames && game->pump(); ++i) {
             const auto start = Clock::now();
             const bool loaded = game->frame(1.0 / 60.0);
+            if (recorder.isOpen()) recorder.frame(game->world().input(), 1.0 / 60.0);
             glFinish();
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             all.push_back(ms);
@@ -124,9 +130,8 @@ int play(const CommandContext& ctx, const Common& common, int width, int height,
         const double n = static_cast<double>(std::max<size_t>(all.size(), 1));
         std::printf("processor time a frame: %.2f ms over all threads, %.2f ms of them on the main thread\n",
                     (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) / n, (cpuMs(CLOCK_THREAD_CPUTIME_ID) - mainStart) / n);
-        return 0;
     }
-    while (game->pump()) {
+    while (benchFrames == 0 && game->pump()) {
         const auto now = Clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;

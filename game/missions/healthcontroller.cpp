@@ -35,7 +35,10 @@ void healthcontroller::reciveddamage() {
     //    level 8, on the same three vehicles, counts on from 3 to 6.
     if (bar.fillAmount() > 0) return;
     const std::string& name = gameObject().name();
-    auto removeMarker = [&](std::string_view marker) { find(marker).get<engine::MinimapMarker>().Remove(); };
+    // A wreck hit again finds its marker gone with the first kill: nothing more to remove.
+    auto removeMarker = [&](std::string_view marker) {
+        if (auto* m = find(marker).tryGet<engine::MinimapMarker>()) m->Remove();
+    };
     if (name == "jeep1") {
         gm.first += 1;
         log(fmt::format("{}", gm.first));
