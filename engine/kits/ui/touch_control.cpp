@@ -13,6 +13,8 @@
 #include "engine/kits/vehicle/vehicle.h"
 #include "engine/platform/controls.h"
 #include "engine/platform/input.h"
+#include "engine/kits/ui/interface_layout.h"
+#include "engine/render/backend.h"
 #include "engine/render/canvas.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/runtime/world.h"
@@ -125,6 +127,16 @@ bool ActionButton::reachable() const {
         if (const auto* c = p.tryGet<Canvas>(); c && !c->enabled) return false;
         if (const auto* t = p.tryGet<TouchOnly>(); t && t->enabled && t->hidden) return false;
     }
+    // A key presses only what a finger could: not a button that a panel in front covers (the loading
+    // screen over the pause button, a dialog over the resume button). Laid out on the reference screen:
+    // what covers a button is a panel over the whole screen, on every screen.
+    static HeadlessRenderBackend measure;
+    const InterfaceLayout layout = layoutInterface(
+        liveCanvases(World::current().objects()), glm::vec2(measure.drawableSize()),
+        [](std::string_view text, std::string_view font, float px) { return measure.textWidth(text, font, px); });
+    for (const UiElement& e : layout.elements)
+        if (e.object == o && e.touchable && e.hitMax.x > e.hitMin.x && e.hitMax.y > e.hitMin.y)
+            return routeTouch(layout, (e.hitMin + e.hitMax) * 0.5f) == button;
     return true;
 }
 

@@ -76,7 +76,8 @@ public:
     bool ticks() const override { return true; }
     void tick(float deltaTime, float unscaledDeltaTime) override;
     // True when the button on this object could be tapped now: enabled, on an object active in the
-    // hierarchy, its picture shown, every canvas above it enabled and nothing TouchOnly hiding it.
+    // hierarchy, its picture shown, every canvas above it enabled, nothing TouchOnly hiding it, and no
+    // picture in front of it where it is drawn (laid out on a 1280×720 screen).
     bool reachable() const;
 
     static void describe(Describe<ActionButton>& d);
