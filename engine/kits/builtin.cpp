@@ -48,6 +48,7 @@ void registerBuiltins(Registry& r) {
     r.add<Animation>("Animation");
     r.add<Animator>("Animator");
     r.add<Button>("Button");
+    r.add<ButtonListener>("ButtonListener");
     r.add<TextMesh>("TextMesh");
     r.add<Sprite>("Sprite");
     r.add<Image>("Image");

@@ -141,6 +141,36 @@ TEST_F(InterfaceTest, TheInterfaceStepsOutOfABannersWay) {
     EXPECT_NEAR(element(layout(screen, {800.f, 800.f}), "PlayBtn")->min.y, 720.f, 1.f) << "insets past the screen";
 }
 
+// A button's listeners send their messages after its own, and `patrol check` names a message that
+// nothing on its receiver offers.
+TEST_F(InterfaceTest, AButtonsListenersFollowItsMessageAndEveryMessageHasAReceiver) {
+    load(R"({ "name": "Menu", "id": "menu", "components": [ { "type": "Menu" } ] },
+        { "name": "Canvas", "components": [ { "type": "Canvas" } ],
+          "children": [
+            { "name": "PlayBtn", "components": [ { "type": "Sprite" }, { "type": "Button", "target": "#menu", "message": "Play" },
+                                                 { "type": "ButtonListener", "target": "#menu", "message": "Pause" },
+                                                 { "type": "ButtonListener", "target": "#menu", "message": "Back" } ] },
+            { "name": "Typo", "position": [0, -3, 0],
+              "components": [ { "type": "Sprite" }, { "type": "Button", "target": "#menu", "message": "Plya" },
+                              { "type": "ButtonListener", "message": "Back" } ] } ] })");
+    named("PlayBtn").get<Button>().press();
+    EXPECT_EQ(calls, (std::vector<std::string>{"Play", "Pause", "Back"}));
+    named("PlayBtn").getAll<ButtonListener>()[0]->enabled = false;
+    calls.clear();
+    named("PlayBtn").get<Button>().press();
+    EXPECT_EQ(calls, (std::vector<std::string>{"Play", "Back"}));
+
+    auto problems = [&](const Component& c) { return c.typeInfo().checkValues(c); };
+    EXPECT_TRUE(problems(named("PlayBtn").get<Button>()).empty());
+    EXPECT_TRUE(problems(*named("PlayBtn").getAll<ButtonListener>()[1]).empty());
+    const ValueProblems typo = problems(named("Typo").get<Button>());
+    ASSERT_EQ(typo.size(), 1u);
+    EXPECT_EQ(typo[0].second, "nothing on \"Menu\" offers \"Plya\"; name an operation of a behaviour there");
+    const ValueProblems own = problems(named("Typo").get<ButtonListener>());  // no target: its own object
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0].second, "nothing on \"Typo\" offers \"Back\"; name an operation of a behaviour there");
+}
+
 TEST_F(InterfaceTest, AStretchedPanelIsTheScreenToWhatItHoldsAndAPictureHoldsItsOneLineLabel) {
     load(R"({ "name": "Canvas", "components": [ { "type": "Canvas" } ],
       "children": [
