@@ -14,6 +14,7 @@
 #include "engine/kits/rig/weapon.h"
 #include "engine/kits/ui/button.h"
 #include "engine/kits/ui/image.h"
+#include "engine/kits/ui/shown_with.h"
 #include "engine/kits/ui/slider.h"
 #include "engine/kits/ui/sprite.h"
 #include "engine/kits/ui/text_mesh.h"
@@ -58,6 +59,7 @@ void registerBuiltins(Registry& r) {
     r.add<TouchControl>("TouchControl");
     r.add<TouchOnly>("TouchOnly");
     r.add<ActionButton>("ActionButton");
+    r.add<ShownWith>("ShownWith");
     r.add<RenderSettings>("RenderSettings");
     // Kits the game was written against.
     r.add<VehicleController>("VehicleController");
