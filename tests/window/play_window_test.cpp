@@ -251,6 +251,42 @@ TEST_F(PlayWindow, ARewardedVideoWatchedToItsEndAddsTwoMinutes) {
     EXPECT_EQ(game->session().tally().failed, 0);
 }
 
+// An interstitial in front has every click and key: the game's buttons under it do not answer, Esc does
+// nothing until the close button is up and then closes it, and the game held behind it goes on.
+TEST_F(PlayWindow, AnInterstitialInFrontTakesEveryClickAndKey) {
+    ASSERT_NO_FATAL_FAILURE(open(2, 1, {{"FIRSTTIME", 0}}));
+    game->session().command("call MobAdsNetwork InitializeAds");
+    play(1.0);
+    const glm::vec2 pause = centreOf("PauseBtn");
+    game->session().command("call MobAdsNetwork ShowInterstitial");
+    play(0.1);
+    auto& net = engine::ads::network(game->world());
+    ASSERT_TRUE(net.interstitialShowing());
+    std::vector<std::string> answers;
+    game->onAd = [&](std::string_view a) { answers.emplace_back(a); };
+
+    click(pause);
+    key(SDLK_ESCAPE, true);
+    key(SDLK_ESCAPE, false);
+    play(0.5);
+    game->session().command("expect state pause no");
+    EXPECT_TRUE(net.interstitialShowing()) << "Esc closed it before its close button was up";
+    EXPECT_TRUE(answers.empty());
+
+    for (int i = 0; i < 20; ++i) {  // the close button comes up after 5 s
+        game->pump();
+        game->playFrame(0.25);
+    }
+    key(SDLK_ESCAPE, true);
+    key(SDLK_ESCAPE, false);
+    play(0.3);
+    EXPECT_EQ(answers, std::vector<std::string>{"close"});
+    EXPECT_FALSE(net.interstitialShowing());
+    game->session().command("expect state pause no");  // the Esc was the ad's, not the game's
+    game->session().command("expect timescale 1");
+    EXPECT_EQ(game->session().tally().failed, 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
