@@ -12,6 +12,7 @@
 
 #include "app/object_path.h"
 #include "app/scenario/tokenizer.h"
+#include "engine/platform/hash.h"
 #include "engine/core/object_store.h"
 #include "engine/kits/ads/ad_face.h"
 #include "engine/kits/ads/mobile_ads.h"
@@ -29,13 +30,11 @@ namespace {
 
 using engine::GameObject;
 
-// FNV-1a, 64 bits: the same value on every platform for the same bytes.
+// FNV-1a (engine/platform/hash.h). The recordings' hashes have always started from this value, one digit
+// short of the usual offset; it stays, so the content and end-state hashes recorded so far still match.
 struct Fnv {
     uint64_t h = 1469598103934665603ull;
-    void bytes(const void* p, size_t n) {
-        auto* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    }
+    void bytes(const void* p, size_t n) { h = engine::fnv1a(p, n, h); }
     void text(std::string_view s) {
         bytes(s.data(), s.size());
         const unsigned char end = 0;

@@ -1,3 +1,4 @@
+#include "engine/platform/hash.h"
 #include "engine/scene/loader.h"
 
 #include <fmt/format.h>
@@ -242,8 +243,7 @@ public:
 
 private:
     static size_t hash(std::string_view id) {
-        uint64_t h = 14695981039346656037u;  // FNV-1a
-        for (char c : id) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+        const uint64_t h = fnv1a(id.data(), id.size());
         return static_cast<size_t>(h ^ (h >> 29));
     }
     // The slot holding `id`, or the empty one where it would go; slots hold entry index + 1.

@@ -1,3 +1,4 @@
+#include "engine/platform/hash.h"
 #include "engine/render/gl/gl_backend.h"
 
 #include <fmt/format.h>
@@ -528,12 +529,8 @@ void GlRenderBackend::drawShadowMap(const RenderFrame& frame, const LightDraw& s
     // What casts, split into what has stood still for a while (drawn once into the still map, and
     // again only when that set changes or the square moves) and what moves (drawn every frame over a
     // copy of the still map).
-    auto bits = [](const void* p, size_t n, uint64_t h) {
-        const auto* c = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) h = (h ^ c[i]) * 1099511628211ull;
-        return h;
-    };
-    uint64_t key = bits(&lightVp_, sizeof lightVp_, 14695981039346656037ull);
+    const auto bits = [](const void* p, size_t n, uint64_t h) { return fnv1a(p, n, h); };
+    uint64_t key = bits(&lightVp_, sizeof lightVp_, kFnvOffset);
     key = bits(&lightCam.cullingMask, sizeof lightCam.cullingMask, key);
     casterPass_.assign(frame.meshes.size(), 0);
     bool anyMoving = false;
@@ -557,7 +554,7 @@ void GlRenderBackend::drawShadowMap(const RenderFrame& frame, const LightDraw& s
         anyMoving = anyMoving || !still;
         // The still set, in any order: each caster's own hash, summed.
         if (still) {
-            uint64_t h = bits(&id, sizeof id, 14695981039346656037ull);
+            uint64_t h = bits(&id, sizeof id, kFnvOffset);
             h = bits(&m.mesh, sizeof m.mesh, h);
             key += bits(&m.model, sizeof m.model, h);
         }
