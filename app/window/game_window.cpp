@@ -25,7 +25,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const engine::Registry& registry, c
     if (o.desktop) {
         GameWindow* self = g.get();
         g->device_ = std::make_unique<engine::sdl::SdlDevice>(g->input_.get());
-        g->device_->onLinkOpened = [self](const std::string& url) { self->showLinkNote(url); };
+        g->device_->onLink = [self](const std::string& url, bool opened) { self->showLinkNote(url, opened); };
         g->session_->onNewWorld([self](engine::World& w) { w.device().setBackend(self->device_.get()); });
         std::string why;
         g->audio_ = engine::openSdlAudio(o.contentDir, &g->session_->log(), why);
@@ -176,12 +176,14 @@ void GameWindow::present() {
     window_->swap();
 }
 
-void GameWindow::showLinkNote(const std::string& url) {
+void GameWindow::showLinkNote(const std::string& url, bool opened) {
     // The host is what a player recognises a link by; the rest of it is noise on screen.
     std::string_view shown = url;
     if (const size_t scheme = shown.find("://"); scheme != std::string_view::npos) shown.remove_prefix(scheme + 3);
     shown = shown.substr(0, shown.find_first_of("/?#"));
-    note_ = fmt::format("Opening {} in your browser…", shown.empty() ? std::string_view(url) : shown);
+    if (shown.empty()) shown = url;
+    note_ = opened ? fmt::format("Opening {} in your browser…", shown)
+                   : fmt::format("No browser could be opened for {}", shown);
     noteUntil_ = time_ + kLinkNoteSeconds;
 }
 

@@ -78,7 +78,9 @@ public:
     std::string soundDriver() const { return audio_ ? audio_->driver() : std::string(); }
     void present();
 
-    static constexpr double kLinkNoteSeconds = 3.0;  // how long "Opening … in your browser" stays
+    // How long the note on a link stays: "Opening … in your browser…", or "No browser could be opened
+    // for …" when the desktop refused it.
+    static constexpr double kLinkNoteSeconds = 3.0;
     // The note on screen now ("" when none).
     const std::string& linkNote() const { return note_; }
 
@@ -100,7 +102,7 @@ public:
 private:
     GameWindow() = default;
     void ensureScreen();
-    void showLinkNote(const std::string& url);
+    void showLinkNote(const std::string& url, bool opened);
     void buildOverlay();  // appends the link note
     engine::ads::Network* adsNetwork();
     void fitAroundBanner();

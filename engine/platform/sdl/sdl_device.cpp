@@ -7,9 +7,9 @@
 namespace engine::sdl {
 
 bool SdlDevice::openUrl(const std::string& url) {
-    if (SDL_OpenURL(url.c_str()) != 0) return false;
-    if (onLinkOpened) onLinkOpened(url);
-    return true;
+    const bool opened = SDL_OpenURL(url.c_str()) == 0;
+    if (onLink) onLink(url, opened);
+    return opened;
 }
 
 void SdlDevice::vibrate() {

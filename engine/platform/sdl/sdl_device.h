@@ -23,8 +23,9 @@ public:
     void vibrate() override;
     void keepScreenOn(bool on) override;
 
-    // Told of every link handed to the browser, after it was (the window says so on screen).
-    std::function<void(const std::string&)> onLinkOpened;
+    // Told of every link after it was handed to the browser (`opened`) or the desktop refused it (no
+    // opener program, say): the window says which on screen.
+    std::function<void(const std::string& url, bool opened)> onLink;
 
     static constexpr float kPulseStrength = 0.6f;
     static constexpr int kPulseMs = 200;  // about what a phone's default vibration lasts
