@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/bot_plan.h"
+#include "engine/platform/input_file.h"
 #include "engine/core/object_store.h"
 #include "engine/kits/ads/mobile_ads.h"
 #include "engine/kits/drive/drive.h"
@@ -387,13 +388,13 @@ int reportBot(const std::vector<BotLevelResult>& results, double realSeconds, st
 }
 
 std::optional<std::map<int, std::optional<int>>> readMarginTable(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = fmt::format("cannot read the margin table {}", path);
+    std::string whole, why;
+    if (!engine::readInputFile(path, engine::kScriptFileLimit, whole, why)) {
+        error = fmt::format("cannot read the margin table {} ({})", path, why);
         return std::nullopt;
     }
     std::map<int, std::optional<int>> table;
-    for (std::string line; std::getline(in, line);) {
+    for (const std::string& line : engine::linesOf(whole)) {
         int level = 0, m = 0, sec = 0;
         char lost[8] = {};
         if (std::sscanf(line.c_str(), " | %d | %d:%d |", &level, &m, &sec) == 3 && level >= 1 && level <= 10)

@@ -12,6 +12,7 @@
 
 #include "app/object_path.h"
 #include "app/scenario/tokenizer.h"
+#include "engine/platform/input_file.h"
 #include "engine/platform/hash.h"
 #include "engine/core/object_store.h"
 #include "engine/kits/ads/ad_face.h"
@@ -305,9 +306,9 @@ std::optional<Replay> readReplay(const std::string& path, std::string& error) {
         error = fmt::format("{}: is a folder, not a recording", path);
         return std::nullopt;
     }
-    std::ifstream in(path);
-    if (!in) {
-        error = fmt::format("{}: cannot open the recording ({})", path, std::strerror(errno));
+    std::string whole, why;
+    if (!engine::readInputFile(path, engine::kRecordingLimit, whole, why)) {
+        error = fmt::format("{}: cannot open the recording ({})", path, why);
         return std::nullopt;
     }
     Replay r;
@@ -317,7 +318,7 @@ std::optional<Replay> readReplay(const std::string& path, std::string& error) {
         error = fmt::format("{}:{}: {}", path, number, what);
         return std::nullopt;
     };
-    for (std::string text; std::getline(in, text);) {
+    for (const std::string& text : engine::linesOf(whole)) {
         ++number;
         std::string why;
         auto words = tokenize(text, why);

@@ -1,5 +1,6 @@
 #include "app/scenario/session.h"
 
+#include "engine/platform/input_file.h"
 #include "engine/platform/controls.h"
 #include "engine/platform/input.h"
 
@@ -184,11 +185,10 @@ bool Session::runFile(const std::string& path) {
     };
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) return cannot("is a directory, not a scenario file");
-    std::ifstream in(path);
-    if (!in) return cannot(fmt::format("cannot open the file ({})", std::strerror(errno)));
-    std::vector<std::string> lines;
-    for (std::string text; std::getline(in, text);) lines.push_back(std::move(text));
-    if (in.bad()) return cannot("cannot read the file");
+    std::string whole, why;
+    if (!engine::readInputFile(path, engine::kScriptFileLimit, whole, why))
+        return cannot(fmt::format("cannot open the file ({})", why));
+    const std::vector<std::string> lines = engine::linesOf(whole);
     runLines(path, lines);
     // The run's end belongs to the last line.
     endRun();

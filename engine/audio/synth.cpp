@@ -1,3 +1,4 @@
+#include "engine/platform/input_file.h"
 #include "engine/audio/synth.h"
 
 #include <algorithm>
@@ -444,14 +445,12 @@ std::string ClipBank::fileIn(const std::string& contentDir) {
 
 namespace {
 bool readRecipes(const std::string& file, int& rate, std::vector<ClipRecipe>& recipes, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = fmt::format("{}: cannot be read", file);
+    std::string text, why;
+    if (!readInputFile(file, kContentFileLimit, text, why)) {
+        error = fmt::format("{}: cannot be read ({})", file, why);
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parseClipRecipes(text.str(), file, rate, recipes, error);
+    return parseClipRecipes(text, file, rate, recipes, error);
 }
 }  // namespace
 

@@ -1,3 +1,4 @@
+#include "engine/platform/input_file.h"
 #include "engine/platform/app_settings.h"
 
 #include <cerrno>
@@ -130,14 +131,11 @@ bool AppSettings::merge(const std::string& file, std::string& error) {
         error = fmt::format("{}: {} bytes is too large for a settings file (at most 1 MiB)", file, size);
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = fmt::format("{}: cannot be read ({})", file, std::strerror(errno));
+    std::string text, why;
+    if (!readInputFile(file, kMaxBytes, text, why)) {
+        error = fmt::format("{}: cannot be read ({})", file, why);
         return false;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
     Reader reader;
     if (!nlohmann::json::sax_parse(text, &reader)) {
         if (!reader.wrong.empty()) {

@@ -1,3 +1,4 @@
+#include "engine/platform/input_file.h"
 #include "engine/render/mesh_library.h"
 
 #include <glm/gtc/constants.hpp>
@@ -275,15 +276,12 @@ const Mesh* MeshLibrary::get(std::string_view name) {
         computeBounds(*mesh);
     } else if (name.ends_with(".json")) {
         std::string path = contentDir_ + "/" + std::string(name);
-        std::ifstream in(path);
-        std::string error;
-        if (!in) {
-            error = "cannot open the file";
+        std::string error, text, why;
+        if (!readInputFile(path, kContentFileLimit, text, why)) {
+            error = "cannot be read (" + why + ")";
         } else {
-            std::stringstream ss;
-            ss << in.rdbuf();
             Mesh parsed;
-            if (parseModel(ss.str(), parsed, error)) {
+            if (parseModel(text, parsed, error)) {
                 mesh->parts = std::move(parsed.parts);
                 mesh->center = parsed.center;
                 mesh->radius = parsed.radius;

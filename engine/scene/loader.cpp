@@ -1,3 +1,4 @@
+#include "engine/platform/input_file.h"
 #include "engine/platform/hash.h"
 #include "engine/scene/loader.h"
 
@@ -111,7 +112,7 @@ std::string listOf(const Range& names) {
 
 // Content files are hand-written or exported scenes: anything larger is a mistake, and would take the
 // reader's memory with it.
-constexpr uintmax_t kMaxContentBytes = uintmax_t{64} << 20;
+constexpr uintmax_t kMaxContentBytes = kContentFileLimit;
 
 bool readFile(const std::string& path, std::string& out, std::string& why) {
     std::error_code ec;
@@ -123,23 +124,7 @@ bool readFile(const std::string& path, std::string& out, std::string& why) {
         why = fmt::format("it is {} bytes, more than the 64 MiB a content file may hold", size);
         return false;
     }
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        why = std::strerror(errno);
-        return false;
-    }
-    out.clear();
-    if (auto size = std::filesystem::file_size(path, ec); !ec) out.reserve(size);
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    bool bad = std::ferror(f);
-    std::fclose(f);
-    if (bad) {
-        why = "read error";
-        return false;
-    }
-    return true;
+    return readInputFile(path, kMaxContentBytes, out, why);
 }
 
 // Reads and parses a content file into `doc`; on failure fills `error` (syntax errors with line and column).

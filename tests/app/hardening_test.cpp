@@ -2,6 +2,7 @@
 // that would wrap, scenario files that are not files, a settings file that is not a store, a demo whose
 // scene does not load, content whose build table or settings are broken.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,11 +10,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/bot.h"
 #include "app/check.h"
 #include "app/cli.h"
 #include "app/demo.h"
 #include "app/scenario/runner.h"
+#include "app/replay.h"
 #include "app/scenario/session.h"
+#include "engine/platform/app_settings.h"
 #include "tests/fixture/fixture_behaviours.h"
 
 namespace {
@@ -126,6 +130,45 @@ TEST_F(Hostile, AScenarioFileThatIsADirectoryIsAnError) {
     EXPECT_NE(out.text().find("ERROR " + folder + ": is a directory, not a scenario file\n"), std::string::npos)
         << out.text();
     EXPECT_TRUE(out.text().ends_with("0 passed, 1 failed\n")) << out.text();
+}
+
+// A FIFO or an endless device given as a scenario, a recording, a margin table or the data directory's
+// settings is refused at once with the file named: nothing waits for a writer, nothing fills the memory.
+TEST_F(Hostile, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
+    fs::create_directories(dir);
+    const std::string fifo = (dir / "fifo").string(), endless = (dir / "endless").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", endless);
+    for (const std::string& path : {fifo, endless}) {
+        SCOPED_TRACE(path);
+        const std::string kind = path == fifo ? "(a FIFO)" : "(a device)";
+        Printed out;
+        patrol::Tally t =
+            patrol::runScenarioFiles({path}, registry, patrol::ScenarioOptions{PATROL_FIXTURE_CONTENT}, {}, out.file());
+        EXPECT_EQ(t.errors, 1);
+        EXPECT_NE(out.text().find("ERROR " + path + ": cannot open the file (it is not a regular file " + kind + ")"),
+                  std::string::npos)
+            << out.text();
+        std::string error;
+        EXPECT_FALSE(patrol::readReplay(path, error));
+        EXPECT_EQ(error, path + ": cannot open the recording (it is not a regular file " + kind + ")");
+        EXPECT_FALSE(patrol::readMarginTable(path, error));
+        EXPECT_EQ(error, "cannot read the margin table " + path + " (it is not a regular file " + kind + ")");
+    }
+    // settings.json of the data directory: reported in the log, its values ignored, the game goes on.
+    const fs::path data = dir / "data";
+    fs::create_directories(data);
+    ASSERT_EQ(::mkfifo((data / "settings.json").c_str(), 0600), 0);
+    engine::DevLog log;
+    engine::MemorySink lines;
+    log.addSink(&lines);
+    engine::AppSettings::load(PATROL_FIXTURE_CONTENT, data.string(), log);
+    bool said = false;
+    for (const auto& l : lines.lines())
+        said |= l.text.find((data / "settings.json").string() + ": cannot be read (it is not a regular file (a FIFO))") !=
+                std::string::npos;
+    EXPECT_TRUE(said);
+    fs::remove_all(dir);
 }
 
 TEST_F(Hostile, PrefsThatIsNotAStoreIsRefusedAndADamagedStoreIsSaidWithoutLog) {
