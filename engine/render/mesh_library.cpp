@@ -278,7 +278,7 @@ const Mesh* MeshLibrary::get(std::string_view name) {
         std::string path = contentDir_ + "/" + std::string(name);
         std::string error, text, why;
         if (!readInputFile(path, kContentFileLimit, text, why)) {
-            error = "cannot be read (" + why + ")";
+            error = "cannot open the file (" + why + ")";
         } else {
             Mesh parsed;
             if (parseModel(text, parsed, error)) {

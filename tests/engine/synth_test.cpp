@@ -236,5 +236,5 @@ TEST(Synth, BrokenRecipesAreRefusedWithTheFileAndThePlace) {
     ClipBank bank;
     std::string error;
     EXPECT_FALSE(bank.load("/nonexistent/clips.json", error));
-    EXPECT_EQ(error, "/nonexistent/clips.json: cannot be read");
+    EXPECT_EQ(error, "/nonexistent/clips.json: cannot be read (No such file or directory)");
 }
