@@ -12,3 +12,9 @@ execute_process(COMMAND ${CHECKER} --check-png ${OUT} 640 360 RESULT_VARIABLE rc
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the shot does not look like a frame: ${out}${err}")
 endif()
+# A picture that cannot be written in full (a full disk) is a failure, said, never a cut file and exit 0.
+execute_process(COMMAND ${UNDER_DISPLAY} ${PATROL} shot --scene 0 --frames 2 --size 320x180 /dev/full
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(rc EQUAL 0 OR NOT err MATCHES "cannot write /dev/full: No space left on device")
+  message(FATAL_ERROR "patrol shot into a full disk: status ${rc}, ${out}${err}")
+endif()

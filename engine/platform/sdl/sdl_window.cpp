@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <epoxy/gl.h>
 #include <fmt/format.h>
@@ -127,6 +130,36 @@ void SdlWindow::pushClick(glm::vec2 point, const SdlWindow& window) {
     }
 }
 
+namespace {
+
+// An SDL stream that appends what is written to a byte buffer: the picture is made in memory and written
+// out in one checked write, so a full disk is an error and not a cut picture.
+SDL_RWops* bufferStream(std::vector<uint8_t>& out) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &out;
+    rw->size = [](SDL_RWops* c) -> Sint64 { return static_cast<Sint64>(static_cast<std::vector<uint8_t>*>(c->hidden.unknown.data1)->size()); };
+    rw->seek = [](SDL_RWops* c, Sint64 offset, int whence) -> Sint64 {
+        const auto size = static_cast<Sint64>(static_cast<std::vector<uint8_t>*>(c->hidden.unknown.data1)->size());
+        return offset == 0 && (whence == RW_SEEK_CUR || whence == RW_SEEK_END) ? size : -1;  // tell only
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* c, const void* p, size_t size, size_t n) -> size_t {
+        auto* v = static_cast<std::vector<uint8_t>*>(c->hidden.unknown.data1);
+        const auto* b = static_cast<const uint8_t*>(p);
+        v->insert(v->end(), b, b + size * n);
+        return n;
+    };
+    rw->close = [](SDL_RWops* c) -> int {
+        SDL_FreeRW(c);
+        return 0;
+    };
+    return rw;
+}
+
+}  // namespace
+
 bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, glm::ivec2 size, std::string& error) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), size.x, size.y, 32, size.x * 4,
                                                         SDL_PIXELFORMAT_RGBA32);
@@ -134,10 +167,25 @@ bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, glm::iv
         error = SDL_GetError();
         return false;
     }
-    int rc = IMG_SavePNG(s, path.c_str());
+    std::vector<uint8_t> png;
+    SDL_RWops* rw = bufferStream(png);
+    const int rc = rw ? IMG_SavePNG_RW(s, rw, 1) : -1;
     SDL_FreeSurface(s);
-    if (rc != 0) {
-        error = fmt::format("cannot write {}: {}", path, IMG_GetError());
+    if (rc != 0 || png.empty()) {
+        error = fmt::format("cannot make the picture for {}: {}", path, IMG_GetError());
+        return false;
+    }
+    // Every step checked: a write that fails at the flush or the close (a full disk) is still a failure.
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        error = fmt::format("cannot write {}: {}", path, std::strerror(errno));
+        return false;
+    }
+    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size() && std::fflush(f) == 0;
+    const int savedErrno = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed) {
+        error = fmt::format("cannot write {}: {}", path, std::strerror(written ? errno : savedErrno));
         return false;
     }
     return true;
