@@ -147,9 +147,16 @@ Session::Session(const engine::Registry& registry, ScenarioOptions options, std:
         });
     }
     settings_ = engine::AppSettings::load(options_.contentDir, options_.dataDir, log_);
-    if (!options_.analyticsFile.empty() && !analytics_.setFile(options_.analyticsFile))
-        log_.warning(fmt::format("analytics: cannot append to {}; events are kept in memory only",
-                                 options_.analyticsFile));
+    if (!options_.analyticsFile.empty()) {
+        // A file the player asked for that stops taking events is said once on standard error, with or
+        // without --log (the log's own copy would say it twice).
+        auto cannot = [this](const std::string& why) {
+            std::fprintf(stderr, "patrol: analytics: cannot append to %s (%s); events are kept in memory only\n",
+                         options_.analyticsFile.c_str(), why.c_str());
+        };
+        analytics_.setFailureHandler(cannot);
+        if (!analytics_.setFile(options_.analyticsFile)) cannot(std::strerror(errno));
+    }
     if (options_.prefsPath.empty())
         prefs_ = std::make_unique<engine::MemoryPrefs>();
     else

@@ -43,3 +43,18 @@ TEST(AnalyticsFile, AfterATornLastLineTheNextEventStartsALineOfItsOwn) {
 }
 
 }  // namespace
+
+// A file that stops taking events (here a full disk) is said once, with the reason, and let go; the
+// events are still delivered in memory.
+TEST(AnalyticsFile, AFileThatStopsTakingEventsIsSaidOnce) {
+    engine::Analytics a;
+    std::vector<std::string> said;
+    a.setFailureHandler([&](const std::string& why) { said.push_back(why); });
+    ASSERT_TRUE(a.setFile("/dev/full"));
+    for (int i = 0; i < 3; ++i) {
+        a.customEvent("GamePlay", {{"PauseClicked", "0"}});
+        a.flush();
+    }
+    EXPECT_EQ(said, std::vector<std::string>{"No space left on device"});
+    EXPECT_EQ(a.delivered().size(), 3u);
+}

@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
+#include <cstring>
+
 namespace engine {
 
 Analytics::~Analytics() {
@@ -21,8 +24,13 @@ void Analytics::flush() {
         if (file_) {
             nlohmann::json line{{"event", e.name}, {"parameters", e.parameters}};
             std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-            std::fwrite(text.data(), 1, text.size(), file_);
-            std::fflush(file_);
+            const bool written = std::fwrite(text.data(), 1, text.size(), file_) == text.size();
+            if (!written || std::fflush(file_) != 0) {
+                const std::string why = std::strerror(errno);
+                std::fclose(file_);
+                file_ = nullptr;
+                if (onFailure_) onFailure_(why);
+            }
         }
         if (observer_) observer_(e);
         delivered_.push_back(std::move(e));

@@ -37,6 +37,9 @@ public:
     // whose last line is torn (no line end) gets one first.
     bool setFile(const std::string& path);
     void setObserver(std::function<void(const AnalyticsEvent&)> f) { observer_ = std::move(f); }
+    // Told once, with the reason, when the file stops taking events (a full disk, a write error); the file
+    // is then let go and events are kept in memory only.
+    void setFailureHandler(std::function<void(const std::string&)> f) { onFailure_ = std::move(f); }
 
     const std::vector<AnalyticsEvent>& delivered() const { return delivered_; }
     void clearDelivered() { delivered_.clear(); }
@@ -47,6 +50,7 @@ private:
     std::vector<AnalyticsEvent> delivered_;
     std::FILE* file_ = nullptr;
     std::function<void(const AnalyticsEvent&)> observer_;
+    std::function<void(const std::string&)> onFailure_;
 };
 
 // The run's analytics service: made on first use and gone with the run, like the ads network. A host
