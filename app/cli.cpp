@@ -153,60 +153,74 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         if (!logToStderr) std::cerr << prog << ": " << line << "\n";
     };
 
-    engine::Registry registry;
-    if (setup.registerTypes) setup.registerTypes(registry);
+    const int status = [&]() -> int {
+        engine::Registry registry;
+        if (setup.registerTypes) setup.registerTypes(registry);
 
-    if (scenario->parsed()) {
-        if (!prefsPath.empty()) {
-            // A file the user names is only ever used as a settings store, never replaced by one.
-            std::string refusal;
-            if (!engine::SqlitePrefs::openNamed(prefsPath, log, refusal, prefsNotice)) {
-                std::cerr << prog << ": --prefs " << refusal << "; name a settings file or a new path\n";
-                return 2;
+        if (scenario->parsed()) {
+            if (!prefsPath.empty()) {
+                // A file the user names is only ever used as a settings store, never replaced by one.
+                std::string refusal;
+                if (!engine::SqlitePrefs::openNamed(prefsPath, log, refusal, prefsNotice)) {
+                    std::cerr << prog << ": --prefs " << refusal << "; name a settings file or a new path\n";
+                    return 2;
+                }
             }
+            ScenarioOptions options{resolveContentDir(contentDir), prefsPath, trace, echo};
+            options.prefsNotice = prefsNotice;
+            Tally t = runScenarioFiles(files, registry, options, setup.kits, stdout);
+            return t.failures() == 0 ? 0 : 1;
         }
-        ScenarioOptions options{resolveContentDir(contentDir), prefsPath, trace, echo};
-        options.prefsNotice = prefsNotice;
-        Tally t = runScenarioFiles(files, registry, options, setup.kits, stdout);
-        return t.failures() == 0 ? 0 : 1;
-    }
-    if (check->parsed()) return runCheck(resolveContentDir(contentDir), registry, log, stdout);
-    if (demo->parsed()) {
-        // The demo tells a fresh installation, so its settings stay in memory; what it reports goes to
-        // the data directory's analytics file, as the game's would.
-        std::string dir = dataDir.empty() ? engine::defaultDataDir() : dataDir;
-        std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
-        ScenarioOptions options{resolveContentDir(contentDir), "", false, echo,
-                                (std::filesystem::path(dir) / "analytics.jsonl").string(), dir};
-        return runDemo(setup.demo ? setup.demo() : demoScript(), registry, options, setup.kits, stdout);
-    }
-    if (monkey->parsed()) {
-        ScenarioOptions options{resolveContentDir(contentDir), "", false, echo};
-        return runMonkey(registry, options, setup.kits, monkeyOptions, stdout);
-    }
-    if (prefs->parsed()) {
-        std::string dir = dataDir.empty() ? engine::defaultDataDir() : dataDir;
-        auto store = engine::SqlitePrefs::open(engine::prefsPath(dir), log, prefsNotice);
-        if (clearPrefs) store->deleteAll();
-        auto entries = store->entries();
-        std::printf("%s: %zu stored setting%s\n", store->path().c_str(), entries.size(),
-                    entries.size() == 1 ? "" : "s");
-        for (auto& e : entries) {
-            if (e.isFloat())
-                std::printf("  %s = %g (float)\n", e.key.c_str(),
-                            static_cast<double>(std::get<float>(e.value)));
-            else
-                std::printf("  %s = %d (int)\n", e.key.c_str(), std::get<int>(e.value));
+        if (check->parsed()) return runCheck(resolveContentDir(contentDir), registry, log, stdout);
+        if (demo->parsed()) {
+            // The demo tells a fresh installation, so its settings stay in memory; what it reports goes to
+            // the data directory's analytics file, as the game's would.
+            std::string dir = dataDir.empty() ? engine::defaultDataDir() : dataDir;
+            std::error_code ec;
+            std::filesystem::create_directories(dir, ec);
+            ScenarioOptions options{resolveContentDir(contentDir),
+                                    "",
+                                    false,
+                                    echo,
+                                    (std::filesystem::path(dir) / "analytics.jsonl").string(),
+                                    dir};
+            return runDemo(setup.demo ? setup.demo() : demoScript(), registry, options, setup.kits, stdout);
         }
-        return store->persistent() ? 0 : 1;
+        if (monkey->parsed()) {
+            ScenarioOptions options{resolveContentDir(contentDir), "", false, echo};
+            return runMonkey(registry, options, setup.kits, monkeyOptions, stdout);
+        }
+        if (prefs->parsed()) {
+            std::string dir = dataDir.empty() ? engine::defaultDataDir() : dataDir;
+            auto store = engine::SqlitePrefs::open(engine::prefsPath(dir), log, prefsNotice);
+            if (clearPrefs) store->deleteAll();
+            auto entries = store->entries();
+            std::printf("%s: %zu stored setting%s\n", store->path().c_str(), entries.size(),
+                        entries.size() == 1 ? "" : "s");
+            for (auto& e : entries) {
+                if (e.isFloat())
+                    std::printf("  %s = %g (float)\n", e.key.c_str(),
+                                static_cast<double>(std::get<float>(e.value)));
+                else
+                    std::printf("  %s = %d (int)\n", e.key.c_str(), std::get<int>(e.value));
+            }
+            return store->persistent() ? 0 : 1;
+        }
+        for (auto& [sub, run] : extra)
+            if (sub->parsed())
+                return run(CommandContext{registry, echo,
+                                          dataDir.empty() ? engine::defaultDataDir() : dataDir, setup.kits,
+                                          resolveContentDir(contentDir), prefsNotice});
+        std::cerr << mainUsage << "\n";
+        return 2;
+    }();
+    // The log file the user asked for holds every line, or the run says it does not.
+    if (std::string why; fileSink && !fileSink->finish(why)) {
+        std::cerr << prog << ": the log file " << logFile << " could not be written in full (" << why
+                  << ")\n";
+        return status == 0 ? 1 : status;
     }
-    for (auto& [sub, run] : extra)
-        if (sub->parsed())
-            return run(CommandContext{registry, echo, dataDir.empty() ? engine::defaultDataDir() : dataDir, setup.kits,
-                                      resolveContentDir(contentDir), prefsNotice});
-    std::cerr << mainUsage << "\n";
-    return 2;
+    return status;
 }
 
 }  // namespace patrol

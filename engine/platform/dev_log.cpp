@@ -1,6 +1,8 @@
 #include "engine/platform/dev_log.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace engine {
 
@@ -22,13 +24,24 @@ std::unique_ptr<StreamSink> StreamSink::openFile(const std::string& path) {
 }
 
 StreamSink::~StreamSink() {
-    if (owned_) std::fclose(stream_);
+    if (owned_ && stream_) std::fclose(stream_);
 }
 
 void StreamSink::write(const LogLine& line) {
-    std::fprintf(stream_, "%.*s: %s\n", static_cast<int>(levelName(line.level).size()), levelName(line.level).data(),
-                 line.text.c_str());
-    std::fflush(stream_);
+    if (!stream_) return;
+    const bool ok = std::fprintf(stream_, "%.*s: %s\n", static_cast<int>(levelName(line.level).size()),
+                                 levelName(line.level).data(), line.text.c_str()) >= 0 &&
+                    std::fflush(stream_) == 0;
+    if (!ok && failed_.empty()) failed_ = std::strerror(errno);
+}
+
+bool StreamSink::finish(std::string& why) {
+    if (owned_ && stream_) {
+        if (std::fclose(stream_) != 0 && failed_.empty()) failed_ = std::strerror(errno);
+        stream_ = nullptr;
+    }
+    why = failed_;
+    return failed_.empty();
 }
 
 void DevLog::write(LogLevel level, std::string text) {

@@ -48,10 +48,14 @@ public:
     static std::unique_ptr<StreamSink> openFile(const std::string& path);  // null if it cannot be opened
     ~StreamSink() override;
     void write(const LogLine& line) override;
+    // A file of its own: closes it and says whether every line reached it (flush and close included);
+    // `why` then says what went wrong first. Nothing more is written after.
+    bool finish(std::string& why);
 
 private:
     std::FILE* stream_;
     bool owned_ = false;
+    std::string failed_;  // the first write that failed, empty while all went well
 };
 
 // Calls a function per line (the scenario runner's --trace).
