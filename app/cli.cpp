@@ -1,6 +1,10 @@
 #include "app/cli.h"
 
 #include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
@@ -32,6 +36,33 @@ struct Usage {
 };
 
 }  // namespace
+
+CLI::Validator wholeNumberIn(long long lo, long long hi) {
+    return CLI::Validator(
+        [lo, hi](std::string& s) -> std::string {
+            const bool digits = !s.empty() && s.find_first_not_of("0123456789", s[0] == '-' ? 1 : 0) == std::string::npos &&
+                                s != "-";
+            errno = 0;
+            char* end = nullptr;
+            const long long v = digits ? std::strtoll(s.c_str(), &end, 10) : 0;
+            if (!digits || errno == ERANGE || v < lo || v > hi)
+                return fmt::format("must be a whole number from {} to {}, not {}", lo, hi, s);
+            return {};
+        },
+        fmt::format("{}..{}", lo, hi));
+}
+
+CLI::Validator finiteNumberIn(double lo, double hi) {
+    return CLI::Validator(
+        [lo, hi](std::string& s) -> std::string {
+            char* end = nullptr;
+            const double v = s.empty() ? NAN : std::strtod(s.c_str(), &end);
+            if (s.empty() || *end || !std::isfinite(v) || v < lo || v > hi)
+                return fmt::format("must be a number from {} to {}, not {}", lo, hi, s);
+            return {};
+        },
+        fmt::format("{}..{}", lo, hi));
+}
 
 int runApp(int argc, char** argv, const AppSetup& setup) {
     const std::string& prog = setup.program;

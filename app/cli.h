@@ -16,6 +16,7 @@
 
 namespace CLI {
 class App;
+class Validator;
 }
 
 namespace patrol {
@@ -48,6 +49,12 @@ struct AppSetup {
     // Subcommands of this program beyond scenario, check, demo and prefs.
     std::vector<AppCommand> commands;
 };
+
+// Checks for numbers on the command line, strict about what they take: a whole number from `lo` to `hi`
+// (digits only, a minus sign where `lo` is below 0), and a finite number from `lo` to `hi` ("nan" and
+// "inf" are no numbers of a range). A refusal says what the option takes.
+CLI::Validator wholeNumberIn(long long lo, long long hi);
+CLI::Validator finiteNumberIn(double lo, double hi);
 
 // Parses the arguments and runs the subcommand; returns the exit status.
 int runApp(int argc, char** argv, const AppSetup& setup);

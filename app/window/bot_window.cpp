@@ -131,10 +131,11 @@ std::vector<AppCommand> botCommands() {
             auto margins = std::make_shared<std::string>();
             auto* lv = c.add_option("--level", *level, "the level to play (1 to 8)")->check(CLI::Range(1, 8));
             c.add_flag("--all", *all, "play the eight levels in order (the default)")->excludes(lv);
-            c.add_option("--seed", *seed, "seed of the game's random numbers (default 1)");
+            c.add_option("--seed", *seed, "seed of the game's random numbers (default 1)")
+                ->check(wholeNumberIn(0, 4294967295));
             c.add_option("--record", *record, "write the run's inputs into this recording");
             c.add_flag("--window", *window, "show the run in the window, at normal speed");
-            c.add_option("--fps", *fps, "frames per second of game time (default 60)")->check(CLI::Range(10.0, 240.0));
+            c.add_option("--fps", *fps, "frames per second of game time (default 60)")->check(finiteNumberIn(10.0, 240.0));
             c.add_option("--margins", *margins,
                          "hold the run to the table of margins in this file (the README's): exit 0 when every level "
                          "it has won is won, with no less than its margin minus 10 s");

@@ -24,10 +24,12 @@ struct Common {
     uint32_t seed = 1;
 
     void declare(CLI::App& c) {
-        c.add_option("--scene", scene, "build index of the scene to start on (0 main menu, 1 selection, 2 gameplay)");
-        c.add_option("--level", level, "the level the gameplay scene sets up (1 to 8)");
-        c.add_option("--seed", seed, "seed of the game's random numbers");
-        c.add_option("--vehicle", vehicle, "the vehicle as the main menu's carousel chooses it (1 to 4; 0: none)");
+        c.add_option("--scene", scene, "build index of the scene to start on (0 main menu, 1 selection, 2 gameplay)")
+            ->check(wholeNumberIn(0, 1000));
+        c.add_option("--level", level, "the level the gameplay scene sets up (1 to 8)")->check(wholeNumberIn(0, 8));
+        c.add_option("--seed", seed, "seed of the game's random numbers")->check(wholeNumberIn(0, 4294967295));
+        c.add_option("--vehicle", vehicle, "the vehicle as the main menu's carousel chooses it (1 to 4; 0: none)")
+            ->check(wholeNumberIn(0, 4));
     }
     WindowRunOptions options(const CommandContext& ctx) const {
         WindowRunOptions o;
@@ -211,11 +213,14 @@ std::vector<AppCommand> windowCommands() {
                                auto bench = std::make_shared<int>(0);
                                auto record = std::make_shared<std::string>();
                                common->declare(c);
-                               c.add_option("--width", *width, "window width (default 1280)");
-                               c.add_option("--height", *height, "window height (default 720)");
+                               c.add_option("--width", *width, "window width (default 1280)")
+                                   ->check(wholeNumberIn(16, 8192));
+                               c.add_option("--height", *height, "window height (default 720)")
+                                   ->check(wholeNumberIn(16, 8192));
                                c.add_flag("--fullscreen", *fullscreen, "start in full screen (F11 toggles)");
                                c.add_option("--bench-frames", *bench,
-                                            "play N frames with the controls idle and print frame-time p50, p99 and max");
+                                            "play N frames with the controls idle and print frame-time p50, p99 and max")
+                                   ->check(wholeNumberIn(0, 216000));
                                c.add_option("--record", *record,
                                             "write every frame's inputs into this recording (patrol replay plays it)");
                                return [=](const CommandContext& ctx) {
@@ -231,7 +236,8 @@ std::vector<AppCommand> windowCommands() {
                                auto out = std::make_shared<std::string>();
                                auto prefs = std::make_shared<std::vector<std::string>>();
                                common->declare(c);
-                               c.add_option("--frames", *frames, "frames to play before the shot (default 30)");
+                               c.add_option("--frames", *frames, "frames to play before the shot (default 30)")
+                                   ->check(wholeNumberIn(0, 216000));
                                c.add_option("--size", *size, "image size (default 1280x720)");
                                c.add_option("--pref", *prefs, "a stored setting for the run, KEY=INTEGER (repeatable)");
                                c.add_option("OUT", *out, "the PNG file to write")->required();

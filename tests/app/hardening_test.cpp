@@ -1,6 +1,7 @@
 // The runner and the command line against hostile input: time commands that would never end, integers
 // that would wrap, scenario files that are not files, a settings file that is not a store, a demo whose
 // scene does not load, content whose build table or settings are broken.
+#include <CLI/CLI.hpp>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -169,6 +170,31 @@ TEST_F(Hostile, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
                 std::string::npos;
     EXPECT_TRUE(said);
     fs::remove_all(dir);
+}
+
+// Numbers on the command line are taken as what they will be stored in: whole numbers in range, and no
+// NaN or infinity let through a range check (a NaN frame rate once made the bot loop for ever).
+TEST(CommandLineNumbers, OnlyNumbersOfTheRangeAreTaken) {
+    const CLI::Validator level = patrol::wholeNumberIn(0, 8), signedNumber = patrol::wholeNumberIn(-5, 5);
+    const CLI::Validator fps = patrol::finiteNumberIn(10.0, 240.0);
+    struct Case {
+        const CLI::Validator* check;
+        std::string text;
+        bool ok;
+    } cases[] = {
+        {&level, "3", true},       {&level, "0", true},       {&level, "8", true},        {&level, "9", false},
+        {&level, "-1", false},     {&level, "3x", false},     {&level, "", false},        {&level, "+3", false},
+        {&level, "99999999999999999999", false},              {&signedNumber, "-5", true}, {&signedNumber, "-", false},
+        {&fps, "60", true},        {&fps, "10", true},        {&fps, "240", true},        {&fps, "nan", false},
+        {&fps, "inf", false},      {&fps, "-nan", false},     {&fps, "1e3", false},       {&fps, "60fps", false},
+        {&fps, "", false},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        EXPECT_EQ((*c.check)(text).empty(), c.ok) << "\"" << c.text << "\"";
+    }
+    std::string nan = "nan";
+    EXPECT_EQ(fps(nan), "must be a number from 10 to 240, not nan");
 }
 
 TEST_F(Hostile, PrefsThatIsNotAStoreIsRefusedAndADamagedStoreIsSaidWithoutLog) {
