@@ -397,9 +397,11 @@ std::optional<std::map<int, std::optional<int>>> readMarginTable(const std::stri
     for (const std::string& line : engine::linesOf(whole)) {
         int level = 0, m = 0, sec = 0;
         char lost[8] = {};
-        if (std::sscanf(line.c_str(), " | %d | %d:%d |", &level, &m, &sec) == 3 && level >= 1 && level <= 10)
+        // Widths bound every number: a margin of a million minutes is no row of this table, not an overflow.
+        if (std::sscanf(line.c_str(), " | %2d | %4d:%2d |", &level, &m, &sec) == 3 && level >= 1 && level <= 10 &&
+            m >= 0 && sec >= 0 && sec < 60)
             table[level] = m * 60 + sec;
-        else if (std::sscanf(line.c_str(), " | %d | %4[a-z] |", &level, lost) == 2 && std::string(lost) == "lost")
+        else if (std::sscanf(line.c_str(), " | %2d | %4[a-z] |", &level, lost) == 2 && std::string(lost) == "lost")
             table[level] = std::nullopt;
     }
     if (table.empty()) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -298,6 +299,27 @@ bool HeadlessHost::runFrame(double dt) {
     return true;
 }
 
+// A float as the recording holds it: the whole word a number (hexadecimal or decimal), finite, and within
+// float range: what is stored is what was read.
+static bool finiteFloat(const std::string& word, float& out) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtof(word.c_str(), &end);
+    return end && !*end && errno != ERANGE && std::isfinite(out);
+}
+
+// A 32-bit int, the whole word, without wrapping.
+static bool int32(const std::string& word, int& out) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(word.c_str(), &end, 10);
+    if (!end || *end || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
 // ---- reading and playing --------------------------------------------------------------------------
 
 std::optional<Replay> readReplay(const std::string& path, std::string& error) {
@@ -354,15 +376,16 @@ std::optional<Replay> readReplay(const std::string& path, std::string& error) {
             r.online = w[1];
         } else if (k == "pref") {
             if (w.size() != 4 || (w[2] != "int" && w[2] != "float")) return bad("pref takes KEY int|float VALUE");
-            char* end = nullptr;
             engine::PrefEntry e{w[1], 0};
-            if (w[2] == "int") {
-                long v = std::strtol(w[3].c_str(), &end, 10);
-                e.value = static_cast<int>(v);
-            } else {
-                e.value = std::strtof(w[3].c_str(), &end);
-            }
-            if (!end || *end) return bad(fmt::format("\"{}\" is not a number", w[3]));
+            int i = 0;
+            float x = 0.f;
+            if (w[2] == "int" ? !int32(w[3], i) : !finiteFloat(w[3], x))
+                return bad(fmt::format("\"{}\" is not {}", w[3],
+                                       w[2] == "int" ? "a whole number of 32 bits" : "a finite number of float range"));
+            if (w[2] == "int")
+                e.value = i;
+            else
+                e.value = x;
             r.prefs.push_back(std::move(e));
         } else if (k == "end") {
             uint64_t h = 0;
@@ -422,7 +445,8 @@ bool parseFrame(const std::vector<std::string>& w, FrameInput& f, std::string& e
             int phase = 0;
             if (std::sscanf(tok.c_str(), "t:%d:%d:%f:%f:%f:%f", &t.fingerId, &phase, &t.position.x, &t.position.y,
                             &t.delta.x, &t.delta.y) != 6 ||
-                phase < 0 || phase > 4) {
+                phase < 0 || phase > 4 || !std::isfinite(t.position.x) || !std::isfinite(t.position.y) ||
+                !std::isfinite(t.delta.x) || !std::isfinite(t.delta.y)) {
                 error = fmt::format("\"{}\" is not a touch (t:FINGER:PHASE:X:Y:DX:DY)", tok);
                 return false;
             }
@@ -439,10 +463,9 @@ bool parseFrame(const std::vector<std::string>& w, FrameInput& f, std::string& e
         std::vector<float> values;
         std::stringstream ss(tok.substr(eq + 1));
         for (std::string v; std::getline(ss, v, ',');) {
-            char* e = nullptr;
-            float x = std::strtof(v.c_str(), &e);
-            if (!e || *e || v.empty()) {
-                error = fmt::format("\"{}\" in {} is not a number", v, tok);
+            float x = 0.f;
+            if (!finiteFloat(v, x)) {
+                error = fmt::format("\"{}\" in {} is not a finite number", v, tok);
                 return false;
             }
             values.push_back(x);
@@ -520,7 +543,8 @@ ReplayOutcome playReplay(PlayHost& host, const Replay& replay) {
                 } else {
                     auto* sl = o.tryGet<engine::Slider>();
                     if (!sl || w.size() != 3) return fail(l, fmt::format("\"{}\" has no Slider", w[1]));
-                    const float v = std::strtof(w[2].c_str(), nullptr);
+                    float v = 0.f;
+                    if (!finiteFloat(w[2], v)) return fail(l, fmt::format("\"{}\" is not a slider value", w[2]));
                     store.guarded(*sl, "set", [&] { sl->set(v); });
                 }
             } else if (k == "ad") {

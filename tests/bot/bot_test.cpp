@@ -127,7 +127,10 @@ TEST(BotReplay, RecordingsOfOtherContentOrInBadShapeAreRefusedWithTheLine) {
         {"patrol replay 7\n", ":1: a recording of version 7"},
         {"patrol replay 1\nseed 1\n", "names no content hash"},
         {good + "jump 3\n", ":5: unknown line \"jump\""},
-        {good + "pref Steering int x\n", ":5: \"x\" is not a number"},
+        {good + "pref Steering int x\n", ":5: \"x\" is not a whole number of 32 bits"},
+        {good + "pref Steering int 4294967297\n", ":5: \"4294967297\" is not a whole number of 32 bits"},
+        {good + "pref G_Music float 1e50\n", ":5: \"1e50\" is not a finite number of float range"},
+        {good + "pref G_Music float nan\n", ":5: \"nan\" is not a finite number of float range"},
         {"patrol replay 1\ncontent zz\n", ":2: content takes one hash"},
     };
     const std::string path = tempPath("patrol-bad.rec");
@@ -142,6 +145,9 @@ TEST(BotReplay, RecordingsOfOtherContentOrInBadShapeAreRefusedWithTheLine) {
         std::string events, error;
     } bad[] = {
         {"f 0x1p-6 throttle=3\n", "line 5: 3 out of the range of throttle"},
+        {"f 0x1p-6 aimx=nan\n", "line 5: \"nan\" in aimx=nan is not a finite number"},
+        {"f 0x1p-6 aimx=0.5,inf\n", "line 5: \"inf\" in aimx=0.5,inf is not a finite number"},
+        {"f 0x1p-6 t:0:1:nan:3:0:0\n", "line 5: \"t:0:1:nan:3:0:0\" is not a touch"},
         {"f 0x1p-6 jump=1\n", "line 5: unknown action \"jump\""},
         {"press NoSuchButton\n", "line 5: "},
         {"ad close\n", "line 5: the ad answer \"close\" found no such ad showing"},
@@ -229,7 +235,7 @@ TEST(BotMargins, ARunIsHeldToItsTable) {
     const std::string path = tempPath("patrol-margins.md");
     writeAll(path,
              "# Margins\n\n| Level | Margin | Game time |\n|---|---|---|\n| 1 | 0:50 | 16 s |\n| 2 | lost | - |\n"
-             "| 3 | 1:00 | 50 s |\n");
+             "| 3 | 1:00 | 50 s |\n| 4 | 99999999999:00 | 1 s |\n| 5 | 1:75 | 1 s |\n");  // no rows: out of range
     std::string error;
     auto table = readMarginTable(path, error);
     ASSERT_TRUE(table) << error;
