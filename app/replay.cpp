@@ -340,7 +340,12 @@ std::optional<Replay> readReplay(const std::string& path, std::string& error) {
         error = fmt::format("{}:{}: {}", path, number, what);
         return std::nullopt;
     };
-    for (const std::string& text : engine::linesOf(whole)) {
+    const std::vector<std::string> lines = engine::linesOf(whole);
+    if (!whole.empty() && whole.back() != '\n') {
+        number = static_cast<int>(lines.size());
+        return bad("the recording ends in the middle of this line (it was cut short)");
+    }
+    for (const std::string& text : lines) {
         ++number;
         std::string why;
         auto words = tokenize(text, why);
@@ -391,6 +396,8 @@ std::optional<Replay> readReplay(const std::string& path, std::string& error) {
             uint64_t h = 0;
             if (w.size() != 2 || !number64(w[1], 16, h)) return bad("end takes one hash of 16 hex digits");
             r.end = h;
+        } else if (int index = 0; k == "launch" && (w.size() != 2 || !int32(w[1], index) || index < 0)) {
+            return bad("launch takes a build index, a whole number 0 or more");
         } else if (k == "restart" || k == "launch" || k == "state" || k == "press" || k == "toggle" || k == "slider" || k == "ad" ||
                    k == "f") {
             r.events.push_back(Replay::Line{number, std::move(w)});
@@ -591,7 +598,10 @@ int reportReplay(const Replay& replay, const ReplayOutcome& outcome, std::FILE* 
     }
     std::fprintf(out, "replayed %lld frames\n", outcome.frames);
     std::fprintf(out, "end state %s\n", hashText(outcome.hash).c_str());
-    if (!replay.end) return 0;
+    if (!replay.end) {
+        std::fprintf(out, "no recorded end state to compare: the recording was cut short\n");
+        return 1;
+    }
     if (*replay.end == outcome.hash) {
         std::fprintf(out, "the same end state as recorded\n");
         return 0;

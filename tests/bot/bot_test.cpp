@@ -132,6 +132,9 @@ TEST(BotReplay, RecordingsOfOtherContentOrInBadShapeAreRefusedWithTheLine) {
         {good + "pref G_Music float 1e50\n", ":5: \"1e50\" is not a finite number of float range"},
         {good + "pref G_Music float nan\n", ":5: \"nan\" is not a finite number of float range"},
         {"patrol replay 1\ncontent zz\n", ":2: content takes one hash"},
+        {good + "launch abc\n", ":5: launch takes a build index"},
+        {good + "launch 1xyz\n", ":5: launch takes a build index"},
+        {good + "f 0x1p-6 thrott", ":5: the recording ends in the middle of this line (it was cut short)"},
     };
     const std::string path = tempPath("patrol-bad.rec");
     for (const Case& c : cases) {
@@ -159,6 +162,25 @@ TEST(BotReplay, RecordingsOfOtherContentOrInBadShapeAreRefusedWithTheLine) {
         EXPECT_NE(out.error.find(b.error), std::string::npos) << "got: " << out.error;
     }
     std::filesystem::remove(path);
+}
+
+// A recording without its end line (the game was killed) plays, and says it has nothing to compare: a
+// replay that could not check is no success.
+TEST(BotReplay, ARecordingWithoutItsEndStateIsNoSuccess) {
+    Replay r;
+    ReplayOutcome ran;
+    ran.ran = true;
+    std::FILE* out = std::tmpfile();
+    EXPECT_EQ(reportReplay(r, ran, out), 1);
+    std::rewind(out);
+    char text[256] = {};
+    const size_t n = std::fread(text, 1, sizeof text - 1, out);
+    std::fclose(out);
+    EXPECT_NE(std::string(text, n).find("no recorded end state to compare"), std::string::npos) << text;
+    r.end = ran.hash;
+    out = std::tmpfile();
+    EXPECT_EQ(reportReplay(r, ran, out), 0);
+    std::fclose(out);
 }
 
 TEST(BotReplay, ButtonPressesBetweenFramesAndFingersSurviveTheRecording) {
