@@ -177,6 +177,9 @@ constexpr std::string_view objectKeys[] = {"name",   "id",         "tag",       
 constexpr std::string_view repeatKeys[] = {"count", "step", "rows", "rowStep"};
 // Far more copies than a layout needs (a street of lamps, a grid of blocks), short of a typo's million.
 constexpr int64_t kMaxRepeat = 10000;
+// What one scene may make in all, nested repeats and prefabs counted: twenty times the largest scene a
+// benchmark loads, and far short of what takes the memory (repeats inside repeats multiply).
+constexpr int kMaxSceneObjects = 100000;
 constexpr std::string_view sceneKeys[] = {"scene", "objects"};
 
 // How far prefabs may use prefabs, and objects nest in objects (through prefabs too): far beyond any
@@ -440,6 +443,12 @@ private:
             return object(j, src, ptr, out, true);
         }
         if (!instance) {
+            if (nextSerial_ >= kMaxSceneObjects)
+                return repeating_ ? fail(repeatingSrc_, *repeating_,
+                                         fmt::format("the scene would make more than {} objects in all, with the "
+                                                     "repeats inside this one; make fewer copies",
+                                                     kMaxSceneObjects))
+                                  : fail(src, ptr, fmt::format("the scene makes more than {} objects", kMaxSceneObjects));
             out.serial = nextSerial_++;
             if (!members[ObjectKey::Name])
                 return fail(src, ptr, "missing \"name\": every object needs one (or a \"use\" of a prefab)");
@@ -574,13 +583,24 @@ private:
         if (json::Value v = rep.find("rowStep"); v && !vec3(v, src, rp / "rowStep", rowStep)) return false;
         if (count * rows > kMaxRepeat)
             return fail(src, rp, fmt::format("{} copies; at most {} in one repeat", count * rows, kMaxRepeat));
-        for (int64_t r = 0; r < rows; ++r)
-            for (int64_t c = 0; c < count; ++c) {
+        // The outermost repeat being expanded is the one named when the scene's total is crossed: its
+        // copies, with whatever repeats inside them, are what made too many.
+        const Path* outer = repeating_;
+        const int outerSrc = repeatingSrc_;
+        if (!outer) {
+            repeating_ = &rp;
+            repeatingSrc_ = src;
+        }
+        bool ok = true;
+        for (int64_t r = 0; ok && r < rows; ++r)
+            for (int64_t c = 0; ok && c < count; ++c) {
                 ObjectDef& copy = into.emplace_back();
-                if (!object(j, src, ptr, copy, false)) return false;
+                ok = object(j, src, ptr, copy, false);
                 copy.position += static_cast<float>(c) * step + static_cast<float>(r) * rowStep;
             }
-        return true;
+        repeating_ = outer;
+        repeatingSrc_ = outerSrc;
+        return ok;
     }
 
     bool component(json::Value j, int src, const Path& ptr, ComponentDef& out) {
@@ -773,6 +793,8 @@ private:
     std::string contentDir_;
     LoadError error_;
     int nextSerial_ = 0;
+    const Path* repeating_ = nullptr;  // the outermost repeat being expanded, while it is
+    int repeatingSrc_ = 0;
     int depth_ = 0;  // of the object being read, in the scene's hierarchy
     std::vector<Scope> scopes_;
     std::vector<const json::Document*> docs_;

@@ -131,3 +131,23 @@ TEST_F(LoaderLimits, ErrorsStayOnOneLineWhateverTheFileHolds) {
     }
     EXPECT_NE(load(cases[0]).find(R"(has no field "far\nClip")"), std::string::npos) << load(cases[0]);
 }
+
+// Repeats inside repeats multiply: each under its own cap, together they would make 10^8 objects. The
+// scene's total is counted as it is made and refused past it, naming the outer repeat; a prefab that
+// repeats counts too.
+TEST_F(LoaderLimits, NestedRepeatsAreBoundedByTheScenesTotal) {
+    const std::string grid = R"({ "name": "Block", "repeat": { "count": 10000, "step": [1, 0, 0] },
+        "children": [ { "name": "Lamp", "repeat": { "count": 10000, "step": [0, 1, 0] } } ] })";
+    const std::string err = load(R"({ "scene": "Big", "objects": [ )" + grid + " ] }");
+    EXPECT_NE(err.find("/objects/0/repeat"), std::string::npos) << err;
+    EXPECT_NE(err.find("more than 100000 objects in all"), std::string::npos) << err;
+
+    write("prefabs/row.json", R"({ "name": "Row", "children": [ { "name": "Post", "repeat": { "count": 1000, "step": [1, 0, 0] } } ] })");
+    const std::string viaPrefab =
+        load(R"({ "scene": "Big", "objects": [ { "use": "prefabs/row.json", "repeat": { "count": 200, "step": [0, 0, 1] } } ] })");
+    EXPECT_NE(viaPrefab.find("more than 100000 objects in all"), std::string::npos) << viaPrefab;
+
+    // Big but within the total: loads.
+    EXPECT_EQ(load(R"({ "scene": "Fine", "objects": [ { "name": "Block", "repeat": { "count": 100, "step": [1, 0, 0] },
+        "children": [ { "name": "Lamp", "repeat": { "count": 100, "step": [0, 1, 0] } } ] } ] })"), "");
+}
