@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <glm/gtc/matrix_inverse.hpp>
@@ -12,6 +13,9 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/app_settings.h"
+#include "engine/platform/input_file.h"
+#include "engine/platform/store_links.h"
+#include "engine/render/mesh_library.h"
 #include "engine/scene/contract.h"
 #include "engine/scene/loader.h"
 
@@ -238,6 +242,47 @@ std::vector<std::string> checkLevelPlaces(const std::string& contentDir, const e
     return out;
 }
 
+namespace {
+
+// Settings the game would only find wrong when it runs: the physics engine's name, the package
+// identifier the ad manager and the store links need, at least one interstitial unit.
+std::vector<std::string> settingProblems(const engine::AppSettings& s, const std::string& file) {
+    std::vector<std::string> out;
+    if (s.has("physics.backend") && s.get("physics.backend") != "bullet" && s.get("physics.backend") != "overlap")
+        out.push_back(fmt::format("{}: physics.backend: no backend named \"{}\"; write \"bullet\" or \"overlap\"",
+                                  file, engine::printable(s.get("physics.backend"))));
+    if (s.has("app.packageName") && !engine::isPackageIdentifier(s.get("app.packageName")))
+        out.push_back(fmt::format("{}: app.packageName: \"{}\" is not a package identifier; write one like "
+                                  "\"com.example.patrol\"",
+                                  file, engine::printable(s.get("app.packageName"))));
+    if (s.has("ads.interstitialIds") && s.getList("ads.interstitialIds").empty())
+        out.push_back(fmt::format("{}: ads.interstitialIds: the list is empty; name at least one ad unit", file));
+    return out;
+}
+
+// Every model file of the content reads as the game reads it: a truncated or broken mesh is a break
+// here, not a box at run time.
+std::vector<std::string> meshProblems(const std::string& contentDir) {
+    std::vector<std::string> out;
+    const std::filesystem::path dir = std::filesystem::path(contentDir) / "meshes";
+    std::error_code ec;
+    std::vector<std::filesystem::path> files;
+    for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec))
+        if (it->path().extension() == ".json") files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) {
+        std::string text, why;
+        engine::Mesh mesh;
+        if (!engine::readInputFile(f.string(), engine::kContentFileLimit, text, why) ||
+            !engine::MeshLibrary::parseModel(text, mesh, why))
+            out.push_back(fmt::format("{}: {}", f.string(), why));
+    }
+    return out;
+}
+
+}  // namespace
+
 int runCheck(const std::string& contentDir, const engine::Registry& registry, engine::DevLog& log,
              std::FILE* out) {
     auto breaks = engine::checkContent(contentDir, registry, log);
@@ -247,13 +292,16 @@ int runCheck(const std::string& contentDir, const engine::Registry& registry, en
     std::string settings;  // the installation's settings, when the content has them
     const std::string settingsFile = (std::filesystem::path(contentDir) / "settings.json").string();
     std::error_code ec;
-    const bool settingsOk = !std::filesystem::exists(settingsFile, ec) ||
-                            engine::AppSettings().merge(settingsFile, settings);
+    engine::AppSettings merged;
+    const bool settingsOk = !std::filesystem::exists(settingsFile, ec) || merged.merge(settingsFile, settings);
     if (!settingsOk) std::fprintf(out, "%s\n", settings.c_str());
+    std::vector<std::string> more = settingsOk ? settingProblems(merged, settingsFile) : std::vector<std::string>{};
+    for (std::string& m : meshProblems(contentDir)) more.push_back(std::move(m));
+    for (const std::string& m : more) std::fprintf(out, "%s\n", m.c_str());
     std::string sound;  // the clip recipes
     const bool soundOk = engine::ClipBank::check(engine::ClipBank::fileIn(contentDir), sound);
     if (!soundOk) std::fprintf(out, "%s\n", sound.c_str());
-    if (const size_t n = breaks.size() + places.size() + (soundOk ? 0 : 1) + (settingsOk ? 0 : 1)) {
+    if (const size_t n = breaks.size() + places.size() + more.size() + (soundOk ? 0 : 1) + (settingsOk ? 0 : 1)) {
         std::fprintf(out, "%zu break%s in %s\n", n, n == 1 ? "" : "s", contentDir.c_str());
         return 1;
     }

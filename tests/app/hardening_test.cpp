@@ -264,6 +264,15 @@ TEST_F(Hostile, CheckFailsAnEmptyBuildTableAndBrokenSettings) {
          c + "/settings.json: invalid JSON at line 1, column 3: "},
         {"settings a directory", [&] { fs::create_directories(fs::path(c) / "settings.json"); },
          c + "/settings.json: is a directory"},
+        // What the game would otherwise find wrong only when it runs.
+        {"no such physics engine", [&] { write(fs::path(c) / "settings.json", R"({ "physics.backend": "havok" })"); },
+         c + "/settings.json: physics.backend: no backend named \"havok\""},
+        {"empty package name", [&] { write(fs::path(c) / "settings.json", R"({ "app.packageName": "" })"); },
+         c + "/settings.json: app.packageName: \"\" is not a package identifier"},
+        {"no interstitial unit", [&] { write(fs::path(c) / "settings.json", R"({ "ads.interstitialIds": [] })"); },
+         c + "/settings.json: ads.interstitialIds: the list is empty"},
+        {"truncated mesh", [&] { write(fs::path(c) / "meshes" / "car.json", R"({ "parts": [ { "shape": "box", )"); },
+         c + "/meshes/car.json: "},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
