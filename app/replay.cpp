@@ -13,8 +13,6 @@
 
 #include "app/object_path.h"
 #include "app/scenario/tokenizer.h"
-#include "engine/platform/input_file.h"
-#include "engine/platform/hash.h"
 #include "engine/core/object_store.h"
 #include "engine/kits/ads/ad_face.h"
 #include "engine/kits/ads/mobile_ads.h"
@@ -22,6 +20,8 @@
 #include "engine/kits/ui/screen.h"
 #include "engine/kits/ui/slider.h"
 #include "engine/kits/ui/toggle.h"
+#include "engine/platform/hash.h"
+#include "engine/platform/input_file.h"
 #include "engine/render/backend.h"
 #include "engine/runtime/world.h"
 #include "engine/scene/scene_manager.h"

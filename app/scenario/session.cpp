@@ -1,6 +1,5 @@
 #include "app/scenario/session.h"
 
-#include "engine/platform/input_file.h"
 #include "engine/platform/controls.h"
 #include "engine/platform/input.h"
 
@@ -15,6 +14,7 @@
 #include <fstream>
 #include <limits>
 
+#include "engine/platform/input_file.h"
 #include "engine/platform/random.h"
 #include "engine/scene/scene_manager.h"
 

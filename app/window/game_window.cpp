@@ -104,8 +104,7 @@ void GameWindow::answerAd(engine::ads::Network& net, engine::ads::AdFace::Answer
 }
 
 void GameWindow::handle(const engine::sdl::WindowEvent& e) {
-    ensureScreen();
-    fitAroundBanner();
+    ensureScreen();  // the layout a tap meets is the one the last present() laid out, banner and all
     using Kind = engine::sdl::WindowEvent::Kind;
     if (engine::ads::Network* net = adsNetwork()) {
         // The ad in front has the pointer first; a finger lifted still reaches what it held.

@@ -1,4 +1,3 @@
-#include "engine/platform/input_file.h"
 #include "engine/audio/synth.h"
 
 #include <algorithm>
@@ -11,6 +10,8 @@
 #include <sstream>
 
 #include <fmt/format.h>
+
+#include "engine/platform/input_file.h"
 
 namespace engine {
 

@@ -1,4 +1,3 @@
-#include "engine/platform/input_file.h"
 #include "engine/platform/app_settings.h"
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "engine/platform/dev_log.h"
+#include "engine/platform/input_file.h"
 
 namespace engine {
 

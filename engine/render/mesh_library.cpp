@@ -1,4 +1,3 @@
-#include "engine/platform/input_file.h"
 #include "engine/render/mesh_library.h"
 
 #include <glm/gtc/constants.hpp>
@@ -13,6 +12,7 @@
 
 #include "engine/core/object.h"
 #include "engine/platform/dev_log.h"
+#include "engine/platform/input_file.h"
 
 namespace engine {
 

@@ -1,5 +1,3 @@
-#include "engine/platform/input_file.h"
-#include "engine/platform/hash.h"
 #include "engine/scene/loader.h"
 
 #include <fmt/format.h>
@@ -17,8 +15,10 @@
 #include <nlohmann/json.hpp>  // valueFromJson takes library values
 #include <unordered_map>
 
-#include "engine/core/registry.h"
 #include "engine/core/object_store.h"
+#include "engine/core/registry.h"
+#include "engine/platform/hash.h"
+#include "engine/platform/input_file.h"
 #include "engine/scene/json_reader.h"
 
 namespace engine {

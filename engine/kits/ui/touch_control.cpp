@@ -9,11 +9,11 @@
 
 #include "engine/kits/rig/touch_input.h"
 #include "engine/kits/ui/button.h"
+#include "engine/kits/ui/interface_layout.h"
 #include "engine/kits/ui/slider.h"
 #include "engine/kits/vehicle/vehicle.h"
 #include "engine/platform/controls.h"
 #include "engine/platform/input.h"
-#include "engine/kits/ui/interface_layout.h"
 #include "engine/render/backend.h"
 #include "engine/render/canvas.h"
 #include "engine/render/mesh_renderer.h"

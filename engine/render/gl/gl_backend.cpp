@@ -1,4 +1,3 @@
-#include "engine/platform/hash.h"
 #include "engine/render/gl/gl_backend.h"
 
 #include <fmt/format.h>
@@ -9,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/platform/hash.h"
 #include "engine/render/gl/gl_shaders.h"
 
 namespace engine::gl {
@@ -529,9 +529,8 @@ void GlRenderBackend::drawShadowMap(const RenderFrame& frame, const LightDraw& s
     // What casts, split into what has stood still for a while (drawn once into the still map, and
     // again only when that set changes or the square moves) and what moves (drawn every frame over a
     // copy of the still map).
-    const auto bits = [](const void* p, size_t n, uint64_t h) { return fnv1a(p, n, h); };
-    uint64_t key = bits(&lightVp_, sizeof lightVp_, kFnvOffset);
-    key = bits(&lightCam.cullingMask, sizeof lightCam.cullingMask, key);
+    uint64_t key = fnv1a(&lightVp_, sizeof lightVp_);
+    key = fnv1a(&lightCam.cullingMask, sizeof lightCam.cullingMask, key);
     casterPass_.assign(frame.meshes.size(), 0);
     bool anyMoving = false;
     for (size_t i = 0; i < frame.meshes.size(); ++i) {
@@ -554,9 +553,9 @@ void GlRenderBackend::drawShadowMap(const RenderFrame& frame, const LightDraw& s
         anyMoving = anyMoving || !still;
         // The still set, in any order: each caster's own hash, summed.
         if (still) {
-            uint64_t h = bits(&id, sizeof id, kFnvOffset);
-            h = bits(&m.mesh, sizeof m.mesh, h);
-            key += bits(&m.model, sizeof m.model, h);
+            uint64_t h = fnv1a(&id, sizeof id);
+            h = fnv1a(&m.mesh, sizeof m.mesh, h);
+            key += fnv1a(&m.model, sizeof m.model, h);
         }
     }
     std::erase_if(casters_, [&](const auto& entry) { return entry.second.seen != frame_; });
