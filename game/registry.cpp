@@ -47,6 +47,7 @@
 #include "game/missions/policeman.h"
 #include "game/missions/policestop.h"
 #include "game/missions/drive_start.h"
+#include "game/missions/pass_contacts.h"
 #include "game/missions/stage_place.h"
 #include "game/missions/tag_scrript.h"
 #include "game/missions/truckstop.h"
@@ -122,6 +123,7 @@ void registerAll(engine::Registry& registry) {
     registry.add<EnemyGunner>("EnemyGunner");
     registry.add<StagePlace>("StagePlace");
     registry.add<DriveStart>("DriveStart");
+    registry.add<PassContacts>("PassContacts");
 }
 
 }  // namespace game
