@@ -257,7 +257,8 @@ bool BotContext::tap(GameObject o) {
 }
 
 std::vector<engine::PrefEntry> botInstallation() {
-    std::vector<engine::PrefEntry> prefs{{"FIRSTTIME", 0}, {"FIRSTTIMEOPENING", 0}, {"first_time_lock_items", 1}};
+    std::vector<engine::PrefEntry> prefs{
+        {"ConsentSet", 1}, {"FIRSTTIME", 0}, {"FIRSTTIMEOPENING", 0}, {"first_time_lock_items", 1}};
     for (int n = 1; n <= 10; ++n) prefs.push_back({fmt::format("LEVEL_{}_LOCKED", n), 0});
     std::sort(prefs.begin(), prefs.end(), [](auto& a, auto& b) { return a.key < b.key; });
     return prefs;
@@ -265,30 +266,53 @@ std::vector<engine::PrefEntry> botInstallation() {
 
 namespace {
 
+constexpr int kMenuScene = 0;
 constexpr int kSelectionScene = 1;
+// An hour of frames at 60 a second: a run that has not ended by then never will.
+constexpr long long kMaxRunFrames = 216000;
 
-BotLevelResult playLevel(PlayHost& host, const BotOptions& options, int level) {
+// One run of a level: won (way empty) or lost that way; with `ways`, only a look at the level's first
+// gameplay frame for the ways it can be lost.
+BotLevelResult playLevel(PlayHost& host, const BotOptions& options, int level, const std::string& way,
+                         std::vector<std::string>* ways = nullptr) {
     BotLevelResult r;
     r.level = level;
+    r.way = way;
     Session& s = host.session();
     if (s.started()) host.restart();
-    host.launch(kSelectionScene);
+    // The rewarded video needs the ad manager, which the main menu starts: that way starts there.
+    const bool fromMenu = way == "offer";
+    host.launch(fromMenu ? kMenuScene : kSelectionScene);
 
     BotEyes eyes(host);
     BotContext c{host, eyes, level, options.frameStep};
     std::vector<Step> plan;
+    if (fromMenu) {
+        plan.push_back(steps::waitScene("MainMenu"));
+        plan.push_back(steps::tap("BtnPlay"));
+    }
     // The selection scene: page to the level's card, press play.
     plan.push_back(steps::waitScene("Selection"));
     for (int k = 1; k < level; ++k) plan.push_back(steps::tap("LevelNextBtn"));
     plan.push_back(steps::tap("PlayBtn"));
     plan.push_back(steps::waitScene("Gameplay"));
-    for (Step& step : levelPlan(level)) plan.push_back(std::move(step));
+    if (ways) {
+        // Only a look at the level: its ways to be lost, then the run ends.
+        plan.push_back([ways](BotContext& ctx) {
+            *ways = waysToLose(ctx);
+            ctx.finished = true;
+            return true;
+        });
+    } else {
+        for (Step& step : way.empty() ? levelPlan(level) : losePlan(level, way)) plan.push_back(std::move(step));
+    }
 
     const auto t0 = std::chrono::steady_clock::now();
     const double game0 = host.gameSeconds();
     const long long frames0 = host.frames();
     std::string sceneBefore;
     size_t next = 0;
+    long long runFrames = 0;
     std::optional<double> limit;
     for (;;) {
         c.tappedThisFrame = false;
@@ -298,22 +322,27 @@ BotLevelResult playLevel(PlayHost& host, const BotOptions& options, int level) {
             c.framesInScene = 0;
             sceneBefore = scene;
         }
-        // A full-screen ad: the player closes it (a rewarded one is skipped: the bot needs no minutes).
+        // A full-screen ad: the player closes it (a rewarded one is skipped unless the bot came for it).
         auto& net = engine::ads::network(w);
         if (net.interstitialShowing()) {
             host.ad("close");
         } else if (net.rewardedShowing()) {
-            host.ad("skip");
+            host.ad(c.watchAds ? "watch" : "skip");
         } else if (scene == "Gameplay" && c.framesInScene > 0) {
             if (!limit)
                 if (auto clock = eyes.clockSeconds()) limit = c.levelTime + *clock + options.slack;
-            if (eyes.dialogIn("LevelCompleteDialog") || eyes.dialogIn("GameCompleteDialog")) {
-                r.won = true;
-                r.marginSeconds = eyes.clockSeconds().value_or(0);
-                break;
-            }
+            for (const char* dialog : {"LevelCompleteDialog", "GameCompleteDialog"})
+                if (eyes.dialogIn(dialog)) {
+                    r.won = true;
+                    r.dialog = dialog;
+                    r.marginSeconds = eyes.clockSeconds().value_or(0);
+                }
+            if (r.won) break;
             for (const char* dialog : {"TimeOverDialog", "GameOverDialog", "LevelOverDialog"})
-                if (eyes.dialogIn(dialog)) r.why = fmt::format("the {} came up", dialog);
+                if (eyes.dialogIn(dialog)) {
+                    r.why = fmt::format("the {} came up", dialog);
+                    r.dialog = dialog;
+                }
             if (!r.why.empty()) break;
             if (limit && c.levelTime > *limit) {
                 r.why = next < plan.size() ? fmt::format("stuck at step {} of {}", next + 1, plan.size())
@@ -329,6 +358,16 @@ BotLevelResult playLevel(PlayHost& host, const BotOptions& options, int level) {
             c.stepStarted = c.levelTime;
             ++next;
         }
+        if (c.finished) break;
+        // Frames, not game time: a world frozen for good (a time scale left at 0) must end the run too.
+        if (++runFrames > kMaxRunFrames) {
+            r.why = fmt::format("{} frames went by at step {} of {}", kMaxRunFrames, next + 1, plan.size());
+            break;
+        }
+        static const bool debug = std::getenv("PATROL_BOT_DEBUG") != nullptr;
+        if (debug && runFrames % 600 == 0)
+            std::fprintf(stderr, "run frame %lld: step %zu of %zu, time scale %g\n", runFrames, next + 1, plan.size(),
+                         w.clock().timeScale());
         if (!host.frame(options.frameStep)) {
             r.why = "the window was closed";
             break;
@@ -341,6 +380,14 @@ BotLevelResult playLevel(PlayHost& host, const BotOptions& options, int level) {
         }
     }
     engine::drive::release(s.app().input());
+    if (!way.empty()) {
+        const std::string want = loseDialog(way);
+        r.asAsked = r.dialog == want || (want == "LevelCompleteDialog" && r.dialog == "GameCompleteDialog");
+        if (way == "offer" && !c.offerTaken) {
+            r.asAsked = false;
+            if (r.why.empty()) r.why = "won without the rewarded video";
+        }
+    }
     r.gameSeconds = host.gameSeconds() - game0;
     r.frames = host.frames() - frames0;
     r.realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -349,10 +396,56 @@ BotLevelResult playLevel(PlayHost& host, const BotOptions& options, int level) {
 
 }  // namespace
 
-std::vector<BotLevelResult> playLevels(PlayHost& host, const BotOptions& options, std::FILE* out) {
+namespace {
+
+void printLost(const BotLevelResult& r, std::FILE* out) {
+    const std::string tail = fmt::format("game {:.1f} s, {} frames, real {:.2f} s", r.gameSeconds, r.frames, r.realSeconds);
+    if (r.asAsked && r.won)
+        std::fprintf(out, "level %d %s: as asked (won after the rewarded video, margin %d:%02d), %s\n", r.level,
+                     r.way.c_str(), r.marginSeconds / 60, r.marginSeconds % 60, tail.c_str());
+    else if (r.asAsked)
+        std::fprintf(out, "level %d %s: as asked (the %s came up), %s\n", r.level, r.way.c_str(), r.dialog.c_str(),
+                     tail.c_str());
+    else
+        std::fprintf(out, "level %d %s: NOT as asked (%s), %s\n", r.level, r.way.c_str(),
+                     r.won ? "won" : r.why.c_str(), tail.c_str());
+}
+
+// Each level lost each way asked. The level's ways are read off its first gameplay frame in a run of
+// their own, which then ends.
+std::vector<BotLevelResult> loseLevels(PlayHost& host, const BotOptions& options, std::FILE* out) {
     std::vector<BotLevelResult> results;
     for (int level : options.levels) {
-        results.push_back(playLevel(host, options, level));
+        std::vector<std::string> ways;
+        playLevel(host, options, level, "", &ways);
+        if (!host.alive()) break;
+        std::vector<std::string> asked = ways;
+        if (options.lose != "all") asked = {options.lose};
+        for (const std::string& way : asked) {
+            if (std::find(ways.begin(), ways.end(), way) == ways.end()) {
+                BotLevelResult r;
+                r.level = level;
+                r.way = way;
+                r.why = fmt::format("level {} has no way to be lost by {}", level, way);
+                results.push_back(r);
+            } else {
+                results.push_back(playLevel(host, options, level, way));
+            }
+            printLost(results.back(), out);
+            std::fflush(out);
+            if (!host.alive()) return results;
+        }
+    }
+    return results;
+}
+
+}  // namespace
+
+std::vector<BotLevelResult> playLevels(PlayHost& host, const BotOptions& options, std::FILE* out) {
+    if (!options.lose.empty()) return loseLevels(host, options, out);
+    std::vector<BotLevelResult> results;
+    for (int level : options.levels) {
+        results.push_back(playLevel(host, options, level, ""));
         const BotLevelResult& r = results.back();
         if (r.won)
             std::fprintf(out, "level %d: won, margin %d:%02d, game %.1f s, %lld frames, real %.2f s\n", r.level,
@@ -374,10 +467,18 @@ double processorSeconds() {
 
 int reportBot(const std::vector<BotLevelResult>& results, double realSeconds, std::FILE* out) {
     double game = 0;
-    int won = 0;
+    int won = 0, asAsked = 0;
+    bool losing = false;
     for (const BotLevelResult& r : results) {
         game += r.gameSeconds;
         won += r.won ? 1 : 0;
+        asAsked += r.asAsked ? 1 : 0;
+        losing = losing || !r.way.empty();
+    }
+    if (losing) {
+        std::fprintf(out, "%d of %zu runs ended as asked; game %.1f s in real %.2f s\n", asAsked, results.size(), game,
+                     realSeconds);
+        return asAsked == static_cast<int>(results.size()) && !results.empty() ? 0 : 1;
     }
     // The processor time too: on a shared machine the real time also counts the other programs' turns.
     const double cpu = processorSeconds();

@@ -19,6 +19,12 @@
 //
 // Output: one line per level, "level N: won|lost, margin M:SS, game G s, F frames, real R s" (and why a
 // lost level was lost), then the ratio of game time to real time over the whole run.
+//
+// Losing on purpose (`lose`): each way a level can be lost (bot_plan.h, waysToLose: "road", "boat",
+// "forbidden", "traffic", "clock", "officer", and "offer", which wins after the rewarded video) is played
+// in a run of its own, through real contacts only, and counts as done as asked when the level ends on
+// that way's own dialog. "all" plays every way each chosen level has, the clock first. One line per run,
+// "level N WAY: as asked (DIALOG), …" or "level N WAY: NOT as asked (…), …".
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -36,6 +42,7 @@ struct BotOptions {
     uint32_t seed = 1;
     double frameStep = 1.0 / 60.0;  // real seconds a frame
     double slack = 20.0;            // game seconds past the clock's limit before a level counts as lost
+    std::string lose;               // empty: win each level; a way to lose it, or "all" of its ways
 };
 
 struct BotLevelResult {
@@ -46,6 +53,9 @@ struct BotLevelResult {
     long long frames = 0;
     double realSeconds = 0;
     std::string why;  // how it was lost
+    std::string way;     // the way it was asked to be lost ("" when asked to win)
+    std::string dialog;  // the dialog the level ended on ("" when none came up)
+    bool asAsked = false;  // lost that way (or, for "offer", won after the video)
 };
 
 // Plays the levels through the host (whose session is fresh: no run yet). Results in order.

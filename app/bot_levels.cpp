@@ -12,9 +12,8 @@ namespace {
 
 float groundDistance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 
-// The level's authored route, then the goal: the object named `goal` under the level's root. A route
-// that runs on past the goal (to a later stop) is driven from where the car is to the point nearest
-// the goal.
+}  // namespace
+
 std::function<std::vector<glm::vec3>(BotContext&)> routeTo(std::string goal) {
     return [goal](BotContext& c) {
         std::vector<glm::vec3> route = c.eyes.route(c.level);
@@ -36,7 +35,6 @@ std::function<std::vector<glm::vec3>(BotContext&)> routeTo(std::string goal) {
     };
 }
 
-// Into a trigger: no stop at the end, the trigger stops the car.
 engine::drive::RouteOptions through() {
     engine::drive::RouteOptions o;
     o.stopAtEnd = false;
@@ -46,7 +44,11 @@ engine::drive::RouteOptions through() {
     return o;
 }
 
-}  // namespace
+bool offerPlayable(int level) {
+    // The road checks stop traffic that passes once, early in the level: gone by the clock's last half
+    // minute. Level 6 starts under fire at the gun, where waiting is dying. The others wait for the player.
+    return level == 3 || level == 5 || level == 8;
+}
 
 std::vector<Step> levelPlan(int level) {
     std::vector<Step> plan;

@@ -66,6 +66,9 @@ struct BotContext {
     double stepStarted = 0;     // levelTime when the current step began
     long long framesInScene = 0;  // frames since the active scene changed
     bool tappedThisFrame = false;
+    bool watchAds = false;    // a rewarded video is watched to the end (else skipped)
+    bool offerTaken = false;  // the rewarded offer was taken and its reward granted
+    bool finished = false;    // the run ends after this frame's steps
 
     // A tap on the object's on-screen control (false: not on screen, covered, or the finger is busy).
     bool tap(engine::GameObject o);
@@ -116,5 +119,26 @@ Step park(std::string zone);
 
 // The steps that win a level once its gameplay scene is on screen.
 std::vector<Step> levelPlan(int level);
+// The level's authored route, then the goal: the object named `goal` under the level's root. A route
+// that runs on past the goal (to a later stop) is driven from where the car is to the point nearest
+// the goal.
+std::function<std::vector<glm::vec3>(BotContext&)> routeTo(std::string goal);
+// Into a trigger: no stop at the end, the trigger stops the car.
+engine::drive::RouteOptions through();
+// Whether the level's win plan still wins when it starts in the clock's last half minute.
+bool offerPlayable(int level);
+
+// ---- losing (bot_lose.cpp) ----
+// The ways the level on screen can be lost, from what its content holds: "road" (a zone tagged "road"
+// under its root), "boat" (a "terrorists Boat…"), "forbidden" (tagged "tolven"), "traffic" (a car tagged
+// "TrafficCar" in the town, for a level that starts at the wheel), "clock" (every level that does not
+// start at the gun under fire), "officer" (a level with a shooting stage), and "offer" (the rewarded video
+// in the clock's last half minute, then the win: for the levels whose win plan allows it).
+std::vector<std::string> waysToLose(BotContext& c);
+// The dialog a way ends on: "GameOverDialog", "TimeOverDialog", "LevelOverDialog", or, for "offer",
+// "LevelCompleteDialog".
+std::string loseDialog(const std::string& kind);
+// The steps that lose the level that way, once its gameplay scene is on screen.
+std::vector<Step> losePlan(int level, const std::string& kind);
 
 }  // namespace patrol

@@ -63,9 +63,10 @@ std::vector<int> chosenLevels(int level, bool all) {
 }
 
 int bot(const CommandContext& ctx, int level, bool all, uint32_t seed, const std::string& record, bool window,
-        double fps, const std::string& margins) {
+        double fps, const std::string& margins, const std::string& lose) {
     BotOptions options;
     options.levels = chosenLevels(level, all);
+    options.lose = lose;
     options.seed = seed;
     options.frameStep = 1.0 / fps;
     ScenarioOptions scenario{ctx.contentDir, "", false, ctx.echo};
@@ -121,7 +122,8 @@ int replay(const CommandContext& ctx, const std::string& file, bool window) {
 std::vector<AppCommand> botCommands() {
     AppCommand botCommand{
         "bot", "play the missions by itself and tell how each went",
-        "bot [--level N | --all] [--seed S] [--record FILE] [--window] [--fps F] [--margins FILE]", [](CLI::App& c) {
+        "bot [--level N | --all] [--lose WAY] [--seed S] [--record FILE] [--window] [--fps F] [--margins FILE]",
+        [](CLI::App& c) {
             auto level = std::make_shared<int>(0);
             auto all = std::make_shared<bool>(false);
             auto seed = std::make_shared<uint32_t>(1);
@@ -129,6 +131,7 @@ std::vector<AppCommand> botCommands() {
             auto window = std::make_shared<bool>(false);
             auto fps = std::make_shared<double>(60.0);
             auto margins = std::make_shared<std::string>();
+            auto lose = std::make_shared<std::string>();
             auto* lv = c.add_option("--level", *level, "the level to play (1 to 8)")->check(CLI::Range(1, 8));
             c.add_flag("--all", *all, "play the eight levels in order (the default)")->excludes(lv);
             c.add_option("--seed", *seed, "seed of the game's random numbers (default 1)")
@@ -139,8 +142,14 @@ std::vector<AppCommand> botCommands() {
             c.add_option("--margins", *margins,
                          "hold the run to the table of margins in this file (the README's): exit 0 when every level "
                          "it has won is won, with no less than its margin minus 10 s");
+            c.add_option("--lose", *lose,
+                         "lose each level that way instead of winning it: road, boat, forbidden, traffic, clock, officer, "
+                         "offer (the rewarded video, then the win), or all of the level's ways; exit 0 when each ended "
+                         "as asked")
+                ->check(CLI::IsMember({"road", "boat", "forbidden", "traffic", "clock", "officer", "offer", "all"}))
+                ->excludes("--margins");
             return [=](const CommandContext& ctx) {
-                return bot(ctx, *level, *all, *seed, *record, *window, *fps, *margins);
+                return bot(ctx, *level, *all, *seed, *record, *window, *fps, *margins, *lose);
             };
         }};
     AppCommand replayCommand{"replay", "play a recording again and print its end-state hash",
