@@ -129,6 +129,49 @@ void collectTriggers(engine::GameObject o, std::vector<engine::GameObject>& out)
     for (engine::GameObject c : o.children()) collectTriggers(c, out);
 }
 
+// A component of the object by its registered name (the game's behaviours are known here only so).
+engine::Component* componentNamed(engine::GameObject o, std::string_view type) {
+    for (engine::Component* c : o.components())
+        if (c->typeInfo().name == type) return c;
+    return nullptr;
+}
+
+// What a player's contact can fail or end a level on: road zones, forbidden objects, boats, checkpoints.
+bool failureObject(engine::GameObject o) {
+    return o.compareTag("road") || o.compareTag("tolven") || o.name().starts_with("terrorists Boat");
+}
+
+void collectFailureObjects(engine::GameObject o, std::vector<engine::GameObject>& out) {
+    if (!o.activeSelf()) return;
+    if (o.tryGet<engine::BoxCollider>() && failureObject(o)) out.push_back(o);
+    for (engine::GameObject c : o.children()) collectFailureObjects(c, out);
+}
+
+// The car a level hands the player: the `vehicle` of a DriveStart on its root.
+engine::GameObject levelCar(engine::GameObject root) {
+    engine::Component* start = componentNamed(root, "DriveStart");
+    if (!start) return {};
+    const engine::FieldInfo* f = start->typeInfo().field("vehicle");
+    if (!f || !f->get) return {};
+    const engine::Value v = f->get(start);
+    return v.kind == engine::ValueKind::Object ? std::get<engine::GameObject>(v.data) : engine::GameObject{};
+}
+
+// Whether what the car's bodywork meets reaches the rules on "Model_Sedan": it is the sedan, or a solid
+// collider of its body passes its contacts on (PassContacts).
+bool contactsReachTheSedan(engine::GameObject car) {
+    if (car.name() == "Model_Sedan") return true;
+    bool passes = false;
+    auto walk = [&](auto& self, engine::GameObject o) -> void {
+        if (auto* box = o.tryGet<engine::BoxCollider>(); box && !box->isTrigger && componentNamed(o, "PassContacts"))
+            passes = true;
+        for (engine::GameObject c : o.children())
+            if (!c.tryGet<engine::Rigidbody>()) self(self, c);  // a child with a body of its own is another body
+    };
+    walk(walk, car);
+    return passes;
+}
+
 std::string at(glm::vec3 p) { return fmt::format("({:g}, {:g}, {:g})", p.x, p.y, p.z); }
 
 // One object that a car must get to: not inside level geometry, over the ground. A point on the road (a
@@ -203,6 +246,24 @@ std::vector<std::string> checkLevelPlaces(const engine::ObjectStore& world, cons
             triggers.push_back(o);
         }
         for (engine::GameObject t : triggers) placeBreaks(file, name, t, "trigger", 0.f, solids, out);
+        // What fails the level is met by a careless driver: on ground a car gets to, clear of the walls.
+        std::vector<engine::GameObject> failures;
+        collectFailureObjects(root, failures);
+        for (engine::GameObject f : failures) placeBreaks(file, name, f, "failure object", 0.f, solids, out);
+        // And the car the level hands the player meets them: its contacts reach the sedan's rules.
+        if (!triggers.empty() || !failures.empty()) {
+            const engine::GameObject car = levelCar(root);
+            if (!car.empty() && !contactsReachTheSedan(car))
+                out.push_back(fmt::format("{}: {}: the level's car \"{}\" (its DriveStart) passes none of its contacts "
+                                          "to \"Model_Sedan\", whose rules the level's checkpoints and failure "
+                                          "objects need; give the collider of its body a PassContacts",
+                                          file, name, path(car)));
+            const engine::GameObject sedan = world.findAny("Model_Sedan");
+            for (const char* rule : {"GameWin", "gameover"})
+                if (!car.empty() && (sedan.empty() || !componentNamed(sedan, rule)))
+                    out.push_back(fmt::format("{}: {}: no {} on \"Model_Sedan\"; the level's contacts need it", file,
+                                              name, rule));
+        }
         // The way there, for drivers that follow it: BotRoute's Nav1, Nav2, … on the ground, clear of walls.
         engine::GameObject route;
         for (engine::GameObject c : root.children())

@@ -21,6 +21,10 @@ namespace patrol {
 //   - has its centre outside every solid box of the level and of the scene around it (a non-trigger box
 //     collider that no Rigidbody moves; other levels' roots left out, since only one level is shown);
 //   - has a solid under it within 6 m straight down: ground a car can drive on to it.
+// The same for every object under the root that fails the level on contact (a zone tagged "road", an
+// object tagged "tolven", a "terrorists Boat…"), so that a careless driver meets it; and when the level
+// has checkpoints or such objects, the car its DriveStart hands the player reaches their rules: it is
+// "Model_Sedan" (which carries GameWin and gameover) or a solid collider of its body has a PassContacts.
 // The same for the level's "BotRoute" and its navigation points "Nav1", "Nav2", … in driving order, which
 // drivers steer along from the start to the checkpoints. One line per break:
 //   "<file>: Level3: trigger \"Level3/Collider3\" at (20, 1, 120) is inside \"Building\" (...); ..."

@@ -9,11 +9,22 @@
 #include <fstream>
 
 #include "app/check.h"
+#include "engine/core/describe.h"
+#include "engine/runtime/behaviour.h"
 #include "tests/fixture/fixture_behaviours.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The check knows the game's behaviours by name only: stand-ins with the names and the field it reads.
+struct DriveStartStandIn final : engine::Behaviour {
+    engine::GameObject vehicle;
+    static void describe(engine::Describe<DriveStartStandIn>& d) { d.ref("vehicle", &DriveStartStandIn::vehicle); }
+};
+struct RuleStandIn final : engine::Behaviour {
+    static void describe(engine::Describe<RuleStandIn>&) {}
+};
 
 // A gameplay scene: ground, a building, a parked bus, level 1 with its checkpoint and its way there, level 2
 // with its own and a wall where level 1's checkpoint stands (only one level is shown at a time).
@@ -40,7 +51,13 @@ const std::string kRoute =
 
 class LevelPlaces : public testing::Test {
 protected:
-    LevelPlaces() { fixture::registerFixture(registry); }
+    LevelPlaces() {
+        fixture::registerFixture(registry);
+        registry.add<DriveStartStandIn>("DriveStart");
+        registry.add<RuleStandIn>("PassContacts");
+        registry.add<RuleStandIn>("GameWin");
+        registry.add<RuleStandIn>("gameover");
+    }
     ~LevelPlaces() override { fs::remove_all(dir); }
 
     std::vector<std::string> check(const std::string& text) {
@@ -97,6 +114,44 @@ TEST_F(LevelPlaces, AMisplacedTriggerIsNamedWithItsLevelAndWhatIsWrong) {
         EXPECT_NE(breaks[0].find(c.says), std::string::npos) << breaks[0];
         EXPECT_TRUE(breaks[0].starts_with((dir / "scenes/gameplay.json").string() + ": ")) << breaks[0];
     }
+}
+
+// The level's car, the SUV, and the sedan that carries the rules; `passes`: the SUV's body passes its
+// contacts on.
+std::string cars(bool passes) {
+    return std::string(R"(,
+  { "name": "Model_Sedan", "position": [-20, 1, 0], "components": [ { "type": "Rigidbody" }, { "type": "BoxCollider" },
+      { "type": "GameWin" }, { "type": "gameover" } ] },
+  { "name": "Model_Cars_SUV", "id": "suv", "position": [-30, 1, 0], "components": [ { "type": "Rigidbody" } ],
+    "children": [ { "name": "Chassis", "components": [ { "type": "BoxCollider" })") +
+           (passes ? R"(, { "type": "PassContacts" })" : "") + R"( ] } ] })";
+}
+
+TEST_F(LevelPlaces, TheLevelsCarMustPassItsContactsToTheSedansRules) {
+    const std::string level1 = checkpoint("[20, 1, 120]") + kRoute;
+    auto withCars = [&](bool passes) {
+        std::string text = scene(level1, "");
+        text.insert(text.rfind("] }"), cars(passes));
+        // The DriveStart sits on the root itself.
+        text.replace(text.find(R"({ "name": "Level1", "children")"), std::string(R"({ "name": "Level1", "children")").size(),
+                     R"({ "name": "Level1", "components": [ { "type": "DriveStart", "vehicle": "#suv" } ], "children")");
+        return text;
+    };
+    EXPECT_EQ(check(withCars(true)), std::vector<std::string>{});
+    const auto breaks = check(withCars(false));
+    ASSERT_EQ(breaks.size(), 1u);
+    EXPECT_NE(breaks[0].find(R"(Level1: the level's car "Model_Cars_SUV" (its DriveStart) passes none of its contacts to "Model_Sedan")"),
+              std::string::npos)
+        << breaks[0];
+}
+
+TEST_F(LevelPlaces, AFailureObjectInAWallIsNamed) {
+    const std::string zone =
+        R"(, { "name": "RoadZone", "tag": "road", "position": [50, 1, 50], "components": [ { "type": "BoxCollider", "isTrigger": true } ] })";
+    const auto breaks = check(scene(checkpoint("[20, 1, 120]") + kRoute + zone, ""));
+    ASSERT_EQ(breaks.size(), 1u);
+    EXPECT_NE(breaks[0].find(R"(Level1: failure object "Level1/RoadZone" at (50, 1, 50) is inside "Building")"), std::string::npos)
+        << breaks[0];
 }
 
 TEST_F(LevelPlaces, ATriggerOutsideItsLevelFailsTheCheck) {
