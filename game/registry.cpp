@@ -31,6 +31,7 @@
 #include "game/missions/camerviewchange.h"
 #include "game/missions/capsule_man_controller1.h"
 #include "game/missions/carhealth.h"
+#include "game/missions/cart_ride.h"
 #include "game/missions/character_collider.h"
 #include "game/missions/damage_handler.h"
 #include "game/missions/charactercontroller.h"
@@ -124,6 +125,7 @@ void registerAll(engine::Registry& registry) {
     registry.add<StagePlace>("StagePlace");
     registry.add<DriveStart>("DriveStart");
     registry.add<PassContacts>("PassContacts");
+    registry.add<CartRide>("CartRide");
 }
 
 }  // namespace game
