@@ -130,23 +130,27 @@ glm::vec3 BotEyes::aimPoint(GameObject o) {
 
 GameObject BotEyes::levelRoot(int level) { return find(fmt::format("Level{}", level)); }
 
-std::vector<glm::vec3> BotEyes::route(int level) {
+std::vector<glm::vec3> BotEyes::navPoints(GameObject holder) {
     std::vector<glm::vec3> points;
-    GameObject root = levelRoot(level);
-    if (!root) return points;
-    GameObject botRoute;
-    for (GameObject c : root.children())
-        if (c.name() == "BotRoute") botRoute = c;
-    if (!botRoute) return points;
+    if (!holder) return points;
     // Nav1, Nav2, … by number, whatever order they were written in.
     std::vector<std::pair<int, GameObject>> navs;
-    for (GameObject c : botRoute.children()) {
+    for (GameObject c : holder.children()) {
         int n = 0;
         if (std::sscanf(c.name().c_str(), "Nav%d", &n) == 1) navs.emplace_back(n, c);
     }
     std::stable_sort(navs.begin(), navs.end(), [](auto& a, auto& b) { return a.first < b.first; });
     for (auto& [n, o] : navs) points.push_back(o.transform().position());
     return points;
+}
+
+std::vector<glm::vec3> BotEyes::route(int level) {
+    GameObject root = levelRoot(level);
+    if (!root) return {};
+    GameObject botRoute;
+    for (GameObject c : root.children())
+        if (c.name() == "BotRoute") botRoute = c;
+    return navPoints(botRoute);
 }
 
 // ---- steps -------------------------------------------------------------------------------------------

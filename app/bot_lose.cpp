@@ -4,7 +4,6 @@
 // in the clock's last half minute, then the level's win plan with the two minutes it gave.
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -54,17 +53,7 @@ std::vector<GameObject> failureObjects(BotContext& c, const std::string& kind) {
 // The level's way to a failure: "BotLose/<kind>" under its root, children "Nav1", "Nav2", … (the way from
 // the start to where the failure is met); none: straight at it.
 std::vector<glm::vec3> loseRoute(BotContext& c, const std::string& kind) {
-    std::vector<glm::vec3> points;
-    GameObject way = c.eyes.find(fmt::format("Level{}/BotLose/{}", c.level, kind));
-    if (!way) return points;
-    std::vector<std::pair<int, GameObject>> navs;
-    for (GameObject n : way.children()) {
-        int k = 0;
-        if (std::sscanf(n.name().c_str(), "Nav%d", &k) == 1) navs.emplace_back(k, n);
-    }
-    std::stable_sort(navs.begin(), navs.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    for (auto& [k, n] : navs) points.push_back(n.transform().position());
-    return points;
+    return BotEyes::navPoints(c.eyes.find(fmt::format("Level{}/BotLose/{}", c.level, kind)));
 }
 
 // Drives along the level's way to the failure, then at the nearest object of that kind, following it

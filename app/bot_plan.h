@@ -49,6 +49,8 @@ public:
     glm::vec3 aimPoint(engine::GameObject o);
     // The level's authored route ("BotRoute" under its root: "Nav1", "Nav2", …), world positions.
     std::vector<glm::vec3> route(int level);
+    // The world positions of the children "Nav1", "Nav2", … of an object, by number.
+    static std::vector<glm::vec3> navPoints(engine::GameObject holder);
 
 private:
     PlayHost& host_;
