@@ -204,6 +204,12 @@ TEST_F(Vehicle, TheControlsDriveTheCarTheDrivingCameraFollows) {
 // The content's cars as the scenes place them, on flat ground: once settled on their springs they hold
 // still, with no input (the tyres' rest), with the brake held and with the controller off.
 TEST_F(Vehicle, EveryPrefabCarStandsStillWithNoInputBrakedOrSwitchedOff) {
+    // The content's cars carry a behaviour of the game's (the contacts a driven car passes on to the
+    // sedan's rules): an inert stand-in takes its place here.
+    struct PassesNothing : Behaviour {
+        static void describe(Describe<PassesNothing>&) {}
+    };
+    tw.registry.add<PassesNothing>("PassContacts");
     enum class Stand { NoInput, Braking, ControllerOff };
     for (const char* prefab : {"suv", "sedan", "flatbed"})
         for (Stand stand : {Stand::NoInput, Stand::Braking, Stand::ControllerOff}) {
