@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/object_store.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 
@@ -54,8 +55,51 @@ void WaypointMover::keepOverGround() {
     t.setPosition({at.x, hit->point.y + clearance_, at.z});
 }
 
+namespace {
+
+bool under(GameObject o, GameObject root) {
+    for (; o; o = o.transform().parent())
+        if (o == root) return true;
+    return false;
+}
+
+// Something that drives: moved by a body or by a path of its own.
+bool isVehicle(GameObject o) {
+    for (; o; o = o.transform().parent())
+        if (o.tryGet<Rigidbody>() || o.tryGet<WaypointMover>()) return true;
+    return false;
+}
+
+}  // namespace
+
+bool WaypointMover::blockedAhead() const {
+    Physics* physics = ObjectStore::current().module<Physics>();
+    if (!physics || gap <= 0.f) return false;
+    const Transform t = transform();
+    glm::vec3 ahead = t.forward();
+    ahead.y = 0.f;
+    if (glm::length(ahead) < 1e-4f) return false;
+    ahead = glm::normalize(ahead);
+    glm::vec3 from = t.position();
+    float front = 0.f;
+    if (const auto* box = gameObject().tryGet<BoxCollider>()) {
+        const glm::mat4 m = t.localToWorld();
+        from = glm::vec3(m * glm::vec4(box->center, 1.f));
+        front = 0.5f * box->size.z * glm::length(glm::vec3(m[2]));
+    }
+    from += ahead * (front + 0.05f);
+    const int layer = gameObject().layer();
+    const uint32_t layers = physics->layersMetBy(layer) | (physics->layersCollide(layer, layer) ? 1u << (layer & 31) : 0u);
+    const auto hit = physics->raycastAsStepped(from, ahead, gap, false, layers);
+    if (!hit || !hit->collider) return false;
+    const GameObject other = hit->collider->gameObject();
+    return !under(other, gameObject()) && isVehicle(other);
+}
+
 void WaypointMover::advance(float deltaTime) {
     if (paused || !live() || speed <= 0.f) return;
+    waiting_ = blockedAhead();
+    if (waiting_) return;
     if (!measured_) keepOverGround();
     advanceAlong(speed * deltaTime);
     keepOverGround();

@@ -12,6 +12,12 @@
 // waypoints' heights. After the last waypoint it stops there, or starts again from the first one when `loop` is set.
 // While `paused` is set, the component is disabled or its object is inactive in the hierarchy, the object
 // stands still where it is; clearing `paused` goes on towards the same waypoint.
+//
+// Keeping its distance (`gap` metres, 0: none): before each move it looks ahead along its heading from
+// the front of its box collider (or its position), at the box's middle height, for `gap` metres against
+// the layers it meets (its own too, where its layer meets itself), and waits while the first thing there
+// is a vehicle: an object moved by a Rigidbody or by another WaypointMover. A stopped car or truck thus
+// holds up the one behind it until it moves on; walls and the ground do not stop it (the path is its way).
 #include <vector>
 
 #include "engine/core/component.h"
@@ -25,6 +31,10 @@ public:
     float speed = 5.f;  // scene units per second
     bool loop = false;
     bool paused = false;
+    float gap = 0.f;  // metres kept free ahead (see above)
+
+    // Waiting behind a vehicle at its last move.
+    bool waiting() const { return waiting_; }
 
     // The waypoint the object is heading for, or waypoints.size() once the path is done.
     int next() const { return static_cast<int>(next_); }
@@ -39,13 +49,16 @@ public:
             .field("speed", &WaypointMover::speed)
             .field("loop", &WaypointMover::loop)
             .field("paused", &WaypointMover::paused)
-            .prop("next", &WaypointMover::next);
+            .field("gap", &WaypointMover::gap)
+            .prop("next", &WaypointMover::next)
+            .prop("waiting", &WaypointMover::waiting);
     }
 
 private:
     void advance(float seconds);
     void advanceAlong(float metres);
     void keepOverGround();
+    bool blockedAhead() const;
     bool isBody() const;
 
     size_t next_ = 0;
@@ -53,6 +66,7 @@ private:
     float clearance_ = -1.f;  // height over the ground, once measured
     bool grounded_ = false;   // ground was under it after the last move
     bool measured_ = false;   // the first look for ground was made
+    bool waiting_ = false;
 };
 
 }  // namespace engine
