@@ -15,7 +15,9 @@ Weapon* liveWeapon(World& world) {
 }
 
 void SightCamera::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
-    const Weapon* weapon = liveWeapon(World::current());
+    Weapon* weapon = liveWeapon(World::current());
+    if (!weapon && shown_ && shown_->inHand()) weapon = &shown_.get();
+    shown_ = weapon ? Handle<Weapon>(*weapon) : Handle<Weapon>{};
     live = weapon != nullptr;
     auto* view = gameObject().tryGet<Camera>();
     if (view && view->enabled != live) view->enabled = live;

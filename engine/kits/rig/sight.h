@@ -6,7 +6,9 @@
 //   SightCamera   on a camera object of its own: every frame (after the behaviours' updates) its Camera
 //                 is on while a weapon is ready to fire (liveWeapon), standing where that weapon's
 //                 `camera` stands, turned as it is and, when that object has a Camera, with its field
-//                 of view; with no weapon ready its Camera is off.
+//                 of view; with no weapon ready its Camera is off. A weapon it showed that is only
+//                 put away (still in hand, its Crosshair switched off: the game paused at the gun)
+//                 keeps the view, so pausing leaves the player looking where he looked.
 //   CrosshairMark on an interface element that stays active: while a weapon is ready its child `mark`
 //                 is shown at the weapon's aim point (aimX, aimY from -1 to 1 across the 16 × 9 area, as
 //                 the weapon's ray takes them) and the Canvas of its child `panel` (the fire button, the
@@ -26,12 +28,15 @@ Weapon* liveWeapon(World& world);
 
 class SightCamera final : public Component {
 public:
-    bool live = false;  // this frame: a weapon is ready and the camera shows its view
+    bool live = false;  // this frame: the camera shows a weapon's view
 
     bool ticks() const override { return true; }
     void tick(float deltaTime, float unscaledDeltaTime) override;
 
     static void describe(Describe<SightCamera>& d);
+
+private:
+    Handle<Weapon> shown_;  // the weapon whose view it showed last
 };
 
 class CrosshairMark final : public Component {

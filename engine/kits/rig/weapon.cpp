@@ -34,6 +34,12 @@ void Weapon::awake() {
 }
 
 bool Weapon::ready() const {
+    if (!inHand()) return false;
+    const auto* sight = crosshair.tryGet<Crosshair>();
+    return sight && sight->enabled;
+}
+
+bool Weapon::inHand() const {
     if (!enabled || !gameObject().activeInHierarchy() || camera.empty() || crosshair.empty() ||
         !crosshair.activeInHierarchy())
         return false;
@@ -47,8 +53,7 @@ bool Weapon::ready() const {
             if (crosshair.parent().empty()) return false;
             break;
     }
-    const auto* sight = crosshair.tryGet<Crosshair>();
-    return sight && sight->enabled;
+    return crosshair.tryGet<Crosshair>() != nullptr;
 }
 
 bool Weapon::triggerHeld() const {

@@ -50,9 +50,11 @@ public:
     void update() override;
     // One shot now, whatever the trigger and the rate.
     void Fire();
-    // Whether it would fire now if the trigger were held: enabled and active, with a camera, and its
-    // crosshair's rig active, its Crosshair enabled, on foot or seated as `use` asks.
+    // Whether it would fire now if the trigger were held: in hand (below) with its Crosshair enabled.
     bool ready() const;
+    // In hand: enabled and active, with a camera, and its crosshair's rig active, on foot or seated as
+    // `use` asks; its Crosshair may be switched off (a paused game puts the sight away).
+    bool inHand() const;
 
     static void describe(Describe<Weapon>& d);
 
