@@ -123,12 +123,14 @@ void main() {
     vec3 light = vUnshadowed + vSun * shadow();
 #if POINTS
     // Flat faces keep their unit normal across them; the round shapes' is near enough not to normalise.
+    // Only faces turned towards a lamp take its light: a lamp on a car's roof lights the roof and the
+    // road around, not the car's sides and back.
     for (int i = 0; i < 4; ++i) {
         if (i >= uPointCount) break;
         vec3 d = uPointPosition[i].xyz - vWorld;
         float inverse = inversesqrt(max(dot(d, d), 1e-8));
         float fade = clamp(1.0 - uPointPosition[i].w / inverse, 0.0, 1.0);
-        light += vAlbedo * uPointColor[i].rgb * (fade * fade * (0.35 + 0.65 * max(dot(vNormal, d) * inverse, 0.0)));
+        light += vAlbedo * uPointColor[i].rgb * (fade * fade * max(dot(vNormal, d) * inverse, 0.0));
     }
 #endif
     vec3 color = pattern() * light;
