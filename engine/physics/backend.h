@@ -154,6 +154,13 @@ public:
     // Every shape that overlaps the sphere (touching counts), in any order.
     virtual std::vector<ShapeKey> overlapSphere(glm::vec3 center, float radius,
                                                 const QueryFilter& filter) const = 0;
+    // The nearest shape a sphere of `radius` meets, swept from `origin` along the unit `direction` for
+    // maxDistance: `distance` is how far its centre went, `point` where it touched, `normal` the
+    // surface's there. A shape the sphere already touches at `origin` is not met (what the cast starts
+    // inside of). Boxes may be met up to `radius` early at their edges and corners (a backend may sweep
+    // against the box grown by the radius).
+    virtual std::optional<RayHit> sphereCast(glm::vec3 origin, float radius, glm::vec3 direction,
+                                             float maxDistance, const QueryFilter& filter) const = 0;
 };
 
 // The backends this build has, by name ("overlap"; "bullet" when built with it).

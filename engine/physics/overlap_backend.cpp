@@ -336,6 +336,40 @@ std::optional<RayHit> OverlapBackend::raycast(glm::vec3 origin, glm::vec3 direct
     return best;
 }
 
+std::optional<RayHit> OverlapBackend::sphereCast(glm::vec3 origin, float radius, glm::vec3 direction,
+                                                 float maxDistance, const QueryFilter& filter) const {
+    std::optional<RayHit> best;
+    const glm::vec3 d = direction * maxDistance;
+    for (const Body& b : bodies_) {
+        if (!b.alive) continue;
+        for (size_t i = 0; i < b.shapes.size(); ++i) {
+            if (!passes(b.shapes[i], b.props, filter)) continue;
+            const Placed& p = b.placed[i];
+            const glm::vec3 near = closestPoint(p, origin) - origin;
+            if (glm::dot(near, near) <= radius * radius) continue;  // already touching at the start
+            std::optional<float> t;
+            if (p.round && p.p0 == p.p1) {
+                t = segmentSphere(origin, d, p.p0, p.radius + radius);
+            } else {
+                glm::vec3 min = p.min, max = p.max;
+                if (p.round) {
+                    min = glm::min(p.p0, p.p1) - glm::vec3(p.radius);
+                    max = glm::max(p.p0, p.p1) + glm::vec3(p.radius);
+                }
+                if (auto hit = segmentBox(origin, d, min - glm::vec3(radius), max + glm::vec3(radius))) t = hit->first;
+            }
+            if (!t) continue;
+            const float dist = *t * maxDistance;
+            if (best && dist >= best->distance) continue;
+            const glm::vec3 centre = origin + d * *t;
+            const glm::vec3 touch = closestPoint(p, centre);
+            const glm::vec3 out = centre - touch;
+            best = RayHit{b.shapes[i].key, touch, glm::dot(out, out) > 1e-12f ? glm::normalize(out) : -direction, dist};
+        }
+    }
+    return best;
+}
+
 std::vector<ShapeKey> OverlapBackend::overlapSphere(glm::vec3 center, float radius,
                                                     const QueryFilter& filter) const {
     std::vector<ShapeKey> out;

@@ -42,6 +42,8 @@ public:
                                   const QueryFilter& filter) const override;
     std::vector<ShapeKey> overlapSphere(glm::vec3 center, float radius,
                                         const QueryFilter& filter) const override;
+    std::optional<RayHit> sphereCast(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance,
+                                     const QueryFilter& filter) const override;
 
     // A shape placed in the world: a sphere or capsule core (segment p0..p1 with a radius) or a box.
     struct Placed {

@@ -661,6 +661,32 @@ std::optional<RaycastHit> Physics::linecast(glm::vec3 from, glm::vec3 to, bool i
     return raycast(from, dir, len, includeTriggers, layerMask);
 }
 
+glm::vec3 Physics::clearAlong(glm::vec3 from, glm::vec3 to, float radius, GameObject ignore) {
+    const float length = glm::length(to - from);
+    if (!(length > 1e-4f)) return to;
+    const glm::vec3 dir = (to - from) / length;
+    float gone = 0.f;
+    // What is ignored may be met on the way out of it: the cast goes on from just past it.
+    for (int tries = 0; tries < 4 && gone < length; ++tries) {
+        auto hit = sphereCast(from + dir * gone, radius, dir, length - gone, false);
+        if (!hit) return to;
+        bool own = false;
+        for (GameObject o = hit->collider->gameObject(); o && !own; o = o.transform().parent()) own = o == ignore;
+        if (!own) return from + dir * (gone + hit->distance);
+        gone += hit->distance + 0.05f;
+    }
+    return to;
+}
+
+std::optional<RaycastHit> Physics::sphereCast(glm::vec3 origin, float radius, glm::vec3 direction,
+                                              float maxDistance, bool includeTriggers, uint32_t layerMask) {
+    if (!inHooks_) sync();
+    const float len = glm::length(direction);
+    if (!(len > 0.f) || !finite(origin) || !(maxDistance >= 0.f) || !(radius > 0.f)) return std::nullopt;
+    return hitOf(backend_->sphereCast(origin, radius, direction / len, maxDistance,
+                                      QueryFilter{includeTriggers, layerMask}));
+}
+
 std::optional<RaycastHit> Physics::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                            bool includeTriggers, uint32_t layerMask) {
     if (!inHooks_) sync();

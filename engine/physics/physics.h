@@ -107,6 +107,16 @@ public:
     // The first collider hit by the ray within maxDistance.
     std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                       bool includeTriggers = true, uint32_t layerMask = ~0u);
+    // The first collider a sphere of `radius` meets, swept from `origin` along `direction` for
+    // maxDistance (distance: how far its centre went); one it already touches at `origin` is not met.
+    // Boxes may be met up to `radius` early at their edges and corners.
+    std::optional<RaycastHit> sphereCast(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance,
+                                         bool includeTriggers = true, uint32_t layerMask = ~0u);
+    // How far along the way from `from` to `to` a sphere of `radius` gets without touching a solid
+    // collider (triggers do not count) that is not under `ignore`: `to` when the way is clear, else the
+    // sphere's centre where it first touches. A camera that backs away from what it looks at (`ignore`)
+    // stops in front of a wall instead of inside it.
+    glm::vec3 clearAlong(glm::vec3 from, glm::vec3 to, float radius, GameObject ignore);
     // raycast against the bodies where the last step left them, without handing the components over
     // first: cheaper, for kits that look for level geometry every frame (a path mover's ground).
     std::optional<RaycastHit> raycastAsStepped(glm::vec3 origin, glm::vec3 direction, float maxDistance,

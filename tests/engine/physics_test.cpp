@@ -484,6 +484,29 @@ TEST_P(PhysicsTest, QueriesSeeTheCollidersTakingPart) {
     EXPECT_FALSE(w().physics().raycast({4.f, 10.f, 0.f}, {0.f, -1.f, 0.f}, 9.f));
 }
 
+// A sphere swept along a line stops where it first touches, passes what it starts inside and what
+// stands beside its way.
+TEST_P(PhysicsTest, ASphereCastStopsWhereItTouchesAndPassesWhatItStartsIn) {
+    checkpoint();
+    car("Police", 4.f);
+    w().objects().flushAwake();
+    auto hit = w().physics().sphereCast({10.f, 0.f, 0.f}, 0.5f, {-1.f, 0.f, 0.f}, 20.f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->gameObject().name(), "Police");
+    EXPECT_NEAR(hit->distance, 5.f, 0.02f) << "the centre stops a radius short of the car";
+    EXPECT_NEAR(hit->normal.x, 1.f, 0.02f);
+    EXPECT_NEAR(hit->point.x, 4.5f, 0.02f);
+    EXPECT_FALSE(w().physics().sphereCast({10.f, 0.f, 0.f}, 0.5f, {-1.f, 0.f, 0.f}, 4.9f)) << "too short";
+    EXPECT_FALSE(w().physics().sphereCast({10.f, 0.f, 1.2f}, 0.5f, {-1.f, 0.f, 0.f}, 20.f, false))
+        << "beside its way";
+    EXPECT_TRUE(w().physics().sphereCast({10.f, 0.f, 0.9f}, 0.5f, {-1.f, 0.f, 0.f}, 20.f, false)) << "grazing";
+    // Starting inside the car, it meets only the checkpoint beyond it, and with triggers left out nothing.
+    hit = w().physics().sphereCast({4.f, 0.f, 0.f}, 0.5f, {-1.f, 0.f, 0.f}, 20.f);
+    ASSERT_TRUE(hit);
+    EXPECT_NE(hit->collider->gameObject().name(), "Police");
+    EXPECT_FALSE(w().physics().sphereCast({4.f, 0.f, 0.f}, 0.5f, {-1.f, 0.f, 0.f}, 20.f, false));
+}
+
 TEST_P(PhysicsTest, LevelGeometryFromPrimitiveMeshesAndBadShapesLeftOut) {
     GameObject ground = w().objects().createObject("Ground");
     ground.transform().setPosition({0.f, -0.5f, 0.f});

@@ -201,6 +201,44 @@ TEST_F(Vehicle, TheControlsDriveTheCarTheDrivingCameraFollows) {
     EXPECT_LT(other.get<VehicleController>().speed, 1.f);
 }
 
+// The driving camera never stands in a wall or a vehicle: a wall across the road behind the car holds the
+// camera's place at the start, and a tall van parked beside the car stands where the camera swings as the
+// car drives off and turns away from it; frame by frame the camera keeps its radius from both (without
+// the pull-in it is in the wall for 17 frames and in the van for 45).
+TEST_F(Vehicle, TheDrivingCameraStaysOutOfWallsAndVehicles) {
+    auto wall = [&](const char* name, glm::vec3 at, glm::vec3 size, bool body) {
+        GameObject o = w().objects().createObject(name);
+        o.transform().setPosition(at);
+        o.transform().setLocalScale(size);
+        o.add<BoxCollider>();
+        if (body) o.add<Rigidbody>().isKinematic = true;
+    };
+    wall("Wall", {0.f, 2.f, -3.5f}, {30.f, 4.f, 0.5f}, false);
+    wall("Van", {-2.3f, 1.8f, 0.f}, {2.f, 3.6f, 4.4f}, true);
+    GameObject cam = w().objects().createObject("DrivingCamera");
+    auto& follow = cam.add<FollowCamera>();
+    follow.target = car;
+    w().objects().flushAwake();
+    follow.snap();
+    auto clear = [&](const char* when) {
+        const glm::vec3 at = cam.transform().position();
+        for (Collider* c : w().physics().overlapSphere(at, 0.29f, false))
+            ADD_FAILURE() << when << ": the camera at " << at.x << ", " << at.y << ", " << at.z << " is in \""
+                          << c->gameObject().name() << "\"";
+    };
+    clear("snapped");
+    EXPECT_GT(cam.transform().position().z, -3.25f + 0.29f) << "in front of the wall, not behind it";
+    input(Action::Throttle, 0.6f);
+    for (int frame = 0; frame < 240; ++frame) {
+        if (frame == 60) input(Action::Steer, 1.f);  // turning away swings the camera towards the van
+        if (frame == 120) input(Action::Steer, 0.f);
+        run(1.f / 60.f);
+        clear("driving");
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(glm::length(car.transform().position()), 10.f) << "the car drove off";
+}
+
 // The content's cars as the scenes place them, on flat ground: once settled on their springs they hold
 // still, with no input (the tyres' rest), with the brake held and with the controller off.
 TEST_F(Vehicle, EveryPrefabCarStandsStillWithNoInputBrakedOrSwitchedOff) {

@@ -368,6 +368,15 @@ void lookFrom(const Transform& camera, glm::vec3 at) {
 
 constexpr float kLookAbove = 1.f;     // m above the target's origin that the camera looks at
 constexpr float kJumpDistance = 40.f;  // m: farther than this from its place, the camera jumps there
+constexpr float kCameraRadius = 0.3f;  // m the camera keeps from walls and vehicles
+
+// The camera no nearer a wall or a vehicle than its radius: pulled in along its line of sight to the
+// target where something stands between.
+void keepClear(const Transform& camera, GameObject target, glm::vec3 lookAt) {
+    Physics* physics = ObjectStore::current().module<Physics>();
+    if (!physics) return;
+    camera.setPosition(physics->clearAlong(lookAt, camera.position(), kCameraRadius, target));
+}
 
 }  // namespace
 
@@ -392,7 +401,9 @@ void FollowCamera::snap() {
     const Transform self = transform();
     const auto [back, up] = framing(*this);
     self.setPosition(placeBehind(t, back, up));
-    lookFrom(self, t.position() + glm::vec3(0.f, kLookAbove, 0.f));
+    const glm::vec3 lookAt = t.position() + glm::vec3(0.f, kLookAbove, 0.f);
+    keepClear(self, target, lookAt);
+    lookFrom(self, lookAt);
 }
 
 void FollowCamera::tick(float deltaTime, float /*unscaledDeltaTime*/) {
@@ -408,7 +419,9 @@ void FollowCamera::tick(float deltaTime, float /*unscaledDeltaTime*/) {
     if (!(deltaTime > 0.f)) return;
     const float k = lag > 0.f ? 1.f - std::exp(-deltaTime / lag) : 1.f;
     self.setPosition(glm::mix(self.position(), goal, k));
-    lookFrom(self, t.position() + glm::vec3(0.f, kLookAbove, 0.f));
+    const glm::vec3 lookAt = t.position() + glm::vec3(0.f, kLookAbove, 0.f);
+    keepClear(self, target, lookAt);
+    lookFrom(self, lookAt);
 }
 
 void OverheadCamera::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {

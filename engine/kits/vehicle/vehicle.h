@@ -120,8 +120,10 @@ private:
 // target's VehicleCameraConfig frames it), looking at it, every frame of game time: it
 // trails the target's heading on the ground and closes on the place behind it with a time constant of
 // `lag` seconds, and jumps there at once when the target changes or is more than 40 m from that place (a
-// car put somewhere else). It stands still while the game is frozen, and while the target is empty or
-// inactive.
+// car put somewhere else). It never stands inside a wall or a vehicle: where a solid collider stands
+// between the point it looks at and its place, it comes in along that line to 0.3 m short of it
+// (Physics::clearAlong; the target's own colliders do not count). It stands still while the game is
+// frozen, and while the target is empty or inactive.
 class FollowCamera final : public Component {
 public:
     float height = 2.5f;

@@ -782,6 +782,62 @@ std::optional<RayHit> BulletBackend::raycast(glm::vec3 origin, glm::vec3 directi
     return RayHit{key, origin + direction * float(nearest.distance), gl(nearest.normal), float(nearest.distance)};
 }
 
+std::optional<RayHit> BulletBackend::sphereCast(glm::vec3 origin, float radius, glm::vec3 direction,
+                                                float maxDistance, const QueryFilter& filter) const {
+    // What the sphere touches where it starts is not met.
+    const std::vector<ShapeKey> touching = overlapSphere(origin, radius, filter);
+    std::function<const BodyProps&(int)> props = [this](int i) -> const BodyProps& {
+        return body(BodyId(i)).props;
+    };
+    const btVector3 from = bt(origin), dir = bt(direction), to = bt(origin + direction * maxDistance);
+    // The broadphase finds the objects whose boxes the swept sphere crosses; each is then swept exactly.
+    struct Candidates : btBroadphaseRayCallback {
+        std::vector<const btCollisionObject*> found;
+        bool process(const btBroadphaseProxy* proxy) override {
+            found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return true;
+        }
+    } candidates;
+    for (int i = 0; i < 3; ++i) {
+        candidates.m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? BT_LARGE_FLOAT : btScalar(1) / dir[i];
+        candidates.m_signs[i] = candidates.m_rayDirectionInverse[i] < 0;
+    }
+    candidates.m_lambda_max = maxDistance;
+    const btVector3 reach(radius, radius, radius);
+    world_->getBroadphase()->rayTest(from, to, candidates, -reach, reach);
+
+    btSphereShape sphere(radius);
+    const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+    std::optional<RayHit> best;
+    for (const btCollisionObject* o : candidates.found) {
+        if (!seen(o, filter, props)) continue;
+        const Body& b = body(BodyId(o->getUserIndex()));
+        const Part& part = o->getUserIndex2() == Triggers ? b.triggers : b.solid;
+        auto consider = [&](const btCollisionShape* shape, const btTransform& at, int child) {
+            const ShapeKey key = part.keyAt(child);
+            if (!key || std::find(touching.begin(), touching.end(), key) != touching.end()) return;
+            btCollisionWorld::ClosestConvexResultCallback near(from, to);
+            btCollisionObjectWrapper wrap(nullptr, shape, o, at, -1, child);
+            btCollisionWorld::objectQuerySingleInternal(&sphere, fromT, toT, &wrap, near, 0.f);
+            if (!near.hasHit()) return;
+            const float distance = float(near.m_closestHitFraction) * maxDistance;
+            if (best && distance >= best->distance) return;
+            btVector3 n = near.m_hitNormalWorld;
+            if (n.length2() > 0) n.normalize();
+            best = RayHit{key, gl(near.m_hitPointWorld), gl(n), distance};
+        };
+        const btCollisionShape* shape = o->getCollisionShape();
+        if (shape->isCompound()) {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            for (int c = 0; c < compound->getNumChildShapes(); ++c)
+                consider(compound->getChildShape(c), o->getWorldTransform() * compound->getChildTransform(c), c);
+        } else {
+            consider(shape, o->getWorldTransform(), -1);
+        }
+    }
+    return best;
+}
+
 std::vector<ShapeKey> BulletBackend::overlapSphere(glm::vec3 center, float radius,
                                                    const QueryFilter& filter) const {
     refreshAabbs();

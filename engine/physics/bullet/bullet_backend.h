@@ -61,6 +61,8 @@ public:
                                   const QueryFilter& filter) const override;
     std::vector<ShapeKey> overlapSphere(glm::vec3 center, float radius,
                                         const QueryFilter& filter) const override;
+    std::optional<RayHit> sphereCast(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance,
+                                     const QueryFilter& filter) const override;
 
     struct Body;
     struct Part;
