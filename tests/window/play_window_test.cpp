@@ -18,6 +18,8 @@
 #include "app/scenario/runner.h"
 #include "app/window/game_window.h"
 #include "engine/kits/ads/ad_face.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/kits/builtin.h"
 #include "engine/scene/scene_manager.h"
 #include "game/registry.h"
@@ -249,6 +251,43 @@ TEST_F(PlayWindow, ARewardedVideoWatchedToItsEndAddsTwoMinutes) {
     game->session().command("expect state f_Munites 2");
     game->session().command("expect timescale 1");
     EXPECT_EQ(game->session().tally().failed, 0);
+}
+
+// Driven by the arrow keys away from a building's wall, its back to it, and then turned, in the window: in
+// every drawn frame the driving camera keeps clear of the wall and of everything solid (without the
+// pull-in it stands inside the building for the first second).
+TEST_F(PlayWindow, TheDrivingCameraNeverEntersAWall) {
+    ASSERT_NO_FATAL_FAILURE(open(2, 3, {{"FIRSTTIME", 0}}));
+    skip(0.5);
+    // On the avenue's east pavement, heading west, the face of the building at x 18 close behind.
+    game->session().command("place Model_Cars_SUV 13.5 0.6 90 270");
+    skip(0.2);
+    engine::GameObject camera = game->session().resolve("DrvMainCamera");
+    int frames = 0, inside = 0;
+    auto drive = [&](double seconds) {
+        for (int i = 0; i < int(seconds * 60); ++i, ++frames) {
+            game->pump();
+            game->playFrame(1.0 / 60.0);
+            const glm::vec3 at = camera.transform().position();
+            for (engine::Collider* c : game->world().physics().overlapSphere(at, 0.29f, false)) {
+                ++inside;
+                ADD_FAILURE() << "frame " << frames << ": the camera at (" << at.x << ", " << at.y << ", " << at.z
+                              << ") is in \"" << c->gameObject().name() << "\"";
+            }
+            if (inside > 5) return;
+        }
+    };
+    drive(0.5);  // standing
+    key(SDLK_UP, true);
+    drive(1.5);
+    key(SDLK_RIGHT, true);
+    drive(1.0);
+    key(SDLK_RIGHT, false);
+    key(SDLK_UP, false);
+    drive(0.5);
+    EXPECT_EQ(inside, 0);
+    const glm::vec3 car = game->session().resolve("Model_Cars_SUV").transform().position();
+    EXPECT_GT(glm::length(car - glm::vec3(13.5f, 0.6f, 90.f)), 8.f) << "the keys drove the car";
 }
 
 // An interstitial in front has every click and key: the game's buttons under it do not answer, Esc does
