@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -70,6 +71,10 @@ double Command::number(std::string_view what) {
     std::string w = word(what);
     auto d = toNumber(w);
     if (!d) usageError(fmt::format("{} must be a number, not \"{}\"", what, w));
+    // Every number a line gives is kept in a float or a smaller integer somewhere: one a float cannot hold
+    // would arrive as infinity.
+    if (std::abs(*d) > double(FLT_MAX))
+        usageError(fmt::format("{} must be a number a float can hold (-3.4e38 … 3.4e38), not \"{}\"", what, w));
     return *d;
 }
 

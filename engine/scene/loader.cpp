@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -331,14 +332,19 @@ private:
         return true;
     }
 
-    // Numbers too large to be finite are refused wherever they are, at their own pointer.
+    // Every number a scene gives ends up in a float (positions, speeds, colours) or a smaller integer:
+    // one that is not finite as a float, 1e39 as much as 1e999, is refused wherever it is, at its own
+    // pointer, rather than becoming infinity on the way in.
+    static bool floatSized(double d) { return std::isfinite(d) && std::abs(d) <= double(FLT_MAX); }
+
     bool finite(json::Value v, int src, const Path& ptr) {
-        if (v.isNumber() && !std::isfinite(v.asNumber())) {
+        if (v.isNumber() && !floatSized(v.asNumber())) {
             size_t line, column;
             doc(src).position(v.offset(), line, column);
             return fail(src, ptr,
-                        fmt::format("number is not finite (line {}, column {}); write a finite number", line,
-                                    column));
+                        fmt::format("number is not finite as a float (line {}, column {}); write a finite number "
+                                    "between -3.4e38 and 3.4e38",
+                                    line, column));
         }
         if (v.isArray()) {
             size_t i = 0;
@@ -353,7 +359,7 @@ private:
         std::array<float, N> out;
         size_t i = 0;
         for (json::Value e : v) {
-            if (!e.isNumber() || !std::isfinite(e.asNumber())) return std::nullopt;
+            if (!e.isNumber() || !floatSized(e.asNumber())) return std::nullopt;
             out[i++] = static_cast<float>(e.asNumber());
         }
         return out;
@@ -370,10 +376,10 @@ private:
                 break;
             case json::Type::Int:
                 if (kind == ValueKind::Int) return Value{kind, v.node().integer};
-                if (kind == ValueKind::Float) return Value{kind, v.asNumber()};
+                if (kind == ValueKind::Float && floatSized(v.asNumber())) return Value{kind, v.asNumber()};
                 break;
             case json::Type::Float:
-                if (kind == ValueKind::Float && std::isfinite(v.asNumber())) return Value{kind, v.asNumber()};
+                if (kind == ValueKind::Float && floatSized(v.asNumber())) return Value{kind, v.asNumber()};
                 break;
             case json::Type::String:
                 if (kind == ValueKind::String) return Value{kind, std::string(v.asString())};
