@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 
 #include "app/object_path.h"
@@ -93,10 +95,23 @@ std::string hashText(uint64_t h) { return fmt::format("{:016x}", h); }
 uint64_t contentHash(const std::string& contentDir) {
     namespace fs = std::filesystem;
     std::vector<std::string> files;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(contentDir, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        if (it->is_regular_file(ec)) files.push_back(fs::relative(it->path(), contentDir, ec).generic_string());
+    // Through linked folders too, as the loader reads them; each real folder once, so a link that loops
+    // back ends the walk there.
+    std::set<fs::path> seen;
+    std::function<void(const fs::path&, const std::string&)> walk = [&](const fs::path& dir, const std::string& rel) {
+        std::error_code ec;
+        const fs::path real = fs::canonical(dir, ec);
+        if (ec || !seen.insert(real).second) return;
+        for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            const std::string name = (rel.empty() ? "" : rel + "/") + it->path().filename().string();
+            std::error_code kind;
+            if (it->is_directory(kind))
+                walk(it->path(), name);
+            else if (it->is_regular_file(kind))
+                files.push_back(name);
+        }
+    };
+    walk(contentDir, "");
     std::sort(files.begin(), files.end());
     Fnv f;
     for (const std::string& rel : files) {
@@ -182,7 +197,7 @@ void ReplayRecorder::launch(int buildIndex) {
 }
 
 void ReplayRecorder::control(Session&, const engine::Component& c) {
-    const std::string path = quoteWord(objectPath(c.gameObject()));
+    const std::string path = quoteWord(recordedPath(c.gameObject()));
     if (auto* t = dynamic_cast<const engine::Toggle*>(&c))
         line(fmt::format("toggle {} {}", path, t->isOn ? "on" : "off"));
     else if (auto* s = dynamic_cast<const engine::Slider*>(&c))
@@ -396,6 +411,8 @@ std::optional<Replay> readReplay(const std::string& path, std::string& error) {
             uint64_t h = 0;
             if (w.size() != 2 || !number64(w[1], 16, h)) return bad("end takes one hash of 16 hex digits");
             r.end = h;
+        } else if ((k == "press" || k == "toggle" || k == "slider") && (w.size() < 2 || !recordedNames(w[1]))) {
+            return bad(fmt::format("{} takes the control's recorded path (names joined by /, \\ escaping)", k));
         } else if (int index = 0; k == "launch" && (w.size() != 2 || !int32(w[1], index) || index < 0)) {
             return bad("launch takes a build index, a whole number 0 or more");
         } else if (k == "restart" || k == "launch" || k == "state" || k == "press" || k == "toggle" || k == "slider" || k == "ad" ||
@@ -536,7 +553,11 @@ ReplayOutcome playReplay(PlayHost& host, const Replay& replay) {
                 host.launch(std::atoi(w[1].c_str()));
             } else if (k == "press" || k == "toggle" || k == "slider") {
                 if (w.size() < 2) return fail(l, k + " takes the control's path");
-                GameObject o = s.resolve(w[1]);
+                const auto names = recordedNames(w[1]);
+                if (!names) return fail(l, fmt::format("\"{}\" is not a recorded path", w[1]));
+                GameObject o = s.app().objects().findAny(names->front());
+                for (size_t i = 1; o && i < names->size(); ++i) o = o.child((*names)[i]);
+                if (!o) return fail(l, fmt::format("no object at \"{}\": the run went another way", w[1]));
                 engine::ObjectStore& store = s.app().objects();
                 if (k == "press") {
                     auto* b = o.tryGet<engine::Button>();

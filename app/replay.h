@@ -14,8 +14,9 @@
 //   launch 1                        the app started on the scene with that build index
 //   press PATH / toggle PATH on|off / slider PATH VALUE
 //                                   an on-screen control a finger reached and what it did, or the pause
-//                                   button that losing the window's focus pressed (PATH is the
-//                                   scenario language's A/B/C path of its object)
+//                                   button that losing the window's focus pressed (PATH: the names of
+//                                   its object from the root down, joined by "/", each escaped as
+//                                   app/object_path.h says, so that any name reads back)
 //   ad close|watch|skip|click-interstitial|click-banner
 //                                   the player's answer to a full-screen ad or the banner
 //   f DT [NAME=V[,V...] ...] [t:...] one frame of DT real seconds (hexadecimal float, exact), with the

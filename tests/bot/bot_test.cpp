@@ -135,6 +135,8 @@ TEST(BotReplay, RecordingsOfOtherContentOrInBadShapeAreRefusedWithTheLine) {
         {good + "launch abc\n", ":5: launch takes a build index"},
         {good + "launch 1xyz\n", ":5: launch takes a build index"},
         {good + "f 0x1p-6 thrott", ":5: the recording ends in the middle of this line (it was cut short)"},
+        {good + "press \"Menu\\\\q\"\n", ":5: press takes the control's recorded path"},  // a stray escape
+        {good + "toggle A//B on\n", ":5: toggle takes the control's recorded path"},      // an empty name
     };
     const std::string path = tempPath("patrol-bad.rec");
     for (const Case& c : cases) {
@@ -162,6 +164,24 @@ TEST(BotReplay, RecordingsOfOtherContentOrInBadShapeAreRefusedWithTheLine) {
         EXPECT_NE(out.error.find(b.error), std::string::npos) << "got: " << out.error;
     }
     std::filesystem::remove(path);
+}
+
+// The content's hash covers what the loader reads through a linked folder, and a link that loops back
+// ends the walk instead of hanging it.
+TEST(BotReplay, TheContentHashFollowsLinkedFoldersOnce) {
+    namespace fs = std::filesystem;
+    const fs::path root = tempPath("patrol-linked-content");
+    fs::remove_all(root);
+    fs::create_directories(root / "content");
+    fs::create_directories(root / "shared");
+    writeAll((root / "content/build.json").string(), "{}");
+    writeAll((root / "shared/clips.json").string(), "[1]");
+    fs::create_directory_symlink(root / "shared", root / "content/audio");
+    fs::create_directory_symlink(root / "content", root / "content/again");  // loops back
+    const uint64_t before = contentHash((root / "content").string());
+    writeAll((root / "shared/clips.json").string(), "[2]");
+    EXPECT_NE(contentHash((root / "content").string()), before) << "a change behind the link goes unseen";
+    fs::remove_all(root);
 }
 
 // A recording without its end line (the game was killed) plays, and says it has nothing to compare: a
