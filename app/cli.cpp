@@ -235,7 +235,8 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
                 else
                     std::printf("  %s = %d (int)\n", e.key.c_str(), std::get<int>(e.value));
             }
-            return store->persistent() ? 0 : 1;
+            // A clear the disk refused left the settings in the file: no success.
+            return store->persistent() && store->unsaved() == 0 ? 0 : 1;
         }
         for (auto& [sub, run] : extra)
             if (sub->parsed())

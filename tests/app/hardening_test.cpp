@@ -19,6 +19,7 @@
 #include "app/replay.h"
 #include "app/scenario/session.h"
 #include "engine/platform/app_settings.h"
+#include "tests/engine/fault_vfs.h"
 #include "tests/fixture/fixture_behaviours.h"
 
 namespace {
@@ -225,6 +226,22 @@ TEST_F(Hostile, PrefsThatIsNotAStoreIsRefusedAndADamagedStoreIsSaidWithoutLog) {
     EXPECT_EQ(app({"--data-dir", data.string(), "prefs"}, out, err), 0);
     EXPECT_NE(err.find("moved it to " + (data / "prefs.db.corrupt-").string()), std::string::npos) << err;
     EXPECT_NE(out.find("0 stored settings"), std::string::npos) << out;
+    // `prefs --clear` on a disk that refuses the write: it says so, fails, and the settings are still there.
+    const fs::path full = dir / "full";
+    write(full / "set.scn", "pref LEVEL_2_LOCKED 0\n");
+    EXPECT_EQ(app({"scenario", (full / "set.scn").string(), "--content", PATROL_FIXTURE_CONTENT, "--prefs",
+                   (full / "prefs.db").string()},
+                  out, err),
+              0);
+    {
+        testing_vfs::FaultVfs vfs;
+        vfs.diskFull = true;
+        EXPECT_EQ(app({"--data-dir", full.string(), "prefs", "--clear"}, out, err), 1) << out << err;
+        EXPECT_NE(err.find("could not delete the settings in " + (full / "prefs.db").string()), std::string::npos)
+            << err;
+    }
+    EXPECT_EQ(app({"--data-dir", full.string(), "prefs"}, out, err), 0);
+    EXPECT_NE(out.find("LEVEL_2_LOCKED = 0 (int)"), std::string::npos) << out;
     // A data directory that is a file: the run goes on in memory, and says so.
     write(dir / "file-not-dir", "x");
     EXPECT_EQ(app({"--data-dir", (dir / "file-not-dir").string(), "prefs"}, out, err), 1);
