@@ -1,6 +1,7 @@
 #include "engine/platform/prefs.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -67,6 +68,51 @@ std::vector<PrefEntry> MemoryPrefs::entries() const {
 }
 
 // ---- SqlitePrefs -----------------------------------------------------------------------------------
+
+namespace {
+
+// Held by one process at a time from the first look at the settings file to a fresh store in its place:
+// several copies of the game opening one damaged file at once salvage it once, and the others find the
+// new store and use it, instead of moving it aside as damaged while it is being made. The lock is a
+// hidden file beside the store (".prefs.db.lock"), left there for the next opening. A lock that cannot be
+// had (no lock file can be made, or another copy holds it for more than two seconds) is gone without: the
+// store opens as it would alone.
+class SalvageLock {
+public:
+    explicit SalvageLock(const std::string& storePath) {
+        const fs::path store(storePath);
+        file_ = (store.parent_path() / ("." + store.filename().string() + ".lock")).string();
+        fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        created_ = fd_ >= 0;
+        if (fd_ < 0) fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) return;
+        for (int tries = 0; tries < 200; ++tries) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+            if (errno != EWOULDBLOCK && errno != EINTR) break;
+            ::usleep(10000);
+        }
+        ::close(fd_);
+        fd_ = -1;
+    }
+    ~SalvageLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing lets go of the lock
+    }
+    SalvageLock(const SalvageLock&) = delete;
+    SalvageLock& operator=(const SalvageLock&) = delete;
+
+    // A file refused as no settings store is left as it was found: without a lock file beside it.
+    void leaveNoTrace() {
+        if (created_) ::unlink(file_.c_str());
+        created_ = false;
+    }
+
+private:
+    std::string file_;
+    int fd_ = -1;
+    bool created_ = false;
+};
+
+}  // namespace
 
 namespace {
 
@@ -485,13 +531,17 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::openImpl(const std::string& path, DevL
         return p;
     }
 
+    SalvageLock lock(path);
     Attempt first = Opener::tryOpen(*p);
     if (first.ok()) return p;
     if (!existed) {
         p->say(fmt::format("settings: cannot create {} ({}); {}", path, first.reason, kInMemory));
         return p;
     }
-    if (first.fault == Fault::NotOurs && refusal) return refuse("is a database without this game's settings");
+    if (first.fault == Fault::NotOurs && refusal) {
+        lock.leaveNoTrace();
+        return refuse("is a database without this game's settings");
+    }
     if (first.fault == Fault::ReadOnly) return readOnly(first.reason);
     if (first.fault == Fault::Busy) {
         p->say(fmt::format("settings file {} is in use by another program ({}); {}", path, first.reason,

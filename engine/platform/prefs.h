@@ -98,6 +98,9 @@ public:
     // so; see persistent(). A store that can be read but not written (a read-only file or directory)
     // is read and left untouched, and the run keeps its changes in memory. A file another program holds
     // locked for more than two seconds is left alone and the run keeps its settings in memory.
+    // Copies of the game opening the file at once take turns (a hidden lock file beside it,
+    // ".prefs.db.lock", held from the first look to a fresh store in place): a damaged file is moved
+    // aside once, and the others open the fresh store.
     // Each of these is said once in the log (as an error) and to `notice`. `log` must outlive the store
     // (later write failures are reported there). Never returns null and never throws for a bad file.
     static std::unique_ptr<SqlitePrefs> open(const std::string& path, DevLog& log,

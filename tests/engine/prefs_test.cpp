@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <thread>
 
 #include "engine/platform/data_dir.h"
 #include "engine/platform/dev_log.h"
@@ -362,6 +365,43 @@ TEST(SqlitePrefsRecovery, LaterMoveNeverOverwritesAnEarlierOne) {
     EXPECT_EQ(readBytes(first), std::string(4096, 'a'));
     EXPECT_EQ(readBytes(second), std::string(4096, 'b'));
     EXPECT_EQ(filesStartingWith(dir.path(), "prefs.db.corrupt-").size(), 2u);
+}
+
+// Several copies of the game opening one damaged file at the same moment: it is moved aside once, and
+// every copy ends up on the one fresh store (none takes a store being made for another damaged one).
+TEST(SqlitePrefsRecovery, CopiesOpeningOneDamagedFileAtOnceSalvageItOnce) {
+    constexpr int kCopies = 8;
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TempDir dir;
+        const std::string path = dir.file("prefs.db");
+        writeBytes(path, std::string(4096, 'x'));
+        const auto start = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        std::vector<pid_t> children;
+        for (int k = 0; k < kCopies; ++k) {
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                std::this_thread::sleep_until(start);
+                DevLog log;
+                auto p = SqlitePrefs::open(path, log);
+                const bool ok = p->persistent();
+                if (ok) p->setInt("Copy" + std::to_string(k), k);
+                _exit(ok ? 0 : 1);
+            }
+            children.push_back(pid);
+        }
+        for (pid_t pid : children) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a copy ran on memory";
+        }
+        EXPECT_EQ(filesStartingWith(dir.path(), "prefs.db.corrupt-").size(), 1u);
+        Logged logged;
+        auto p = SqlitePrefs::open(path, logged.log);
+        EXPECT_TRUE(p->movedAsideTo().empty());
+        EXPECT_EQ(p->entries().size(), size_t(kCopies)) << "every copy wrote to the one store";
+    }
 }
 
 TEST(SqlitePrefsRecovery, NoUsableDirectoryFallsBackToMemory) {
