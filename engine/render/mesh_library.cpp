@@ -168,12 +168,16 @@ void computeBounds(Mesh& m) {
     m.radius = glm::length(hi - m.center);
 }
 
+// A model's part is placed, turned and sized within this many units (metres, degrees) each way: a model
+// is a thing of the world, and its bounds must stay finite when they are added up.
+constexpr float kModelReach = 1e4f;
+
 bool vec3Of(const nlohmann::json& j, glm::vec3& out) {
     if (!j.is_array() || j.size() != 3) return false;
     for (int i = 0; i < 3; ++i) {
         if (!j[i].is_number()) return false;
         out[i] = j[i].get<float>();
-        if (!std::isfinite(out[i])) return false;
+        if (!(std::abs(out[i]) <= kModelReach)) return false;
     }
     return true;
 }
@@ -209,7 +213,7 @@ bool MeshLibrary::parseModel(std::string_view text, Mesh& out, std::string& erro
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // a syntax error, or a number too large to read
         error = fmt::format("not JSON: {}", e.what());
         return false;
     }
@@ -240,9 +244,12 @@ bool MeshLibrary::parseModel(std::string_view text, Mesh& out, std::string& erro
         }
         part.shape = *shape;
         glm::vec3 pos(0), rot(0), scale(1);
-        if (p.contains("position") && !vec3Of(p["position"], pos)) return error = where("position") + ": expected [x, y, z]", false;
-        if (p.contains("rotation") && !vec3Of(p["rotation"], rot)) return error = where("rotation") + ": expected [x, y, z]", false;
-        if (p.contains("scale") && !vec3Of(p["scale"], scale)) return error = where("scale") + ": expected [x, y, z]", false;
+        if (p.contains("position") && !vec3Of(p["position"], pos))
+            return error = where("position") + ": expected [x, y, z], each within ±10000", false;
+        if (p.contains("rotation") && !vec3Of(p["rotation"], rot))
+            return error = where("rotation") + ": expected [x, y, z], each within ±10000", false;
+        if (p.contains("scale") && !vec3Of(p["scale"], scale))
+            return error = where("scale") + ": expected [x, y, z], each within ±10000", false;
         if (p.contains("material")) {
             if (!p["material"].is_number_integer() || p["material"].get<int>() < 0)
                 return error = where("material") + ": expected a slot number (0, 1, ...)", false;
