@@ -729,15 +729,10 @@ bool rayShape(const btVector3& from, const btVector3& dir, btScalar maxDistance,
     return true;
 }
 
-}  // namespace
-
-std::optional<RayHit> BulletBackend::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
-                                             const QueryFilter& filter) const {
-    refreshAabbs();
-    auto props = [this](int i) -> const BodyProps& { return body(BodyId(i)).props; };
-    std::function<const BodyProps&(int)> fn = props;
-    const btVector3 from = bt(origin), dir = bt(direction), to = bt(origin + direction * maxDistance);
-    // The broadphase finds the objects whose boxes the ray crosses; each is then met exactly.
+// The objects whose bounding boxes a ray (or a sphere of `reach` swept along it) crosses, from the
+// broadphase: the candidates each query then meets exactly.
+std::vector<const btCollisionObject*> alongTheWay(const btCollisionWorld& world, const btVector3& from,
+                                                  const btVector3& dir, btScalar maxDistance, btScalar reach) {
     struct Candidates : btBroadphaseRayCallback {
         std::vector<const btCollisionObject*> found;
         bool process(const btBroadphaseProxy* proxy) override {
@@ -750,12 +745,27 @@ std::optional<RayHit> BulletBackend::raycast(glm::vec3 origin, glm::vec3 directi
         candidates.m_signs[i] = candidates.m_rayDirectionInverse[i] < 0;
     }
     candidates.m_lambda_max = maxDistance;
-    world_->getBroadphase()->rayTest(from, to, candidates);
+    const btVector3 grow(reach, reach, reach);
+    const_cast<btCollisionWorld&>(world).getBroadphase()->rayTest(from, from + dir * maxDistance, candidates, -grow,
+                                                                  grow);
+    return std::move(candidates.found);
+}
+
+}  // namespace
+
+std::optional<RayHit> BulletBackend::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                             const QueryFilter& filter) const {
+    refreshAabbs();
+    auto props = [this](int i) -> const BodyProps& { return body(BodyId(i)).props; };
+    std::function<const BodyProps&(int)> fn = props;
+    const btVector3 from = bt(origin), dir = bt(direction);
+    // The broadphase finds the objects whose boxes the ray crosses; each is then met exactly.
+    const std::vector<const btCollisionObject*> found = alongTheWay(*world_, from, dir, maxDistance, 0.f);
 
     const btCollisionObject* best = nullptr;
     ShapeHit nearest;
     int bestChild = -1;
-    for (const btCollisionObject* o : candidates.found) {
+    for (const btCollisionObject* o : found) {
         if (!seen(o, filter, fn)) continue;
         const btCollisionShape* shape = o->getCollisionShape();
         const btTransform& t = o->getWorldTransform();
@@ -791,25 +801,12 @@ std::optional<RayHit> BulletBackend::sphereCast(glm::vec3 origin, float radius, 
     };
     const btVector3 from = bt(origin), dir = bt(direction), to = bt(origin + direction * maxDistance);
     // The broadphase finds the objects whose boxes the swept sphere crosses; each is then swept exactly.
-    struct Candidates : btBroadphaseRayCallback {
-        std::vector<const btCollisionObject*> found;
-        bool process(const btBroadphaseProxy* proxy) override {
-            found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-            return true;
-        }
-    } candidates;
-    for (int i = 0; i < 3; ++i) {
-        candidates.m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? BT_LARGE_FLOAT : btScalar(1) / dir[i];
-        candidates.m_signs[i] = candidates.m_rayDirectionInverse[i] < 0;
-    }
-    candidates.m_lambda_max = maxDistance;
-    const btVector3 reach(radius, radius, radius);
-    world_->getBroadphase()->rayTest(from, to, candidates, -reach, reach);
+    const std::vector<const btCollisionObject*> found = alongTheWay(*world_, from, dir, maxDistance, radius);
 
     btSphereShape sphere(radius);
     const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
     std::optional<RayHit> best;
-    for (const btCollisionObject* o : candidates.found) {
+    for (const btCollisionObject* o : found) {
         if (!seen(o, filter, props)) continue;
         const Body& b = body(BodyId(o->getUserIndex()));
         const Part& part = o->getUserIndex2() == Triggers ? b.triggers : b.solid;
