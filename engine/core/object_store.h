@@ -96,7 +96,6 @@ public:
     void destroySceneObjects();
     // End of frame: carries out the queued destroys (and those they cause).
     void flushDestroys();
-    bool hasQueuedDestroys() const { return !destroyQueue_.empty() || !destroyComponentQueue_.empty(); }
 
     ObjectData* data(SlotId id) {
         if (id.index >= objects_.size()) return nullptr;

@@ -115,7 +115,6 @@ public:
     void releaseAll();  // every key, button and finger let go (the window lost focus)
 
     InputDevice device() const { return device_; }
-    void setDevice(InputDevice d) { device_ = d; }
 
     // Called when a device makes a button action go down (not for touches, not for values written by
     // others): the window presses the on-screen button that goes with it (Esc: the topmost cancel

@@ -29,7 +29,6 @@ public:
 
     // Queues results for the next integer draws, after any already queued.
     void force(std::vector<int> values);
-    void clearForced() { forced_.clear(); }
     std::size_t forcedPending() const { return forced_.size(); }
 
     // The raw generator: a uniform 32-bit number.

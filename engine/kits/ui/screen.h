@@ -36,7 +36,6 @@ public:
     void setInsets(ScreenInsets insets) { insets_ = insets; }
     ScreenInsets insets() const { return insets_; }
 
-    RenderWorld& renderWorld() { return world_; }
     RenderBackend& backend() { return backend_; }
     const RenderFrame& lastFrame() const { return frame_; }
 

@@ -23,9 +23,6 @@ public:
     // received the message.
     int set(float v);
     void setWithoutNotify(float v);
-    float normalizedValue() const {
-        return maxValue > minValue ? (value - minValue) / (maxValue - minValue) : 0.f;
-    }
 
     static void describe(Describe<Slider>& d) {
         d.field("value", &Slider::value)

@@ -61,7 +61,6 @@ public:
     const Stats& stats() const { return stats_; }
     // Loading screens drawn so far.
     uint64_t loadingFrames() const { return loadingFrames_; }
-    void setShadowMapSize(int pixels) { shadowSize_ = pixels; }
 
 private:
     struct Program {
