@@ -95,6 +95,30 @@ struct RayHit {
     float distance = 0.f;  // from the ray's origin
 };
 
+// Which layers pair (32 layers, every pair until set otherwise): the one table the physics module and
+// each backend keep.
+class LayerMatrix {
+public:
+    bool collide(int a, int b) const { return (rows_[a & 31] >> (b & 31)) & 1u; }
+    void set(int a, int b, bool collide) {
+        a &= 31;
+        b &= 31;
+        if (collide) {
+            rows_[a] |= 1u << b;
+            rows_[b] |= 1u << a;
+        } else {
+            rows_[a] &= ~(1u << b);
+            rows_[b] &= ~(1u << a);
+        }
+    }
+    // Bit n: layer `a` pairs with layer n.
+    uint32_t row(int a) const { return rows_[a & 31]; }
+
+private:
+    uint32_t rows_[32] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u,
+                          ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+};
+
 struct QueryFilter {
     bool includeTriggers = true;
     uint32_t layerMask = ~0u;  // bit n: bodies on layer n are seen

@@ -214,15 +214,7 @@ glm::vec3 OverlapBackend::angularVelocity(BodyId id) const {
 }
 
 void OverlapBackend::setLayerCollision(int a, int b, bool collide) {
-    a &= 31;
-    b &= 31;
-    if (collide) {
-        collide_[a] |= 1u << b;
-        collide_[b] |= 1u << a;
-    } else {
-        collide_[a] &= ~(1u << b);
-        collide_[b] &= ~(1u << a);
-    }
+    layers_.set(a, b, collide);
 }
 
 void OverlapBackend::step(float dt, std::vector<ContactReport>& reports) {

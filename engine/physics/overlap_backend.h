@@ -73,12 +73,11 @@ private:
     const Body& body(BodyId id) const;
     void place(Body& b);
     void dropPairsOf(const std::vector<Shape>& removed);
-    bool layersCollide(int a, int b) const { return (collide_[a & 31] >> (b & 31)) & 1u; }
+    bool layersCollide(int a, int b) const { return layers_.collide(a, b); }
 
     std::vector<Body> bodies_;  // index + 1 is the body id; ids are not reused
     glm::vec3 gravity_{0.f, -9.81f, 0.f};
-    uint32_t collide_[32] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u,
-                             ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+    LayerMatrix layers_;
     std::set<Pair> pairs_;                    // overlapping after the last step
     std::vector<ContactReport> pendingEnds_;  // pairs that lost a shape since the last step
 };

@@ -139,7 +139,6 @@ Physics::Physics(ObjectStore& store, const Clock& clock, const AppSettings* sett
       settings_(settings),
       backend_(makePhysicsBackend(defaultPhysicsBackend())),
       events_(store) {
-    std::fill(std::begin(collide_), std::end(collide_), ~0u);
     if (settings && settings->has("physics.backend")) {
         const std::string name = settings->get("physics.backend");
         if (auto chosen = makePhysicsBackend(name))
@@ -187,16 +186,8 @@ void Physics::setGravity(glm::vec3 g) {
 }
 
 void Physics::setLayerCollision(int a, int b, bool collide) {
-    a &= 31;
-    b &= 31;
-    if (collide) {
-        collide_[a] |= 1u << b;
-        collide_[b] |= 1u << a;
-    } else {
-        collide_[a] &= ~(1u << b);
-        collide_[b] &= ~(1u << a);
-    }
-    backend_->setLayerCollision(a, b, collide);
+    layers_.set(a, b, collide);
+    backend_->setLayerCollision(a & 31, b & 31, collide);
 }
 
 void Physics::loadLayers() {
@@ -710,7 +701,7 @@ std::optional<RaycastHit> Physics::raycastAsStepped(glm::vec3 origin, glm::vec3 
 }
 
 uint32_t Physics::layersMetBy(int layer) const {
-    return collide_[layer & 31] & ~(1u << (layer & 31));  // the layer's row of the table, itself left out
+    return layers_.row(layer) & ~(1u << (layer & 31));  // the layer's row of the table, itself left out
 }
 
 }  // namespace engine

@@ -138,7 +138,7 @@ public:
     void setGravity(glm::vec3 g);
     glm::vec3 gravity() const { return gravity_; }
     void setLayerCollision(int a, int b, bool collide);
-    bool layersCollide(int a, int b) const { return (collide_[a & 31] >> (b & 31)) & 1u; }
+    bool layersCollide(int a, int b) const { return layers_.collide(a, b); }
     // The number of a layer named in settings.json ("physics.layers"), or -1.
     int layerNamed(std::string_view name);
 
@@ -211,7 +211,7 @@ private:
     std::vector<std::pair<size_t, StepHook>> hooks_;
     size_t nextHook_ = 1;
     glm::vec3 gravity_{0.f, -9.81f, 0.f};
-    uint32_t collide_[32];
+    LayerMatrix layers_;
     std::vector<std::string> layerNames_;
     std::unordered_set<uint64_t> warned_;  // bodies and colliders already reported as bad
     bool layersLoaded_ = false;

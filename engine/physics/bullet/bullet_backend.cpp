@@ -121,7 +121,6 @@ private:
 };
 
 BulletBackend::BulletBackend() {
-    std::fill(std::begin(collide_), std::end(collide_), ~0u);
     // Bullet's default pools (4,096 contact manifolds and pair algorithms) cost more to set up than a
     // level costs to load; a town has a few hundred pairs, and a pool that runs out takes from the heap.
     btDefaultCollisionConstructionInfo pools;
@@ -457,15 +456,7 @@ void BulletBackend::setGravity(glm::vec3 gravity) {
 }
 
 void BulletBackend::setLayerCollision(int a, int b, bool collide) {
-    a &= 31;
-    b &= 31;
-    if (collide) {
-        collide_[a] |= 1u << b;
-        collide_[b] |= 1u << a;
-    } else {
-        collide_[a] &= ~(1u << b);
-        collide_[b] &= ~(1u << a);
-    }
+    layers_.set(a, b, collide);
     // Pairs the broadphase already holds were let in by the old rule: every body goes in again.
     for (auto& body : bodies_) {
         if (!body) continue;

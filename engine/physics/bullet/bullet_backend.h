@@ -93,7 +93,7 @@ private:
     void dropPairsOf(const std::vector<Shape>& removed);
     void refreshAabbs() const;
     void listMoving();
-    bool layersCollide(int a, int b) const { return (collide_[a & 31] >> (b & 31)) & 1u; }
+    bool layersCollide(int a, int b) const { return layers_.collide(a, b); }
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -103,7 +103,7 @@ private:
     std::unique_ptr<btOverlapFilterCallback> filter_;
     std::vector<std::unique_ptr<Body>> bodies_;  // index + 1 is the body id; ids are not reused
     glm::vec3 gravity_{0.f, -9.81f, 0.f};
-    uint32_t collide_[32];
+    LayerMatrix layers_;
     std::vector<Pair> pairs_;  // touching after the last step, sorted
     std::vector<Pair> now_;    // scratch for step()
     std::vector<Touch> touching_;
