@@ -347,12 +347,13 @@ void GlRenderBackend::collect(const RenderFrame& frame, const CameraView& view, 
     // shadow comes first with the program that looks the shadow up; then what lies wholly outside the
     // shadow map's square (where the shadow has faded out), with the one that does not: a lookup is a
     // good part of what a pixel costs.
-    int group = -1, program = 0;
+    int group = -1;
+    MeshVariant variant;
     auto endGroup = [&] {
         if (group < 0) return;
         if (ranges_.back().count == 0) ranges_.pop_back();
         if (!unshadowed_.empty()) {
-            ranges_.push_back(IndexRange{program, indices_.size(), unshadowed_.size()});
+            ranges_.push_back(IndexRange{variant, indices_.size(), unshadowed_.size()});
             indices_.insert(indices_.end(), unshadowed_.begin(), unshadowed_.end());
             unshadowed_.clear();
         }
@@ -388,8 +389,10 @@ void GlRenderBackend::collect(const RenderFrame& frame, const CameraView& view, 
         if (pl.group != group) {
             endGroup();
             group = pl.group;
-            program = kGroupPattern[group / 2] + (group % 2 ? 8 : 0);
-            ranges_.push_back(IndexRange{program + 4, indices_.size(), 0});
+            variant = MeshVariant{static_cast<TextureKind>(kGroupPattern[group / 2]), false, group % 2 != 0};
+            MeshVariant shadowed = variant;
+            shadowed.shadowed = true;
+            ranges_.push_back(IndexRange{shadowed, indices_.size(), 0});
         }
         bool shaded = toLight != nullptr;
         if (shaded) {
@@ -624,7 +627,7 @@ void GlRenderBackend::drawWorld(const RenderFrame& frame, const CameraView& view
     const glm::vec2 fogUniform =
         env.fog ? glm::vec2(env.fogStart, 1.f / std::max(fogEnd - env.fogStart, 0.001f)) : glm::vec2(0.f);
     for (const IndexRange& r : ranges_) {
-        const Program& p = mesh_[static_cast<size_t>(r.program)];
+        const Program& p = mesh_[r.variant.program()];
         glUseProgram(p.id);
         glUniformMatrix4fv(p.uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(vp));
         glUniformMatrix4fv(p.uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightVp_));
@@ -639,7 +642,7 @@ void GlRenderBackend::drawWorld(const RenderFrame& frame, const CameraView& view
         glUniform3fv(p.uniform("uFogColor"), 1, glm::value_ptr(fog));
         glUniform1i(p.uniform("uShadowMap"), 0);
         glUniform1i(p.uniform("uNoise"), 1);
-        if (r.program >= 8) {
+        if (r.variant.pointLit) {
             glUniform1i(p.uniform("uPointCount"), static_cast<GLint>(points.size()));
             glUniform4fv(p.uniform("uPointPosition"), 4, glm::value_ptr(pos[0]));
             glUniform4fv(p.uniform("uPointColor"), 4, glm::value_ptr(col[0]));

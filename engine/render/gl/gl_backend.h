@@ -86,8 +86,18 @@ private:
         int group;  // world: 2 × the pattern's place in the order drawn, + 1 when point lights reach it
         int detail;  // of round shapes
     };
+    // Which mesh program draws a run: one per pattern, with or without the shadow lookup, with or
+    // without point lights (the shader's variants come in that order).
+    struct MeshVariant {
+        TextureKind pattern = TextureKind::None;
+        bool shadowed = false;
+        bool pointLit = false;
+        size_t program() const {
+            return static_cast<size_t>(pattern) + (shadowed ? 4u : 0u) + (pointLit ? 8u : 0u);
+        }
+    };
     struct IndexRange {
-        int program = 0;  // the pattern, + 4 with shadows, + 8 when point lights reach it
+        MeshVariant variant;
         size_t first = 0, count = 0;
     };
     // A run of interface quads drawn with one program and texture.
@@ -128,7 +138,7 @@ private:
               GLuint texture);
 
     std::function<glm::ivec2()> size_;
-    std::array<Program, 16> mesh_;  // by pattern, + 4 with shadows, + 8 with point lights
+    std::array<Program, 16> mesh_;  // by MeshVariant::program()
     std::array<Program, 3> ui_;     // by UiRun mode
     Program shadow_, sky_;
     Stream world_, shadowStream_, ui_stream_;
