@@ -10,6 +10,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/platform/hash.h"
 #include "test_world.h"
 
 using namespace engine;
@@ -120,14 +121,12 @@ TEST_F(BulletPhysics, StepsGiveTheSamePosesWhateverTheFrameRate) {
         ram.get<Rigidbody>().velocity = {12.f, 0.f, 0.f};
         all.push_back(ram);
         run(60.0, fps);  // 3,000 steps of 0.02 s
-        uint64_t h = 1469598103934665603ull;
+        uint64_t h = engine::kFnvOffset;
         for (GameObject o : all) {
             const glm::vec3 p = o.transform().position();
             const glm::quat q = o.transform().rotation();
-            float v[7] = {p.x, p.y, p.z, q.x, q.y, q.z, q.w};
-            unsigned char bytes[sizeof v];
-            std::memcpy(bytes, v, sizeof v);
-            for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+            const float v[7] = {p.x, p.y, p.z, q.x, q.y, q.z, q.w};
+            h = engine::fnv1a(v, sizeof v, h);
         }
         EXPECT_GT(ram.transform().position().x, -5.f) << "the ram moved";
         return h;

@@ -17,6 +17,7 @@
 #include "engine/platform/input.h"
 #include "engine/scene/loader.h"
 #include "test_car.h"
+#include "engine/platform/hash.h"
 #include "test_world.h"
 
 using namespace engine;
@@ -348,7 +349,7 @@ TEST_F(Vehicle, ACarAndTrafficGiveBitIdenticalTransformsAtSixtyAndFiftyFramesASe
         input(Action::Steer, 0.35f);
         const int frames = int(60.0 * fps + 0.5);  // 60 s: 3,000 steps
         for (int i = 0; i < frames; ++i) w().frame(1.0 / fps);
-        uint64_t h = 1469598103934665603ull;
+        uint64_t h = engine::kFnvOffset;
         std::vector<GameObject> all{car};
         for (GameObject c : car.children()) {
             all.push_back(c);
@@ -359,9 +360,7 @@ TEST_F(Vehicle, ACarAndTrafficGiveBitIdenticalTransformsAtSixtyAndFiftyFramesASe
             const glm::vec3 p = o.transform().position();
             const glm::quat q = o.transform().rotation();
             const float v[7] = {p.x, p.y, p.z, q.x, q.y, q.z, q.w};
-            unsigned char bytes[sizeof v];
-            std::memcpy(bytes, v, sizeof v);
-            for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+            h = engine::fnv1a(v, sizeof v, h);
         }
         EXPECT_GT(glm::length(car.transform().position()), 5.f) << "the car drove";
         EXPECT_GT(car.child("CrashSound").get<AudioSource>().plays(), 0u) << "and met the traffic";
