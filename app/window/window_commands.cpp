@@ -137,7 +137,7 @@ int play(const CommandContext& ctx, const Common& common, int width, int height,
         const auto now = Clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
-        dt = std::clamp(dt, 0.0, 0.1);  // a stall plays as a long frame, not as a jump
+        dt = std::max(dt, 0.0);  // a stall is a long frame: the world caps its physics steps
         std::vector<engine::Touch> touches;
         if (recorder.isOpen()) touches = engine::TouchScreen::of(game->world()).touches;
         // Behind a full-screen ad the world holds still: no frame of the game to write down.

@@ -1,5 +1,8 @@
 #include "engine/runtime/world.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/audio/audio_system.h"
 #include "engine/audio/listener.h"
 #include "engine/platform/input_backend.h"
@@ -102,7 +105,13 @@ void World::runStarts() {
 void World::runPhysics() {
     physicsAccumulator_ += clock_.deltaTime();
     const double step = clock_.fixedDeltaTime();
-    while (physicsAccumulator_ + 1e-9 >= step) {
+    // A stall is not caught up on: what is left past the frame's most is dropped.
+    const int most = std::max(1, static_cast<int>(std::ceil(kMaxPhysicsTime / step - 1e-9)));
+    for (int steps = 0; physicsAccumulator_ + 1e-9 >= step; ++steps) {
+        if (steps == most) {
+            physicsAccumulator_ = std::fmod(physicsAccumulator_, step);
+            break;
+        }
         physicsAccumulator_ -= step;
         physics_->step();
     }

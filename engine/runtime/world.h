@@ -11,7 +11,10 @@
 //      changed and input takes its snapshot;
 //   1. start() for behaviours that need it, in creation order (creation callbacks still pending first);
 //   2. physics: fixed steps of clock().fixedDeltaTime() while the accumulated scaled time allows (none at
-//      time scale 0), each followed by the dispatch of its trigger and collision events;
+//      time scale 0), each followed by the dispatch of its trigger and collision events; at most
+//      kMaxPhysicsTime of steps in one frame: after a stall (a long frame) the simulation drops what it
+//      cannot catch up on, instead of running hundreds of steps at once. The clock keeps its time;
+//      only physics falls behind it;
 //   3. update() for every started, enabled behaviour active in the hierarchy, in creation order;
 //   4. delayed calls and routine steps that are due, in due order, ties in scheduling order;
 //   5. tweens, then engine components that tick (animations, sounds), in creation order, then the audio
@@ -89,6 +92,8 @@ public:
     Random& random() { return *random_; }
     Input& input() { return *input_; }
     Physics& physics() { return *physics_; }
+    // The most scaled time one frame's physics steps cover (see the frame, step 2).
+    static constexpr double kMaxPhysicsTime = 0.25;
     AudioListener& audioListener() { return *listener_; }
     AudioSystem& audio() { return *audio_; }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <functional>
 #include <optional>
 
@@ -187,6 +189,23 @@ TEST_P(PhysicsTest, CodeTeleportsADynamicBodyAndSetsItsVelocities) {
         0.5f);
     EXPECT_NEAR(truck.transform().position().z, 0.1f, 1e-3f);
     EXPECT_NEAR(rb.angularVelocity.y, glm::pi<float>(), 1e-3f);
+}
+
+// A stall (a frame of two seconds) is not caught up on: that frame's physics covers at most a quarter
+// of a second, the clock keeps its whole time, and the next frames step as usual.
+TEST_P(PhysicsTest, AStallIsNotCaughtUpOnButTheClockKeepsItsTime) {
+    car("Parked", 0.f);
+    int steps = 0;
+    const size_t hook = w().physics().addStepHook([&](float) { ++steps; });
+    const double step = w().clock().fixedDeltaTime();
+    const double before = w().clock().time();
+    w().frame(2.0);
+    EXPECT_EQ(steps, int(std::ceil(World::kMaxPhysicsTime / step - 1e-9)));
+    EXPECT_NEAR(w().clock().time() - before, 2.0, 1e-9);
+    steps = 0;
+    frames(60);
+    EXPECT_EQ(steps, 60) << "one step a frame again, nothing owed";
+    w().physics().removeStepHook(hook);
 }
 
 TEST_P(PhysicsTest, StepHooksApplyForcesForOneStepAtATime) {
