@@ -362,9 +362,9 @@ std::optional<Replay> readReplay(const std::string& path, std::string& error) {
     }
     for (const std::string& text : lines) {
         ++number;
-        std::string why;
-        auto words = tokenize(text, why);
-        if (!words) return bad(why);
+        std::string unreadable;
+        auto words = tokenize(text, unreadable);
+        if (!words) return bad(unreadable);
         if (words->empty()) continue;
         std::vector<std::string> w;
         for (auto& word : *words) w.push_back(word.text);

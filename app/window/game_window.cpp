@@ -26,7 +26,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const engine::Registry& registry, c
         GameWindow* self = g.get();
         g->device_ = std::make_unique<engine::sdl::SdlDevice>(g->input_.get());
         g->device_->onLink = [self](const std::string& url, bool opened) { self->showLinkNote(url, opened); };
-        g->session_->onNewWorld([self](engine::World& w) { w.device().setBackend(self->device_.get()); });
+        g->session_->onNewWorld([self](engine::World& run) { run.device().setBackend(self->device_.get()); });
         std::string why;
         g->audio_ = engine::openSdlAudio(o.contentDir, &g->session_->log(), why);
         if (g->audio_) {

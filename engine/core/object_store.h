@@ -331,7 +331,7 @@ T* kindCast(Component* c) {
 template <class T>
 std::vector<T*> ObjectStore::all() const {
     std::vector<T*> out;
-    for (Component* c : collect(kindNumber<T>(), [](const Component& c) { return isKind<T>(c); }))
+    for (Component* c : collect(kindNumber<T>(), [](const Component& each) { return isKind<T>(each); }))
         out.push_back(kindCast<T>(c));
     return out;
 }

@@ -615,7 +615,7 @@ TEST_P(PhysicsTest, ABodyThatGoesNonFiniteIsLoggedAndFrozen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PhysicsTest, ::testing::ValuesIn(physicsBackendNames()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& param) { return param.param; });
 
 // What `patrol check` says of bodies and colliders that cannot work: the object, the component's field
 // and what to write. Good values say nothing.

@@ -427,4 +427,4 @@ TEST_P(RigTest, MinimapMarkersHideShowAndGoAndTheViewTurnsWithItsTarget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RigTest, ::testing::ValuesIn(physicsBackendNames()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& param) { return param.param; });

@@ -131,4 +131,4 @@ TEST_P(WalkerTest, HeWalksOnlyWhileHisFigureShowsAndTheViewStaysUntilTheDrivingV
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WalkerTest, ::testing::ValuesIn(physicsBackendNames()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& param) { return param.param; });

@@ -57,8 +57,8 @@ TEST_P(Lookups, EveryNameLookedUpIsDeclared) {
 
 // One case per scenario file, so they run side by side.
 INSTANTIATE_TEST_SUITE_P(GameScenarios, Lookups, ::testing::ValuesIn(scenarioFiles()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param.substr(0, info.param.size() - 4);
+                         [](const ::testing::TestParamInfo<std::string>& file) {
+                             std::string name = file.param.substr(0, file.param.size() - 4);
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;

@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                        r.world().objects().reportFault(o.get<engine::Button>(), "press", "went off");
                    },
                    "fault: BtnPlay: Button.press: went off"}),
-    [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BrokenCase>& p) { return std::string(p.param.name); });
 
 TEST(Monkey, FromKPlaysTheEventsBeforeKUnchecked) {
     MonkeyRun run({.seed = 1, .events = 100, .from = 6});

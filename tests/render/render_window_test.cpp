@@ -225,20 +225,20 @@ TEST_F(GlWorldTest, AShadowMapKeptForWhatStandsStillDrawsWhatAMapDrawnAfreshDraw
     // sun that turns; a camera that steps along (the map's square follows it).
     auto kept = backend();
     ASSERT_TRUE(kept);
-    engine::ObjectStore& store = *this->store;
+    engine::ObjectStore& objects = *this->store;
     const engine::Color sand(0.7f, 0.6f, 0.5f, 1);
     box("Ground", {0, -0.5f, 0}, {120, 1, 120}, sand).get<engine::MeshRenderer>().castShadows = false;
     engine::GameObject pillar = box("Pillar", {-3, 3, 6}, {1.5f, 6, 1.5f}, sand);
     engine::GameObject crate = box("Crate", {3, 1, 6}, {2, 2, 2}, sand);
-    engine::GameObject sun = store.createObject("Sun");
+    engine::GameObject sun = objects.createObject("Sun");
     sun.transform().setLocalEulerAngles({50, -30, 0});
     sun.add<engine::Light>().shadows = true;
-    engine::GameObject eye = store.createObject("Eye");
+    engine::GameObject eye = objects.createObject("Eye");
     eye.transform().setLocalPosition({0, 8, -6});
     eye.transform().setLocalEulerAngles({35, 0, 0});
     eye.add<engine::Camera>();
-    store.flushAwake();
-    engine::RenderWorld world(store, "");
+    objects.flushAwake();
+    engine::RenderWorld world(objects, "");
     engine::RenderFrame frame;
 
     auto picture = [&](engine::gl::GlRenderBackend& b) {
@@ -268,7 +268,7 @@ TEST_F(GlWorldTest, AShadowMapKeptForWhatStandsStillDrawsWhatAMapDrawnAfreshDraw
         {"everything new, then standing still", [](int) {}, 12, false},
         {"the crate moving", [&](int i) { crate.transform().setLocalPosition({3.f - 0.4f * static_cast<float>(i + 1), 1, 6}); }, 6, false},
         {"the crate standing where it stopped", [](int) {}, engine::gl::GlRenderBackend::kStillFrames, true},
-        {"the pillar gone", [&](int i) { if (i == 0) store.destroy(pillar); store.flushDestroys(); }, 1, true},
+        {"the pillar gone", [&](int i) { if (i == 0) objects.destroy(pillar); objects.flushDestroys(); }, 1, true},
         {"the sun turned", [&](int i) { if (i == 0) sun.transform().setLocalEulerAngles({60, 20, 0}); }, 1, true},
         {"the camera a long way on", [&](int i) { eye.transform().setLocalPosition({0, 8, -6.f + 20.f * static_cast<float>(i + 1)}); }, 1, true},
     };

@@ -216,8 +216,8 @@ void AdFace::draw(const Network& net, double now, glm::vec2 screen, std::vector<
             out.push_back(shape(around(c + glm::vec2(0.f, 0.2f * u), {0.95f * u, 0.3f * u}), kWhite,
                                 UiShape::Rounded, 0.15f * u));
             lightBar(around(c + glm::vec2(0.f, -0.2f * u), {0.7f * u, 0.12f * u}), t, out);
-            for (float side : {-1.f, 1.f})
-                out.push_back(shape(around(c + glm::vec2(side * 1.05f * u, 1.45f * u), glm::vec2(0.35f * u)),
+            for (float wheel : {-1.f, 1.f})
+                out.push_back(shape(around(c + glm::vec2(wheel * 1.05f * u, 1.45f * u), glm::vec2(0.35f * u)),
                                     Color(0.05f, 0.05f, 0.06f, 1.f), UiShape::Circle));
             out.push_back(text(around(c + glm::vec2(0.f, -2.7f * u), {6.f * u, 0.7f * u}), "Patrol", kBold,
                                1.3f * u, kWhite));
