@@ -187,6 +187,7 @@ private:
         Handler handler;
     };
     void installCore();
+    void installExpectations();  // expect …: what a run shows, held against a line's words
     void installUi();  // press, toggle, slider, expect sound: the on-screen controls and audio
     void dispatch(std::vector<Word> words);
     void error(const std::string& message);
