@@ -9,7 +9,7 @@
 
 #include "engine/runtime/world.h"
 #include "engine/platform/prefs.h"
-#include "engine/scene/json_reader.h"
+#include "engine/platform/json_reader.h"
 #include "engine/scene/loader.h"
 
 using namespace engine;

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "engine/platform/input_file.h"
+#include "engine/platform/json_reader.h"
 
 namespace engine {
 
@@ -386,18 +387,15 @@ void renderNote(const Tone& tone, const ToneNote& note, const ClipRecipe& recipe
 
 bool parseClipRecipes(std::string_view text, const std::string& file, int& sampleRate, std::vector<ClipRecipe>& out,
                       std::string& error) {
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        // "[json.exception.parse_error.101] parse error at line 3, column 5: ...": from "at line", or
-        // past the bracketed name.
-        std::string what = e.what();
-        size_t at = what.find("at line");
-        if (at == std::string::npos) at = what.find("] ") == std::string::npos ? 0 : what.find("] ") + 2;
-        error = fmt::format("{}: not valid JSON: {}", file, what.substr(at));
+    // Read strictly (a key twice in one object is an error, not the last one winning), then walked.
+    json::Document doc;
+    json::SyntaxError syntax;
+    if (!doc.parse(std::string(text), syntax)) {
+        error = fmt::format("{}: not valid JSON: at line {}, column {}: {}", file, syntax.line, syntax.column,
+                            syntax.message);
         return false;
     }
+    const nlohmann::json j = doc.root().toLibrary();
     try {
         Reader::object(j, "");
         Reader::onlyKeys(j, "", {"sampleRate", "clips"});

@@ -13,6 +13,7 @@
 #include "engine/core/object.h"
 #include "engine/platform/dev_log.h"
 #include "engine/platform/input_file.h"
+#include "engine/platform/json_reader.h"
 
 namespace engine {
 
@@ -210,13 +211,14 @@ MeshLibrary::MeshLibrary(std::string contentDir, DevLog* log) : contentDir_(std:
 MeshLibrary::~MeshLibrary() = default;
 
 bool MeshLibrary::parseModel(std::string_view text, Mesh& out, std::string& error) {
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {  // a syntax error, or a number too large to read
-        error = fmt::format("not JSON: {}", e.what());
+    // Read strictly (a key twice in one object is an error, not the last one winning), then walked.
+    json::Document doc;
+    json::SyntaxError syntax;
+    if (!doc.parse(std::string(text), syntax)) {
+        error = fmt::format("not JSON: line {}, column {}: {}", syntax.line, syntax.column, syntax.message);
         return false;
     }
+    const nlohmann::json j = doc.root().toLibrary();
     if (!j.is_object() || !j.contains("parts") || !j["parts"].is_array() || j["parts"].empty()) {
         error = "/parts: expected a list of parts";
         return false;

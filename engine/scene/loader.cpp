@@ -20,7 +20,7 @@
 #include "engine/core/registry.h"
 #include "engine/platform/hash.h"
 #include "engine/platform/input_file.h"
-#include "engine/scene/json_reader.h"
+#include "engine/platform/json_reader.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 // The content files' JSON reader: the values it reads agree with the library parser, to the last bit of
 // every number, and its syntax errors name the line, the column and what is wrong.
-#include "engine/scene/json_reader.h"
+#include "engine/platform/json_reader.h"
 
 #include <gtest/gtest.h>
 

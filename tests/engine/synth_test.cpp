@@ -223,7 +223,9 @@ TEST(Synth, BrokenRecipesAreRefusedWithTheFileAndThePlace) {
         {R"({ "clips": { "a": { "length": 1, "tones": [ { "wave": "sine", "step": 0.5, "notes": "- C4" } ] } } })",
          "clips.json at /clips/a/tones/0/notes: token 1 \"-\" holds nothing: no note before it"},
         {R"({ "clips": { "a": { "length": 1, "tones": [ { "wave": "sine", "pitch": 9e999 } ] } } })",
-         "clips.json: not valid JSON: number overflow parsing '9e999'"},
+         "clips.json at /clips/a/tones/0/pitch: expected a finite number"},
+        {R"({ "clips": { "a": { "length": 1 }, "a": { "length": 2 } } })",
+         "clips.json: not valid JSON: at line 1, column"},  // the second "a" would have won silently
         {R"({ "clips": { "a": { "length": 1, "tones": [ { "wave": "sine", "pitch": 440, "start": 0.5, "length": 1 } ] } } })",
          "clips.json at /clips/a/tones/0/length: the tone ends at 1.5 s, past the clip's 1 s"},
         {R"({ "clips": { "a/b": { "length": 1, "loop": 1, "tones": [ { "wave": "noise" } ] } } })",

@@ -1,4 +1,4 @@
-#include "engine/scene/json_reader.h"
+#include "engine/platform/json_reader.h"
 
 #include <fmt/format.h>
 
