@@ -22,31 +22,9 @@ constexpr double kTwoPi = 6.283185307179586;
 
 // ---- reading recipes -----------------------------------------------------------------------------
 
-size_t editDistance(std::string_view a, std::string_view b) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diag = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diag = up;
-        }
-    }
-    return row[b.size()];
-}
-
 std::string escapePointer(std::string_view key) {
     std::string out;
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
+    json::appendPointerToken(out, key);
     return out;
 }
 
@@ -60,12 +38,8 @@ public:
     static void onlyKeys(const nlohmann::json& j, const std::string& at, std::initializer_list<std::string_view> known) {
         for (auto& [key, value] : j.items()) {
             if (std::find(known.begin(), known.end(), key) != known.end()) continue;
-            std::string_view best;
-            size_t bestDistance = 3;
-            for (std::string_view k : known)
-                if (size_t d = editDistance(key, k); d < bestDistance) bestDistance = d, best = k;
-            std::string hint = best.empty() ? fmt::format("; known keys: {}", fmt::join(known, ", "))
-                                            : fmt::format(" (did you mean \"{}\"?)", best);
+            std::string hint = json::suggestion(key, known);
+            if (hint.empty()) hint = fmt::format("; known keys: {}", fmt::join(known, ", "));
             throw Failed{at + "/" + escapePointer(key), fmt::format("unknown key \"{}\"{}", key, hint)};
         }
     }

@@ -5,6 +5,7 @@
 //
 // Strict JSON: no comments, no trailing commas, no duplicate keys within an object. Numbers too large
 // to be finite read as infinities; whoever uses the value decides that it is an error, and where.
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <nlohmann/json_fwd.hpp>
@@ -129,6 +130,27 @@ inline Value Value::find(std::string_view key) const {
     for (Value member : *this)
         if (member.key() == key) return member;
     return {};
+}
+
+// ---- what every content reader says about a bad file ----
+
+// A key as one token of a JSON pointer ("/" as "~1", "~" as "~0"), appended to `out`.
+void appendPointerToken(std::string& out, std::string_view key);
+// Edits (insert, delete, replace; letters compared without case) from one word to the other.
+size_t editDistance(std::string_view a, std::string_view b);
+// " (did you mean "x"?)" when one of `candidates` is close enough to `word` to be a likely typo, else "".
+template <class Range>
+std::string suggestion(std::string_view word, const Range& candidates) {
+    std::string_view best;
+    size_t bestDistance = std::max<size_t>(2, word.size() / 3) + 1;
+    for (const auto& c : candidates) {
+        const size_t d = editDistance(word, c);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = c;
+        }
+    }
+    return best.empty() ? std::string() : " (did you mean \"" + std::string(best) + "\"?)";
 }
 
 }  // namespace engine::json

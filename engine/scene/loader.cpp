@@ -62,46 +62,7 @@ void appendEscapedKey(std::string& out, std::string_view key) {
         out += key;
         return;
     }
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-}
-
-size_t editDistance(std::string_view a, std::string_view b) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diag = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            size_t up = row[j];
-            bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
-                        std::tolower(static_cast<unsigned char>(b[j - 1]));
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (same ? 0 : 1)});
-            diag = up;
-        }
-    }
-    return row[b.size()];
-}
-
-// " (did you mean "x"?)" when one candidate is close enough to be a likely typo.
-template <class Range>
-std::string suggestion(std::string_view word, const Range& candidates) {
-    std::string_view best;
-    size_t bestDistance = std::max<size_t>(2, word.size() / 3) + 1;
-    for (const auto& c : candidates) {
-        size_t d = editDistance(word, c);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = c;
-        }
-    }
-    return best.empty() ? std::string() : fmt::format(" (did you mean \"{}\"?)", best);
+    json::appendPointerToken(out, key);
 }
 
 template <class Range>
@@ -307,7 +268,7 @@ private:
                     std::string_view what) {
         return fail(src, ptr / key,
                     fmt::format("unknown key \"{}\" in a {}{}; known keys: {}", key, what,
-                                suggestion(key, keys), listOf(keys)));
+                                json::suggestion(key, keys), listOf(keys)));
     }
 
     template <size_t N>
@@ -623,7 +584,7 @@ private:
             for (auto& t : registry_.types()) names.push_back(t->name);
             return fail(src, ptr / "type",
                         fmt::format("unknown component type \"{}\"{}; is it registered?", typeName,
-                                    suggestion(typeName, names)));
+                                    json::suggestion(typeName, names)));
         }
         if (!info->create)
             return fail(src, ptr / "type", fmt::format("\"{}\" is not a component type", typeName));
@@ -639,7 +600,7 @@ private:
                     if (f.set) names.push_back(f.name);
                 return fail(src, p,
                             fmt::format("{} has no field \"{}\"{}; its fields: {}", info->name, v.key(),
-                                        suggestion(v.key(), names), listOf(names)));
+                                        json::suggestion(v.key(), names), listOf(names)));
             }
             if (!field->set)
                 return fail(src, p, fmt::format("{}.{} is read-only; remove it", info->name, field->name));
@@ -777,7 +738,7 @@ private:
                     return fail(
                         f.scope, where,
                         fmt::format("dangling reference \"#{}\": no object in this file has \"id\": \"{}\"{}",
-                                    id, id, suggestion(id, known)));
+                                    id, id, json::suggestion(id, known)));
                 }
             }
         for (auto& c : o.children)
