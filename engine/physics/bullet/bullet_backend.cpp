@@ -477,7 +477,21 @@ void BulletBackend::refreshAabbs() const {
     }
 }
 
+// One step, in the phases the header names: the motion before it, Bullet's step and the bodies it moved,
+// what touches after it, and the pairs that began and ended.
 void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
+    const int before = prepareMotion(dt);
+    simulate(dt);
+    reports.insert(reports.end(), pendingEnds_.begin(), pendingEnds_.end());  // shapes lost since the last step
+    pendingEnds_.clear();
+    harvestTouches();
+    diffPairs(before, reports);
+}
+
+// The damping for this step length, and each kinematic body's velocity (how far setPose moved it); the
+// dynamic bodies' were noted after the last step (and by setVelocity since). Returns the slot of the
+// velocities before this step.
+int BulletBackend::prepareMotion(float dt) {
     refreshAabbs();
     if (movingStale_) listMoving();
     if (dt != dampedFor_) {  // a new step length: the damping that makes the drags of it
@@ -495,7 +509,11 @@ void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
         m.v0[now] = (r->getWorldTransform().getOrigin() - r->getInterpolationWorldTransform().getOrigin()) / dt;
         m.w0[now] = btVector3(0, 0, 0);
     }
+    return now;
+}
 
+// Bullet's step, then the poses and velocities of the dynamic bodies it moved.
+void BulletBackend::simulate(float dt) {
     world_->stepSimulation(dt, 0, dt);
 
     moved_.clear();
@@ -515,10 +533,9 @@ void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
             world_->updateSingleAabb(m.triggers);
         }
     }
+}
 
-    reports.insert(reports.end(), pendingEnds_.begin(), pendingEnds_.end());
-    pendingEnds_.clear();
-
+void BulletBackend::harvestTouches() {
     // What touches now, one entry per manifold point that touches (one per manifold between two single
     // shapes); sorted and merged with what touched before.
     touching_.clear();
@@ -574,6 +591,11 @@ void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
             if (single) break;
         }
     }
+}
+
+// The pairs touching now against those of the last step: ends in the order of the pairs, then begins,
+// each begin with its point, normal and the relative velocity before the step (slot `now`).
+void BulletBackend::diffPairs(int now, std::vector<ContactReport>& reports) {
     auto less = [](const Pair& x, const Pair& y) {
         return x.a != y.a ? x.a < y.a : x.b != y.b ? x.b < y.b : x.trigger < y.trigger;
     };

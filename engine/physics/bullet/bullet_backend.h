@@ -93,6 +93,11 @@ private:
     void dropPairsOf(const std::vector<Shape>& removed);
     void refreshAabbs() const;
     void listMoving();
+    // The phases of step(), in order.
+    int prepareMotion(float dt);
+    void simulate(float dt);
+    void harvestTouches();
+    void diffPairs(int now, std::vector<ContactReport>& reports);
     bool layersCollide(int a, int b) const { return layers_.collide(a, b); }
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
