@@ -51,7 +51,7 @@ ObjectStore::ObjectStore(const Registry& registry, DevLog& log) : registry_(regi
 
 ObjectStore::~ObjectStore() {
     // Per-run services first: they may still look at objects while they go.
-    runLocals_.clear();
+    services_.clearLocals();
     // Objects die without hooks: nothing that observes them outlives the store's owner.
     watches_.clear();
     for (auto& k : kinds_) k.second.watchers.clear();

@@ -30,6 +30,7 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/registry.h"
+#include "engine/core/run_services.h"
 #include "engine/platform/dev_log.h"
 
 namespace engine {
@@ -173,24 +174,24 @@ public:
     // The component whose callback is running (innermost), or null between callbacks.
     const Component* running() const { return running_; }
 
-    // Per-run storage for class statics and service instances; value-initialised on first use and
-    // destroyed with the store, before its objects.
+    // The run's services (run_services.h): per-run storage for class statics and service instances,
+    // destroyed with the store before its objects, and the modules the runtime provides by type.
+    RunServices& services() { return services_; }
     template <class T>
-    T& runLocal();
+    T& runLocal() {
+        return services_.local<T>();
+    }
     template <class T>
-    T* findRunLocal() const;
-
-    // Modules of the run that components below the runtime reach (the physics a rigid body pushes, the
-    // listener a sound plays to, the tween system a builder commits to): the runtime provides them, by
-    // type; null when none was provided (a bare store in a tool or test).
+    T* findRunLocal() const {
+        return services_.findLocal<T>();
+    }
     template <class T>
     void provide(T* module) {
-        modules_[std::type_index(typeid(T))] = module;
+        services_.provide(module);
     }
     template <class T>
     T* module() const {
-        auto it = modules_.find(std::type_index(typeid(T)));
-        return it == modules_.end() ? nullptr : static_cast<T*>(it->second);
+        return services_.module<T>();
     }
 
 private:
@@ -273,13 +274,7 @@ private:
     bool bulk_ = false;            // destroySceneObjects is running
     bool compactPending_ = false;  // a component was released since the lists were last compacted
     const Component* running_ = nullptr;
-    // Keyed by an address per type rather than its type_index: types of internal linkage in different
-    // files (two anonymous-namespace "Statics") can have equal type_info names, which compare equal
-    // under clang with libstdc++, and would share one slot.
-    template <class T>
-    static constexpr char runLocalKey = 0;
-    std::unordered_map<const void*, std::shared_ptr<void>> runLocals_;
-    std::unordered_map<std::type_index, void*> modules_;
+    RunServices services_;
 
     ObjectStore* previous_ = nullptr;
     static ObjectStore* current_;
@@ -339,19 +334,6 @@ std::vector<T*> ObjectStore::all() const {
 template <class T>
 void ObjectStore::observe(ComponentObserver& observer) {
     addWatch(observer, [](const Component& c) { return isKind<T>(c); });
-}
-
-template <class T>
-T& ObjectStore::runLocal() {
-    auto& slot = runLocals_[&runLocalKey<T>];
-    if (!slot) slot = std::make_shared<T>();
-    return *static_cast<T*>(slot.get());
-}
-
-template <class T>
-T* ObjectStore::findRunLocal() const {
-    auto it = runLocals_.find(&runLocalKey<T>);
-    return it == runLocals_.end() ? nullptr : static_cast<T*>(it->second.get());
 }
 
 template <class F>
