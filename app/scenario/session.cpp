@@ -332,6 +332,8 @@ void Session::startApp(int buildIndex) {
 }
 
 void Session::endRun() {
+    if (world_)
+        for (auto& hook : endHooks_) hook();
     world_.reset();
     started_ = false;
     marks_.clear();

@@ -129,6 +129,8 @@ public:
     void defineUnavailable(std::string key, std::string usage);
     // Called for every new world right after the session's settings were applied to it.
     void onNewWorld(std::function<void(engine::World&)> hook) { worldHooks_.push_back(std::move(hook)); }
+    // Called when a run ends, while its world still stands: what holds on to the world lets go of it.
+    void onEndRun(std::function<void()> hook) { endHooks_.push_back(std::move(hook)); }
 
     // --- what handlers use -------------------------------------------------------------------------
     // The current run's world; throws CommandError when the app has not been started.
@@ -221,6 +223,7 @@ private:
 
     std::map<std::string, Entry, std::less<>> commands_;
     std::vector<std::function<void(engine::World&)>> worldHooks_;
+    std::vector<std::function<void()>> endHooks_;
 };
 
 // Adds the commands of a kit to a session (see runner.h).

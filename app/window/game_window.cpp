@@ -22,6 +22,11 @@ std::unique_ptr<GameWindow> GameWindow::open(const engine::Registry& registry, c
     options.prefsNotice = o.prefsNotice;
     options.inputDevices = g->input_.get();
     g->session_ = std::make_unique<Session>(registry, options, out);
+    // The screen watches the run's store: it goes with the run, before the store does.
+    g->session_->onEndRun([self = g.get()] {
+        self->screen_.reset();
+        self->screenWorld_ = nullptr;
+    });
     if (o.desktop) {
         GameWindow* self = g.get();
         g->device_ = std::make_unique<engine::sdl::SdlDevice>(g->input_.get());
