@@ -150,6 +150,7 @@ void readPattern(const nlohmann::json& t, const std::string& at, float start, fl
             held = &tone.notes.back();
         }
     }
+    if (tone.notes.empty()) throw Failed{here, "the pattern has only rests: give it at least one note"};
 }
 
 Tone readTone(const nlohmann::json& t, const std::string& at, const ClipRecipe& clip) {

@@ -224,6 +224,8 @@ TEST(Synth, BrokenRecipesAreRefusedWithTheFileAndThePlace) {
          "clips.json at /clips/a/tones/0/notes: token 1 \"-\" holds nothing: no note before it"},
         {R"({ "clips": { "a": { "length": 1, "tones": [ { "wave": "sine", "pitch": 9e999 } ] } } })",
          "clips.json at /clips/a/tones/0/pitch: expected a finite number"},
+        {R"({ "clips": { "a": { "length": 1, "tones": [ { "wave": "sine", "step": 0.1, "notes": " ." } ] } } })",
+         "clips.json at /clips/a/tones/0/notes: the pattern has only rests"},  // found by fuzzing
         {R"({ "clips": { "a": { "length": 1 }, "a": { "length": 2 } } })",
          "clips.json: not valid JSON: at line 1, column"},  // the second "a" would have won silently
         {R"({ "clips": { "a": { "length": 1, "tones": [ { "wave": "sine", "pitch": 440, "start": 0.5, "length": 1 } ] } } })",
