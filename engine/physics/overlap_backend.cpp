@@ -292,39 +292,44 @@ void OverlapBackend::step(float dt, std::vector<ContactReport>& reports) {
     pairs_ = std::move(now);
 }
 
+// Every shape of a live body that the filter lets through, with where it is placed.
+template <class F>
+void OverlapBackend::eachShape(const QueryFilter& filter, F&& f) const {
+    for (const Body& b : bodies_) {
+        if (!b.alive) continue;
+        for (size_t i = 0; i < b.shapes.size(); ++i)
+            if (passes(b.shapes[i], b.props, filter)) f(b.shapes[i], b.placed[i]);
+    }
+}
+
 std::optional<RayHit> OverlapBackend::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                               const QueryFilter& filter) const {
     std::optional<RayHit> best;
     const glm::vec3 d = direction * maxDistance;
-    for (const Body& b : bodies_) {
-        if (!b.alive) continue;
-        for (size_t i = 0; i < b.shapes.size(); ++i) {
-            if (!passes(b.shapes[i], b.props, filter)) continue;
-            const Placed& p = b.placed[i];
-            std::optional<float> t;
-            glm::vec3 normal{0.f};
-            if (p.round && p.p0 == p.p1) {
-                t = segmentSphere(origin, d, p.p0, p.radius);
-                if (t) {
-                    glm::vec3 n = origin + d * *t - p.p0;
-                    normal = glm::dot(n, n) > 1e-12f ? glm::normalize(n) : -direction;
-                }
-            } else {
-                glm::vec3 min = p.min, max = p.max;
-                if (p.round) {
-                    min = glm::min(p.p0, p.p1) - glm::vec3(p.radius);
-                    max = glm::max(p.p0, p.p1) + glm::vec3(p.radius);
-                }
-                if (auto hit = segmentBox(origin, d, min, max)) {
-                    t = hit->first;
-                    normal = hit->second == glm::vec3(0.f) ? -direction : hit->second;
-                }
+    eachShape(filter, [&](const Shape& shape, const Placed& p) {
+        std::optional<float> t;
+        glm::vec3 normal{0.f};
+        if (p.round && p.p0 == p.p1) {
+            t = segmentSphere(origin, d, p.p0, p.radius);
+            if (t) {
+                glm::vec3 n = origin + d * *t - p.p0;
+                normal = glm::dot(n, n) > 1e-12f ? glm::normalize(n) : -direction;
             }
-            const float dist = t ? *t * maxDistance : 0.f;
-            if (t && (!best || dist < best->distance))
-                best = RayHit{b.shapes[i].key, origin + d * *t, normal, dist};
+        } else {
+            glm::vec3 min = p.min, max = p.max;
+            if (p.round) {
+                min = glm::min(p.p0, p.p1) - glm::vec3(p.radius);
+                max = glm::max(p.p0, p.p1) + glm::vec3(p.radius);
+            }
+            if (auto hit = segmentBox(origin, d, min, max)) {
+                t = hit->first;
+                normal = hit->second == glm::vec3(0.f) ? -direction : hit->second;
+            }
         }
-    }
+        const float dist = t ? *t * maxDistance : 0.f;
+        if (t && (!best || dist < best->distance))
+            best = RayHit{shape.key, origin + d * *t, normal, dist};
+    });
     return best;
 }
 
@@ -332,47 +337,38 @@ std::optional<RayHit> OverlapBackend::sphereCast(glm::vec3 origin, float radius,
                                                  float maxDistance, const QueryFilter& filter) const {
     std::optional<RayHit> best;
     const glm::vec3 d = direction * maxDistance;
-    for (const Body& b : bodies_) {
-        if (!b.alive) continue;
-        for (size_t i = 0; i < b.shapes.size(); ++i) {
-            if (!passes(b.shapes[i], b.props, filter)) continue;
-            const Placed& p = b.placed[i];
-            const glm::vec3 near = closestPoint(p, origin) - origin;
-            if (glm::dot(near, near) <= radius * radius) continue;  // already touching at the start
-            std::optional<float> t;
-            if (p.round && p.p0 == p.p1) {
-                t = segmentSphere(origin, d, p.p0, p.radius + radius);
-            } else {
-                glm::vec3 min = p.min, max = p.max;
-                if (p.round) {
-                    min = glm::min(p.p0, p.p1) - glm::vec3(p.radius);
-                    max = glm::max(p.p0, p.p1) + glm::vec3(p.radius);
-                }
-                if (auto hit = segmentBox(origin, d, min - glm::vec3(radius), max + glm::vec3(radius))) t = hit->first;
+    eachShape(filter, [&](const Shape& shape, const Placed& p) {
+        const glm::vec3 near = closestPoint(p, origin) - origin;
+        if (glm::dot(near, near) <= radius * radius) return;  // already touching at the start
+        std::optional<float> t;
+        if (p.round && p.p0 == p.p1) {
+            t = segmentSphere(origin, d, p.p0, p.radius + radius);
+        } else {
+            glm::vec3 min = p.min, max = p.max;
+            if (p.round) {
+                min = glm::min(p.p0, p.p1) - glm::vec3(p.radius);
+                max = glm::max(p.p0, p.p1) + glm::vec3(p.radius);
             }
-            if (!t) continue;
-            const float dist = *t * maxDistance;
-            if (best && dist >= best->distance) continue;
-            const glm::vec3 centre = origin + d * *t;
-            const glm::vec3 touch = closestPoint(p, centre);
-            const glm::vec3 out = centre - touch;
-            best = RayHit{b.shapes[i].key, touch, glm::dot(out, out) > 1e-12f ? glm::normalize(out) : -direction, dist};
+            if (auto hit = segmentBox(origin, d, min - glm::vec3(radius), max + glm::vec3(radius))) t = hit->first;
         }
-    }
+        if (!t) return;
+        const float dist = *t * maxDistance;
+        if (best && dist >= best->distance) return;
+        const glm::vec3 centre = origin + d * *t;
+        const glm::vec3 touch = closestPoint(p, centre);
+        const glm::vec3 out = centre - touch;
+        best = RayHit{shape.key, touch, glm::dot(out, out) > 1e-12f ? glm::normalize(out) : -direction, dist};
+    });
     return best;
 }
 
 std::vector<ShapeKey> OverlapBackend::overlapSphere(glm::vec3 center, float radius,
                                                     const QueryFilter& filter) const {
     std::vector<ShapeKey> out;
-    for (const Body& b : bodies_) {
-        if (!b.alive) continue;
-        for (size_t i = 0; i < b.shapes.size(); ++i) {
-            if (!passes(b.shapes[i], b.props, filter)) continue;
-            glm::vec3 d = closestPoint(b.placed[i], center) - center;
-            if (glm::dot(d, d) <= radius * radius) out.push_back(b.shapes[i].key);
-        }
-    }
+    eachShape(filter, [&](const Shape& shape, const Placed& p) {
+        glm::vec3 d = closestPoint(p, center) - center;
+        if (glm::dot(d, d) <= radius * radius) out.push_back(shape.key);
+    });
     return out;
 }
 

@@ -74,6 +74,8 @@ private:
     void place(Body& b);
     void dropPairsOf(const std::vector<Shape>& removed);
     bool layersCollide(int a, int b) const { return layers_.collide(a, b); }
+    template <class F>
+    void eachShape(const QueryFilter& filter, F&& f) const;
 
     std::vector<Body> bodies_;  // index + 1 is the body id; ids are not reused
     glm::vec3 gravity_{0.f, -9.81f, 0.f};
