@@ -11,6 +11,7 @@
 
 #include "engine/platform/dev_log.h"
 #include "engine/platform/input_file.h"
+#include "engine/platform/json_reader.h"
 
 namespace engine {
 
@@ -23,21 +24,8 @@ using Values = std::map<std::string, std::variant<std::string, std::vector<std::
 
 std::string pointerTo(std::string_view key) {
     std::string out = "/";
-    for (char c : key) out += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+    json::appendPointerToken(out, key);
     return out;
-}
-
-void position(std::string_view text, size_t offset, size_t& line, size_t& column) {
-    line = 1;
-    column = 1;
-    for (size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
 }
 
 // Reads the file's one shape as the parser walks it, stopping at the first value of another kind, so
@@ -142,7 +130,7 @@ bool AppSettings::merge(const std::string& file, std::string& error) {
             error = fmt::format("{} at {}: {}", file, reader.pointer, reader.wrong);
         } else {
             size_t line, column;
-            position(text, reader.syntaxAt, line, column);
+            json::textPosition(text, reader.syntaxAt, line, column);
             error = fmt::format("{}: invalid JSON at line {}, column {}: {}", file, line, column, reader.syntax);
         }
         return false;

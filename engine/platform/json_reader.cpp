@@ -71,16 +71,7 @@ nlohmann::json Value::toLibrary() const {
 }
 
 void Document::position(size_t offset, size_t& line, size_t& column) const {
-    line = 1;
-    column = 1;
-    for (size_t i = 0; i < offset && i < text_.size(); ++i) {
-        if (text_[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
+    textPosition(text_, offset, line, column);
 }
 
 class Reader {
@@ -477,6 +468,19 @@ bool Document::parse(std::string text, SyntaxError& error) {
         return false;
     }
     return Reader(*this).run(error);
+}
+
+void textPosition(std::string_view text, size_t offset, size_t& line, size_t& column) {
+    line = 1;
+    column = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
 }
 
 void appendPointerToken(std::string& out, std::string_view key) {

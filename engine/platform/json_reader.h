@@ -134,6 +134,8 @@ inline Value Value::find(std::string_view key) const {
 
 // ---- what every content reader says about a bad file ----
 
+// 1-based line and column of an offset into `text`.
+void textPosition(std::string_view text, size_t offset, size_t& line, size_t& column);
 // A key as one token of a JSON pointer ("/" as "~1", "~" as "~0"), appended to `out`.
 void appendPointerToken(std::string& out, std::string_view key);
 // Edits (insert, delete, replace; letters compared without case) from one word to the other.
