@@ -4,7 +4,9 @@
 
 #include <memory>
 
+#include "engine/kits/ui/readability.h"
 #include "engine/kits/ui/screen.h"
+#include "engine/kits/ui/ui_shape.h"
 #include "engine/render/backend.h"
 
 namespace patrol {
@@ -93,9 +95,33 @@ void installScreenCommands(Session& session) {
             s.say(fmt::format("camera {} at {},{} {}x{}: {} meshes{}", cam.name, cam.viewport.x, cam.viewport.y,
                               cam.viewport.width, cam.viewport.height, cam.meshes.size(),
                               cam.interface ? ", then the interface" : ""));
-        for (auto& u : rec.interface)
-            s.say(fmt::format("  {} {} [{:.0f},{:.0f} .. {:.0f},{:.0f}]{}", u.kind == engine::UiDraw::Kind::Text ? "text" : "shape",
-                              u.name, u.min.x, u.min.y, u.max.x, u.max.y, u.text.empty() ? "" : " \"" + u.text + "\""));
+        // After the fields: where a text's letters went (and `clipped` when they do not fit), and the
+        // symbol an icon shows.
+        for (auto& u : rec.interface) {
+            std::string marks;
+            if (u.kind == engine::UiDraw::Kind::Text) {
+                marks = fmt::format(" ink [{:.0f},{:.0f} .. {:.0f},{:.0f}]", u.placed.min.x, u.placed.min.y, u.placed.max.x,
+                                    u.placed.max.y);
+                if (u.placed.clipped) marks += " clipped";
+            } else if (engine::isIcon(u.shape)) {
+                marks = fmt::format(" icon {}", engine::EnumNames<engine::UiShape>::names[static_cast<size_t>(u.shape)]);
+            }
+            s.say(fmt::format("  {} {} [{:.0f},{:.0f} .. {:.0f},{:.0f}]{}{}", u.kind == engine::UiDraw::Kind::Text ? "text" : "shape",
+                              u.name, u.min.x, u.min.y, u.max.x, u.max.y, u.text.empty() ? "" : " \"" + u.text + "\"", marks));
+        }
+    });
+
+    session.define("expect readable", "expect readable", [size](Session& s, Command& c) {
+        c.done();
+        engine::Screen& screen = screenOf(s, *size);
+        screen.present();
+        const engine::RenderFrame& frame = screen.lastFrame();
+        std::vector<std::string> faults;
+        if (frame.interfaceShown) faults = engine::readabilityFaults(screen.layout(), frame.interface, screen.backend());
+        std::string found;
+        for (const std::string& f : faults) found += "\n    " + f;
+        s.expect(faults.empty(), fmt::format("the interface at {}x{} reads", size->size.x, size->size.y),
+                 fmt::format("{} faults:{}", faults.size(), found));
     });
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/render/render_frame.h"
+#include "engine/render/text_layout.h"
 
 namespace engine {
 
@@ -40,6 +41,8 @@ public:
         UiDraw::Kind kind;
         glm::vec2 min, max;
         std::string text;
+        UiShape shape = UiShape::Rect;
+        PlacedText placed;  // texts: where the letters went
     };
     struct FrameRecord {
         uint64_t number = 0;

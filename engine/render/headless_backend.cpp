@@ -2,6 +2,7 @@
 
 #include "engine/core/object_store.h"
 #include "engine/render/backend.h"
+#include "engine/render/text_layout.h"
 
 namespace engine {
 
@@ -22,10 +23,8 @@ bool meshVisible(const CameraView& view, const MeshDraw& mesh) {
     return true;
 }
 
-float RenderBackend::textWidth(std::string_view text, std::string_view, float pixels) {
-    size_t glyphs = 0;
-    for (unsigned char ch : text) glyphs += (ch & 0xC0) != 0x80;
-    return 0.56f * pixels * static_cast<float>(glyphs);
+float RenderBackend::textWidth(std::string_view text, std::string_view font, float pixels) {
+    return dejaVuWidth(text, font, pixels);
 }
 
 void HeadlessRenderBackend::draw(const RenderFrame& frame) {
@@ -48,8 +47,11 @@ void HeadlessRenderBackend::draw(const RenderFrame& frame) {
         last_.cameras.push_back(std::move(r));
     }
     if (frame.interfaceShown)
-        for (const UiDraw& u : frame.interface)
-            last_.interface.push_back(UiRecord{nameOf(u.object), u.kind, u.min, u.max, std::string(u.text)});
+        for (const UiDraw& u : frame.interface) {
+            UiRecord r{nameOf(u.object), u.kind, u.min, u.max, std::string(u.text), u.shape, {}};
+            if (u.kind == UiDraw::Kind::Text) r.placed = placeText(u, *this);
+            last_.interface.push_back(std::move(r));
+        }
 }
 
 bool HeadlessRenderBackend::drew(std::string_view objectName) const {

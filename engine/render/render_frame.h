@@ -89,7 +89,7 @@ struct Environment {
 };
 
 // Shapes the interface draws in code: plain and rounded rectangles, circles and a few icons.
-enum class UiShape : uint8_t { Rect, Rounded, Circle, Pause, Play, Back, Replay, Home, Gear, Lock, Star, Cross, Check, Sound, Music, Wheel, Arrow };
+enum class UiShape : uint8_t { Rect, Rounded, Circle, Pause, Play, Back, Replay, Home, Gear, Lock, Star, Cross, Check, Sound, Music, Wheel, Arrow, Left, Right };
 
 enum class TextAlign : uint8_t { Center, Left, Right };
 

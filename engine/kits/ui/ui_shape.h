@@ -7,7 +7,8 @@ template <>
 struct engine::EnumNames<engine::UiShape> {
     static constexpr std::string_view names[] = {"Rect",  "Rounded", "Circle", "Pause", "Play",  "Back",
                                                  "Replay", "Home",   "Gear",   "Lock",  "Star",  "Cross",
-                                                 "Check", "Sound",   "Music",  "Wheel", "Arrow"};
+                                                 "Check", "Sound",   "Music",  "Wheel", "Arrow",
+                                                 "Left",  "Right"};
 };
 
 template <>

@@ -10,6 +10,7 @@
 
 #include "engine/platform/hash.h"
 #include "engine/render/gl/gl_shaders.h"
+#include "engine/render/text_layout.h"
 
 namespace engine::gl {
 
@@ -712,24 +713,14 @@ void GlRenderBackend::drawInterface(const RenderFrame& frame) {
                  static_cast<float>(u.shape), plain ? 0 : 1, 0);
             continue;
         }
-        int px = static_cast<int>(std::lround(u.fontPixels));
-        const float pad = 0.15f * u.fontPixels;
-        // A line wider than a wide element breaks into lines that fit; in a narrow one (a button) it
-        // shrinks to fit, down to two thirds of its size. An element sized to its text does neither.
-        const float room = u.max.x - u.min.x - 2.f * pad;
-        const float width = text_.width(u.text, u.font, px);
-        int wrap = 0;
-        if (width > room + 1.f && room > 8.f * px)
-            wrap = static_cast<int>(room);
-        else if (width > room + 1.f && room > 0.f)
-            px = std::max(static_cast<int>(px * 0.66f), static_cast<int>(px * room / width));
-        const TextTexture* t = text_.get(u.text, u.font, px, frame_, wrap);
+        const PlacedText placed = placeText(u, *this);
+        // The lines are broken already: the wrap width only has to hold the widest of them.
+        const int wrap = placed.lineCount > 1 ? static_cast<int>(std::ceil(std::max(placed.width, u.max.x - u.min.x))) + placed.pixels : 0;
+        const TextTexture* t = text_.get(placed.lines, u.font, placed.pixels, frame_, wrap);
         if (!t) continue;
         const float w = static_cast<float>(t->width), h = static_cast<float>(t->height);
-        float x = u.align == TextAlign::Left    ? u.min.x + pad
-                  : u.align == TextAlign::Right ? u.max.x - pad - w
-                                                : std::round((u.min.x + u.max.x - w) * 0.5f);
-        float y = std::round((u.min.y + u.max.y - h) * 0.5f);
+        const float x = std::round((placed.min.x + placed.max.x - w) * 0.5f);
+        const float y = std::round((placed.min.y + placed.max.y - h) * 0.5f);
         // Light text gets a soft dark shadow so it reads over the world as over a panel.
         const float luminance = 0.3f * u.color.x + 0.59f * u.color.y + 0.11f * u.color.z;
         const glm::vec4 plain(w * 0.5f, h * 0.5f, 0.f, 1.f);

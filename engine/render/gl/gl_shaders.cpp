@@ -294,6 +294,8 @@ float icon(int s, vec2 q) {
         return min(min(rim, hub), spokes);
     }
     if (s == 16) return min(triangle(q, vec2(0.0, 0.7), vec2(-0.55, 0.05), vec2(0.55, 0.05)), box(q - vec2(0.0, -0.3), vec2(0.16, 0.38)));
+    if (s == 17) return triangle(q, vec2(0.4, -0.6), vec2(-0.6, 0.0), vec2(0.4, 0.6)) - 0.04;
+    if (s == 18) return triangle(q, vec2(-0.4, -0.6), vec2(0.6, 0.0), vec2(-0.4, 0.6)) - 0.04;
     return box(q, vec2(0.5));
 }
 
