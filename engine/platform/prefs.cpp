@@ -495,8 +495,11 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::openImpl(const std::string& path, DevL
                            kInMemory));
         return p;
     }
-    const fs::file_status status = fs::status(path, ec);
-    const bool existed = fs::exists(fs::symlink_status(path, ec));
+    // One look at the path: another copy of the game may be moving a damaged store aside and making a new
+    // one at this moment, and two looks could see the file gone and then back.
+    const fs::file_status link = fs::symlink_status(path, ec);
+    const fs::file_status status = fs::is_symlink(link) ? fs::status(path, ec) : link;
+    const bool existed = fs::exists(link);
     if (existed && !fs::is_regular_file(status)) {
         const char* what = fs::is_directory(status) ? "is a directory" : "is not a regular file";
         if (refusal) return refuse(fmt::format("{}, not a settings file", what));
