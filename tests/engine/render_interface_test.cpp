@@ -201,7 +201,11 @@ TEST_F(InterfaceTest, LabelsDrawOverThePicturesBeforeThemAndHigherCanvasesOnTop)
     InterfaceLayout l = layout({1280, 720});
     std::vector<std::string> order;
     for (auto& d : l.draws) order.push_back(store().data(d.object)->name + (d.kind == UiDraw::Kind::Text ? ":text" : ""));
-    EXPECT_EQ(order, (std::vector<std::string>{"Backdrop", "PlayBtn", "PlayLabel:text", "BackBtn", "PauseBtn", "PausePanelBg"}));
+    // A switch draws its track and knob, a slider its track and knob (no fill at its lowest value).
+    EXPECT_EQ(order, (std::vector<std::string>{"Backdrop", "PlayBtn", "PlayLabel:text", "BackBtn", "SoundToggle", "SoundToggle",
+                                               "MusicSlider", "MusicSlider", "PauseBtn", "PausePanelBg"}));
+    // The switch is on: its knob sits at the right end of its track.
+    EXPECT_GT(l.draws[5].min.x, 0.5f * (l.draws[4].min.x + l.draws[4].max.x));
     // The label sits in its button's rectangle, its size in canvas units.
     const UiDraw& label = l.draws[2];
     EXPECT_EQ(label.text, "PLAY");

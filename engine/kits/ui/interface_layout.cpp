@@ -160,6 +160,42 @@ struct Walker {
             if (image && image->enabled && visibleSize)
                 shape(*image, image->shape, paint(image->color, image->shape, nullptr, true), image->fillAmount(),
                       image->cornerRadius, 0);
+            // A switch and a slider show their state whatever picture they sit on: a switch at the right
+            // end of its element (the knob right and green when on), a slider's track, fill and knob.
+            const int face = sprite ? sprite->sortingOrder : highestPicture;
+            auto part = [&](Component& c, glm::vec2 a, glm::vec2 b, UiShape s, Color color) {
+                UiDraw u;
+                u.kind = UiDraw::Kind::Shape;
+                u.element = c.id();
+                u.object = o.id();
+                u.min = a;
+                u.max = b;
+                u.color = color;
+                u.shape = s;
+                u.radius = 0.5f * std::min(b.x - a.x, b.y - a.y);
+                Key k{canvasOrder, canvasCreation, face, at};
+                draws.emplace_back(k, u);
+                last = std::max(last, k);
+                drew = true;
+            };
+            const float h = hi.y - lo.y;
+            if (auto* t = o.tryGet<Toggle>(); t && t->enabled && visibleSize) {
+                const glm::vec2 size(1.1f * h, 0.56f * h);
+                const glm::vec2 b(hi.x - 0.2f * h, 0.5f * (lo.y + hi.y) + 0.5f * size.y), a = b - size;
+                part(*t, a, b, UiShape::Rounded, t->isOn ? Color(0.2f, 0.72f, 0.36f, 1.f) : Color(0.42f, 0.45f, 0.5f, 1.f));
+                const float knob = 0.8f * size.y, gap = 0.1f * size.y;
+                const float x = t->isOn ? b.x - gap - knob : a.x + gap;
+                part(*t, {x, a.y + gap}, {x + knob, a.y + gap + knob}, UiShape::Circle, Color(1.f));
+            }
+            if (auto* sl = o.tryGet<Slider>(); sl && sl->enabled && visibleSize) {
+                const float range = sl->maxValue - sl->minValue;
+                const float f = range > 0.f ? std::clamp((sl->value - sl->minValue) / range, 0.f, 1.f) : 0.f;
+                const float mid = 0.5f * (lo.y + hi.y), track = 0.2f * h, knob = 0.8f * h;
+                const float x0 = lo.x + 0.5f * knob, x1 = hi.x - 0.5f * knob, x = x0 + f * (x1 - x0);
+                part(*sl, {x0, mid - 0.5f * track}, {x1, mid + 0.5f * track}, UiShape::Rounded, Color(0.42f, 0.45f, 0.5f, 1.f));
+                if (x > x0 + 1.f) part(*sl, {x0, mid - 0.5f * track}, {x, mid + 0.5f * track}, UiShape::Rounded, Color(0.16f, 0.46f, 0.86f, 1.f));
+                part(*sl, {x - 0.5f * knob, mid - 0.5f * knob}, {x + 0.5f * knob, mid + 0.5f * knob}, UiShape::Circle, Color(1.f));
+            }
             if (text && text->enabled && !text->text.empty() && scale.y > 0.f && scale.x > 0.f) {
                 UiDraw u;
                 u.kind = UiDraw::Kind::Text;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/core/object.h"
+#include "engine/kits/ui/slider.h"
 
 namespace engine {
 
@@ -124,6 +125,7 @@ std::vector<std::string> readabilityFaults(const InterfaceLayout& layout, std::s
     // Controls a player can see: each shows a label or an icon, its own or one it holds.
     for (const UiElement& e : layout.elements) {
         if (!e.control || !e.touchable || !e.drawn) continue;
+        if (dynamic_cast<const Slider*>(e.control)) continue;  // drawn as a track and a knob: it reads as what it is
         const bool shown = std::any_of(draws.begin(), draws.end(), [&](const UiDraw& d) {
             const bool says = d.kind == UiDraw::Kind::Text ? !d.text.empty() : isIcon(d.shape);
             return says && d.color.w > 0.05f && isUnder(d.object, e.object);
