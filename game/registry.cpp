@@ -27,6 +27,8 @@
 #include "game/level/game_controller.h"
 #include "game/level/tutorial_script.h"
 #include "game/level/time_handler.h"
+#include "game/hud/goal_line.h"
+#include "game/hud/hints_while_driving.h"
 #include "game/missions/arrow_handler.h"
 #include "game/missions/camerviewchange.h"
 #include "game/missions/capsule_man_controller1.h"
@@ -106,6 +108,8 @@ void registerAll(engine::Registry& registry) {
     registry.add<light>("light");
     registry.add<camerviewchange>("camerviewchange");
     registry.add<LookPlayer>("LookPlayer");
+    registry.add<GoalLine>("GoalLine");
+    registry.add<HintsWhileDriving>("HintsWhileDriving");
     registry.add<enter>("enter");
     // Mission progress, hazards and movers.
     registry.add<GameWin>("GameWin");

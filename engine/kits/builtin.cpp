@@ -13,6 +13,7 @@
 #include "engine/kits/rig/walker.h"
 #include "engine/kits/rig/weapon.h"
 #include "engine/kits/ui/button.h"
+#include "engine/kits/ui/hidden_under.h"
 #include "engine/kits/ui/image.h"
 #include "engine/kits/ui/shown_with.h"
 #include "engine/kits/ui/slider.h"
@@ -58,6 +59,7 @@ void registerBuiltins(Registry& r) {
     r.add<UiRect>("UiRect");
     r.add<TouchControl>("TouchControl");
     r.add<TouchOnly>("TouchOnly");
+    r.add<HiddenUnder>("HiddenUnder");
     r.add<ActionButton>("ActionButton");
     r.add<ShownWith>("ShownWith");
     r.add<RenderSettings>("RenderSettings");

@@ -6,6 +6,7 @@
 
 #include "engine/core/object_store.h"
 #include "engine/kits/ui/button.h"
+#include "engine/kits/ui/hidden_under.h"
 #include "engine/kits/ui/image.h"
 #include "engine/kits/ui/slider.h"
 #include "engine/kits/ui/sprite.h"
@@ -82,6 +83,7 @@ struct Walker {
         if (!isRoot)
             if (auto* nested = o.tryGet<Canvas>(); nested && !nested->enabled) return;
         if (auto* only = o.tryGet<TouchOnly>(); only && only->enabled && only->hidden) return;
+        if (auto* under = o.tryGet<HiddenUnder>(); under && under->enabled && under->covered()) return;
 
         glm::vec2 scale = parentScale;
         Box box = parent;

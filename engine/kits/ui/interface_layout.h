@@ -9,8 +9,8 @@
 // TextMesh is enabled. A WorldSpace canvas is drawn where its object stands, seen through the first
 // camera of the frame that draws the default layer; it takes no touches.
 //
-// An element with an enabled TouchOnly that is hidden (touch_control.h), and everything under it, is
-// neither drawn nor touched.
+// An element with an enabled TouchOnly that is hidden (touch_control.h), or with an enabled HiddenUnder
+// whose dialog is on screen (hidden_under.h), and everything under it, is neither drawn nor touched.
 //
 // Touches: routeTouch() finds the topmost element under the point that is a live control (Button,
 // Toggle, Slider or TouchControl enabled on an element that is drawn or that has a drawn picture under it) or a picture

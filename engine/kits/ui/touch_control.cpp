@@ -9,6 +9,7 @@
 
 #include "engine/kits/rig/touch_input.h"
 #include "engine/kits/ui/button.h"
+#include "engine/kits/ui/hidden_under.h"
 #include "engine/kits/ui/interface_layout.h"
 #include "engine/kits/ui/slider.h"
 #include "engine/kits/vehicle/vehicle.h"
@@ -126,6 +127,7 @@ bool ActionButton::reachable() const {
     for (GameObject p = o; !p.empty() && p.alive(); p = p.parent()) {
         if (const auto* c = p.tryGet<Canvas>(); c && !c->enabled) return false;
         if (const auto* t = p.tryGet<TouchOnly>(); t && t->enabled && t->hidden) return false;
+        if (const auto* h = p.tryGet<HiddenUnder>(); h && h->enabled && h->covered()) return false;
     }
     // A key presses only what a finger could: not a button that a panel in front covers (the loading
     // screen over the pause button, a dialog over the resume button). Laid out on the reference screen:
