@@ -89,7 +89,11 @@ std::vector<std::string> readabilityFaults(const InterfaceLayout& layout, std::s
             const UiDraw& s = draws[k];
             if (s.kind != UiDraw::Kind::Shape || s.color.w < 0.5f || s.fill < 1.f) continue;
             const Box over{s.min, s.max};
-            if (overlaps(intersection(over, l.ink)) && !contains(over, l.ink)) {
+            if (contains(over, l.ink)) {
+                if (s.color.w >= 0.8f) break;  // hidden whole (a shade over the menu): nothing of it is cut
+                continue;
+            }
+            if (overlaps(intersection(over, l.ink))) {
                 faults.push_back(fmt::format("{} is cut by {}", label(draws[l.draw]), nameOf(s.object)));
                 break;
             }
@@ -112,8 +116,9 @@ std::vector<std::string> readabilityFaults(const InterfaceLayout& layout, std::s
 
     // Two controls a player can see, partly one over the other: a finger cannot tell them apart.
     std::vector<const UiElement*> controls;
+    const Box screen{glm::vec2(0.f), layout.screen};
     for (const UiElement& e : layout.elements)
-        if (e.control && e.touchable && e.drawn) controls.push_back(&e);
+        if (e.control && e.touchable && e.drawn && overlaps(intersection(Box{e.min, e.max}, screen))) controls.push_back(&e);
     for (size_t a = 0; a < controls.size(); ++a)
         for (size_t b = a + 1; b < controls.size(); ++b) {
             const Box x{controls[a]->min, controls[a]->max}, y{controls[b]->min, controls[b]->max};
