@@ -28,6 +28,7 @@
 #include "game/level/tutorial_script.h"
 #include "game/level/time_handler.h"
 #include "game/hud/goal_line.h"
+#include "game/hud/guidance_marks.h"
 #include "game/hud/hints_while_driving.h"
 #include "game/missions/arrow_handler.h"
 #include "game/missions/camerviewchange.h"
@@ -109,6 +110,8 @@ void registerAll(engine::Registry& registry) {
     registry.add<camerviewchange>("camerviewchange");
     registry.add<LookPlayer>("LookPlayer");
     registry.add<GoalLine>("GoalLine");
+    registry.add<DestinationBeacon>("DestinationBeacon");
+    registry.add<OnFootMarks>("OnFootMarks");
     registry.add<HintsWhileDriving>("HintsWhileDriving");
     registry.add<enter>("enter");
     // Mission progress, hazards and movers.
