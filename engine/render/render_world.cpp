@@ -206,8 +206,9 @@ void RenderWorld::build(RenderFrame& frame, int width, int height) {
         auto fx = [](float f) { return std::clamp(f, 0.f, 1.f); };
         float x0 = fx(c->rect.x), y0 = fx(c->rect.y);
         float x1 = fx(c->rect.x + c->rect.z), y1 = fx(c->rect.y + c->rect.w);
-        v.viewport = Viewport{static_cast<int>(x0 * width + 0.5f), static_cast<int>(y0 * height + 0.5f),
-                              static_cast<int>((x1 - x0) * width + 0.5f), static_cast<int>((y1 - y0) * height + 0.5f)};
+        const float w = static_cast<float>(width), h = static_cast<float>(height);
+        v.viewport = Viewport{static_cast<int>(x0 * w + 0.5f), static_cast<int>(y0 * h + 0.5f),
+                              static_cast<int>((x1 - x0) * w + 0.5f), static_cast<int>((y1 - y0) * h + 0.5f)};
         v.nearPlane = std::max(c->nearClipPlane, 0.01f);
         v.farPlane = std::max(c->farClipPlane, v.nearPlane + 0.01f);
         v.orthographic = c->orthographic;

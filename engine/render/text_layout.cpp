@@ -73,7 +73,7 @@ PlacedText placeText(const UiDraw& u, RenderBackend& measure) {
     };
     std::vector<std::string> lines(given.begin(), given.end());
     p.width = widestOf(lines);
-    if (p.width > room + 1.f && room > 8.f * p.pixels) {
+    if (p.width > room + 1.f && room > 8.f * static_cast<float>(p.pixels)) {
         // Break at spaces: as many words on a line as fit.
         lines.clear();
         for (std::string_view paragraph : given) {
@@ -95,14 +95,15 @@ PlacedText placeText(const UiDraw& u, RenderBackend& measure) {
         }
         p.width = widestOf(lines);
     } else if (p.width > room + 1.f && room > 0.f) {
-        p.pixels = std::max(static_cast<int>(p.pixels * 0.66f), static_cast<int>(p.pixels * room / p.width));
+        const float px = static_cast<float>(p.pixels);
+        p.pixels = std::max(static_cast<int>(px * 0.66f), static_cast<int>(px * room / p.width));
         p.width = widestOf(lines);
     }
     p.clipped = room <= 0.f || p.width > room + 1.f;
     p.lineCount = static_cast<int>(lines.size());
     p.lines.clear();
     for (size_t i = 0; i < lines.size(); ++i) p.lines += (i ? "\n" : "") + lines[i];
-    const float h = std::round(kTextLineHeight * p.pixels) * static_cast<float>(p.lineCount);
+    const float h = std::round(kTextLineHeight * static_cast<float>(p.pixels)) * static_cast<float>(p.lineCount);
     if (h > height * 1.1f + 2.f) p.clipped = true;
     const float x = u.align == TextAlign::Left    ? u.min.x + pad
                     : u.align == TextAlign::Right ? u.max.x - pad - p.width

@@ -301,8 +301,10 @@ InterfaceLayout layoutInterface(const std::vector<Canvas*>& canvases, glm::vec2 
             if (clip.w <= 0.01f) continue;  // behind the camera
             glm::vec2 ndc = glm::vec2(clip) / clip.w;
             const Viewport& vp = worldView->viewport;
-            center = {vp.x + (ndc.x * 0.5f + 0.5f) * vp.width, screen.y - (vp.y + (ndc.y * 0.5f + 0.5f) * vp.height)};
-            unit = c->worldScale * worldView->projection[1][1] * 0.5f * vp.height / clip.w;
+            const glm::vec2 at(static_cast<float>(vp.x), static_cast<float>(vp.y));
+            const glm::vec2 size(static_cast<float>(vp.width), static_cast<float>(vp.height));
+            center = {at.x + (ndc.x * 0.5f + 0.5f) * size.x, screen.y - (at.y + (ndc.y * 0.5f + 0.5f) * size.y)};
+            unit = c->worldScale * worldView->projection[1][1] * 0.5f * size.y / clip.w;
             order = INT_MIN + c->sortingOrder;  // under every screen-space canvas
         }
         Walker w{measure, unit, center, screenSpace, order, c->creationOrder()};

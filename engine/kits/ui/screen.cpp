@@ -64,7 +64,7 @@ void Screen::presentLoading(std::string_view text) {
     frame_.loading = true;
     frame_.interfaceShown = true;
     loadingText_ = std::string(text);
-    const float unit = std::min(size.x / kCanvasReferenceWidth, size.y / kCanvasReferenceHeight);
+    const float unit = std::min(static_cast<float>(size.x) / kCanvasReferenceWidth, static_cast<float>(size.y) / kCanvasReferenceHeight);
     const glm::vec2 c = glm::vec2(size) * 0.5f;
     UiDraw bar;
     bar.shape = UiShape::Rounded;

@@ -31,8 +31,8 @@ SdlInput::~SdlInput() {
 std::optional<WindowEvent> SdlInput::windowEvent(const SDL_Event& e, glm::ivec2 window, glm::ivec2 drawable) {
     // Window coordinates to drawable pixels (they differ on high-density screens).
     auto toDrawable = [&](int x, int y) {
-        return glm::vec2(x * static_cast<float>(drawable.x) / std::max(window.x, 1),
-                         y * static_cast<float>(drawable.y) / std::max(window.y, 1));
+        return glm::vec2(static_cast<float>(x) * static_cast<float>(drawable.x) / static_cast<float>(std::max(window.x, 1)),
+                         static_cast<float>(y) * static_cast<float>(drawable.y) / static_cast<float>(std::max(window.y, 1)));
     };
     WindowEvent w;
     switch (e.type) {

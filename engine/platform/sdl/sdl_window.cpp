@@ -124,8 +124,8 @@ void SdlWindow::pushClick(glm::vec2 point, const SdlWindow& window) {
         e.button.button = SDL_BUTTON_LEFT;
         e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
         e.button.clicks = 1;
-        e.button.x = static_cast<Sint32>(point.x * ww / std::max(d.x, 1));
-        e.button.y = static_cast<Sint32>(point.y * wh / std::max(d.y, 1));
+        e.button.x = static_cast<Sint32>(point.x * static_cast<float>(ww) / static_cast<float>(std::max(d.x, 1)));
+        e.button.y = static_cast<Sint32>(point.y * static_cast<float>(wh) / static_cast<float>(std::max(d.y, 1)));
         SDL_PushEvent(&e);
     }
 }

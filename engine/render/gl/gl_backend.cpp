@@ -161,8 +161,8 @@ bool GlRenderBackend::init(std::string& error) {
         // The grid of n × n cells sampled at texel (x, y), `texels` a cell.
         auto value = [&](const std::vector<uint8_t>& g, int n, int texels, int x, int y) {
             int cx = x / texels, cy = y / texels;
-            float fx = smooth(static_cast<float>(x % texels) / texels),
-                  fy = smooth(static_cast<float>(y % texels) / texels);
+            float fx = smooth(static_cast<float>(x % texels) / static_cast<float>(texels)),
+                  fy = smooth(static_cast<float>(y % texels) / static_cast<float>(texels));
             auto at = [&](int i, int j) {
                 return static_cast<float>(g[static_cast<size_t>((j + n) % n) * n + (i + n) % n]);
             };
