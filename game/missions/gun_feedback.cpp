@@ -67,13 +67,6 @@ const DamageHandler* aimedAt(engine::World& world, const engine::Weapon& weapon)
     return nullptr;
 }
 
-engine::Image* fillOf(GameObject bar) {
-    if (auto* image = bar.tryGet<engine::Image>()) return image;
-    for (GameObject child : bar.children())
-        if (auto* image = child.tryGet<engine::Image>()) return image;
-    return nullptr;
-}
-
 }  // namespace
 
 float TargetHealth::enemyHealth(const DamageHandler& enemy) const {
@@ -140,12 +133,13 @@ void TargetHealth::update() {
     const bool shown = health > 0.f;
     target = shown ? enemy->gameObject().name() : std::string();
     if (bar.activeSelf() != shown) bar.setActive(shown);
-    if (shown)
-        if (engine::Image* fill = fillOf(bar)) fill->setFillAmount(health);
+    if (shown) fill.get<engine::Image>().setFillAmount(health);
 }
 
 void TargetHealth::describe(engine::Describe<TargetHealth>& d) {
-    d.ref("bar", &TargetHealth::bar).field("target", &TargetHealth::target).finds({"jeep1", "jeep2", "jeep3"});
+    d.ref("bar", &TargetHealth::bar)
+        .ref<engine::Image>("fill", &TargetHealth::fill)
+        .field("target", &TargetHealth::target).finds({"jeep1", "jeep2", "jeep3"});
 }
 
 // ---- HitEdge ------------------------------------------------------------------------------------------

@@ -8,7 +8,7 @@
 //                  the start. The damage step tells it of every hit an enemy takes (landed); a hit on a
 //                  vehicle already wrecked (its bar empty: the fight still counts such hits) shows nothing.
 //   TargetHealth   near the crosshair: while a weapon is ready and its aim ray (the ray its next shot
-//                  would take) ends on an enemy still in the fight, `bar` is shown, its Image filled by
+//                  would take) ends on an enemy still in the fight, `bar` is shown, its Image `fill` filled by
 //                  what is left of that enemy (enemyHealth); otherwise it is hidden.
 //   HitEdge        over the screen: when an enemy's shot lands on the officer (shotFrom, from the gunner),
 //                  the edge of the screen on the side it came from, as seen through the view the player
@@ -54,7 +54,8 @@ private:
 
 class TargetHealth final : public engine::Behaviour {
 public:
-    engine::GameObject bar;  // shown while aimed at an enemy; its Image (or a child's) is filled
+    engine::GameObject bar;   // shown while aimed at an enemy
+    engine::GameObject fill;  // in it, an Image filled by the enemy's health
     std::string target;      // the enemy aimed at, or empty
 
     // What is left of an enemy, 0 … 1, as the fight counts it: a vehicle and the soldiers riding it by

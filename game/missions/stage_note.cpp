@@ -24,13 +24,6 @@ std::string shortName(std::string_view vehicle) {
     return "car";
 }
 
-engine::TextMesh* textOf(GameObject o) {
-    if (auto* t = o.tryGet<engine::TextMesh>()) return t;
-    for (GameObject child : o.children())
-        if (auto* t = child.tryGet<engine::TextMesh>()) return t;
-    return nullptr;
-}
-
 }  // namespace
 
 void StageNote::start() {
@@ -83,7 +76,7 @@ void StageNote::update() {
         if (!what.empty()) {
             text = what;
             left_ = showTime;
-            if (engine::TextMesh* t = textOf(note)) t->text = what;
+            note.get<engine::TextMesh>().text = what;
         }
     }
 
@@ -97,7 +90,7 @@ void StageNote::update() {
 }
 
 void StageNote::describe(engine::Describe<StageNote>& d) {
-    d.ref("note", &StageNote::note)
+    d.ref<engine::TextMesh>("note", &StageNote::note)
         .field("settle", &StageNote::settle)
         .field("showTime", &StageNote::showTime)
         .field("stage", &StageNote::stage)

@@ -22,7 +22,7 @@ namespace game {
 
 class StageNote final : public engine::Behaviour {
 public:
-    engine::GameObject note;  // with a TextMesh (on it or a child)
+    engine::GameObject note;  // with a TextMesh
     float settle = 1.f;       // seconds
     float showTime = 3.f;     // seconds
     std::string stage;        // what the player controls now: "gun", "foot", "car Model_Bus", ... or ""
