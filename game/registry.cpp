@@ -42,6 +42,7 @@
 #include "game/missions/game_win.h"
 #include "game/missions/gameover.h"
 #include "game/missions/gameover_trigger.h"
+#include "game/missions/gun_feedback.h"
 #include "game/missions/enemy_gunner.h"
 #include "game/missions/healthcontroller.h"
 #include "game/missions/light.h"
@@ -52,6 +53,7 @@
 #include "game/missions/policestop.h"
 #include "game/missions/drive_start.h"
 #include "game/missions/pass_contacts.h"
+#include "game/missions/stage_note.h"
 #include "game/missions/stage_place.h"
 #include "game/missions/tag_scrript.h"
 #include "game/missions/truckstop.h"
@@ -133,6 +135,12 @@ void registerAll(engine::Registry& registry) {
     registry.add<DriveStart>("DriveStart");
     registry.add<PassContacts>("PassContacts");
     registry.add<CartRide>("CartRide");
+    // What the player is told of a fight and of a level's stages.
+    registry.add<HitMarker>("HitMarker");
+    registry.add<TargetHealth>("TargetHealth");
+    registry.add<HitEdge>("HitEdge");
+    registry.add<EnemiesLeft>("EnemiesLeft");
+    registry.add<StageNote>("StageNote");
 }
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "engine/runtime/world.h"
 #include "engine/time/tween.h"
 #include "game/level/game_controller.h"
+#include "game/missions/gun_feedback.h"
 #include "game/missions/healthcontroller.h"
 #include "game/state/game_manager.h"
 
@@ -18,6 +19,9 @@ using engine::GameObject;
 void DamageHandler::afterHit(float /*amount*/) {
     GameManager& gm = GameManager::Instance();
     const std::string& name = gameObject().name();
+
+    // The player sees and hears his shot land (before the hit is counted below).
+    if (name != "AdvancedPlayerMobile") HitMarker::landed(*this);
 
     // 1. Routing, while the handler still holds health.
     if (health >= 0) {

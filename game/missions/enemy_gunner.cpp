@@ -7,6 +7,7 @@
 #include "engine/physics/physics.h"
 #include "engine/runtime/world.h"
 #include "game/missions/damage_handler.h"
+#include "game/missions/gun_feedback.h"
 #include "game/missions/healthcontroller.h"
 #include "game/state/game_manager.h"
 
@@ -58,6 +59,7 @@ void EnemyGunner::update() {
     wait_ += interval;
     if (!inSight()) return;
     ++shots;
+    if (HitEdge* edge = HitEdge::instance()) edge->shotFrom(transform().position());
     target.get<DamageHandler>().ApplyDamage(damage);
 }
 
