@@ -13,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <nlohmann/json.hpp>  // valueFromJson takes library values
 #include <unordered_map>
 
 #include "engine/core/object_store.h"
@@ -330,8 +329,8 @@ private:
     std::optional<Value> convert(ValueKind kind, json::Value v, std::span<const std::string_view> enumNames,
                                  int src, const Path& ptr, std::string_view example = {}) {
         switch (v.type()) {
-            // The common values skip building a library value; they take this way only when every number
-            // in them is finite, and leave the others to the checks below.
+            // The common values are taken here at once; they take this way only when every number in them
+            // is finite, and leave the others to the checks and messages below.
             case json::Type::Bool:
                 if (kind == ValueKind::Bool) return Value{kind, v.asBool()};
                 break;
@@ -374,7 +373,7 @@ private:
         }
         if (!finite(v, src, ptr)) return std::nullopt;
         std::string why;
-        std::optional<Value> out = valueFromJson(kind, v.toLibrary(), enumNames, why);
+        std::optional<Value> out = valueFromJson(kind, v, enumNames, why);
         if (!out) fail(src, ptr, example.empty() ? why : fmt::format("{}, e.g. {}", why, example));
         return out;
     }
