@@ -20,6 +20,7 @@ enum CharClass : uint8_t {
     kSpace = 1,       // between tokens
     kStringStop = 2,  // ends the plain part of a string: '"', '\\' and control characters
     kDigit = 4,
+    kHigh = 8,        // a byte of a multi-byte UTF-8 sequence (also ends the plain part of a string)
 };
 
 constexpr std::array<uint8_t, 256> makeClasses() {
@@ -29,12 +30,32 @@ constexpr std::array<uint8_t, 256> makeClasses() {
     classes['\\'] |= kStringStop;
     for (char c : {' ', '\n', '\r', '\t'}) classes[static_cast<unsigned char>(c)] |= kSpace;
     for (int c = '0'; c <= '9'; ++c) classes[c] |= kDigit;
+    for (int c = 0x80; c < 0x100; ++c) classes[c] |= kHigh | kStringStop;
     return classes;
 }
 constexpr std::array<uint8_t, 256> kClasses = makeClasses();
 
 bool is(char c, CharClass k) {
     return kClasses[static_cast<unsigned char>(c)] & k;
+}
+
+// The length of the well-formed UTF-8 sequence at `p` (which starts with a byte of 0x80 or more), or 0:
+// no overlong forms, no surrogates, nothing past U+10FFFF. The text ends in a NUL, which is no
+// continuation byte, so nothing is read past it.
+size_t utf8Length(const char* p) {
+    const auto b = [&](int i) { return static_cast<unsigned char>(p[i]); };
+    const auto tail = [&](int i) { return (b(i) & 0xC0) == 0x80; };
+    const unsigned char c = b(0);
+    if (c >= 0xC2 && c <= 0xDF) return tail(1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        const unsigned char lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+        return b(1) >= lo && b(1) <= hi && tail(2) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const unsigned char lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+        return b(1) >= lo && b(1) <= hi && tail(2) && tail(3) ? 4 : 0;
+    }
+    return 0;
 }
 
 // Powers of ten that a double holds exactly.
@@ -78,7 +99,8 @@ class Reader {
 public:
     // The text ends in a NUL character (std::string keeps one after the last), which no scanning loop goes
     // past: they stop at it and then tell the end of the text from a NUL inside it by the position.
-    Reader(Document& doc) : doc_(doc), s_(doc.text_), p_(doc.text_.c_str()) {}
+    Reader(Document& doc, int maxDepth)
+        : doc_(doc), s_(doc.text_), p_(doc.text_.c_str()), limit_(std::clamp(maxDepth, 0, Document::kMaxDepth)) {}
 
     bool run(SyntaxError& error) {
         doc_.nodes_.clear();
@@ -90,13 +112,13 @@ public:
         if (!ok) {
             doc_.position(errorAt_, error.line, error.column);
             error.message = message_;
+            error.pointer = std::move(pointer_);
+            error.container = container_;
         }
         return ok;
     }
 
 private:
-    static constexpr int maxDepth = 256;
-
     bool fail(std::string message) {
         errorAt_ = pos_;
         message_ = std::move(message);
@@ -287,11 +309,20 @@ private:
     // those are viewed in place without leaving this function.
     [[gnu::always_inline]] bool string(std::string_view& out) {
         size_t end = pos_ + 1;
-        while (!is(p_[end], kStringStop)) ++end;
-        if (p_[end] == '"') {
-            out = s_.substr(pos_ + 1, end - pos_ - 1);
-            pos_ = end + 1;
-            return true;
+        while (true) {
+            while (!is(p_[end], kStringStop)) ++end;
+            if (p_[end] == '"') {
+                out = s_.substr(pos_ + 1, end - pos_ - 1);
+                pos_ = end + 1;
+                return true;
+            }
+            if (!is(p_[end], kHigh)) break;
+            const size_t n = utf8Length(p_ + end);
+            if (!n) {
+                pos_ = end;
+                return fail("invalid UTF-8 in a string");
+            }
+            end += n;
         }
         return escapedString(out);
     }
@@ -311,6 +342,13 @@ private:
             if (c == '"') break;
             if (static_cast<unsigned char>(c) < 0x20)
                 return fail("control character in a string; write it as an escape");
+            if (is(c, kHigh)) {
+                const size_t n = utf8Length(p_ + pos_);
+                if (!n) return fail("invalid UTF-8 in a string");
+                decoded.append(p_ + pos_, n);
+                pos_ += n;
+                continue;
+            }
             if (c != '\\') {
                 decoded += c;
                 ++pos_;
@@ -377,9 +415,25 @@ private:
         ++doc_.nodes_[parent].count;
     }
 
+    // Fails at a list or object that would stand at the depth limit, naming where it is.
+    bool tooDeep(int depth) {
+        pointer_.clear();
+        for (int d = 0; d < depth; ++d) {
+            const Node& open = doc_.nodes_[open_[d]];
+            pointer_ += '/';
+            if (open.type == Type::Object)
+                appendPointerToken(pointer_, openKey_[d]);
+            else
+                pointer_ += std::to_string(open.count);
+        }
+        container_ = depth > 0 ? doc_.nodes_[open_[depth - 1]].type : Type::Null;
+        return fail("nested too deeply");
+    }
+
     bool array(int depth) {
-        if (depth >= maxDepth) return fail("nested too deeply");
+        if (depth >= limit_) return tooDeep(depth);
         uint32_t self = add(Type::Array), last = 0;
+        open_[depth] = self;
         ++pos_;
         skipSpace();
         if (p_[pos_] == ']') {
@@ -406,8 +460,9 @@ private:
     }
 
     bool object(int depth) {
-        if (depth >= maxDepth) return fail("nested too deeply");
+        if (depth >= limit_) return tooDeep(depth);
         uint32_t self = add(Type::Object), last = 0;
+        open_[depth] = self;
         uint64_t marks = 0;
         ++pos_;
         skipSpace();
@@ -436,6 +491,7 @@ private:
             ++pos_;
             skipSpace();
             uint32_t child = static_cast<uint32_t>(doc_.nodes_.size());
+            openKey_[depth] = key;
             if (!value(depth + 1)) return false;
             doc_.nodes_[child].key = key;
             link(self, last, child);
@@ -459,15 +515,22 @@ private:
     size_t pos_ = 0;
     size_t errorAt_ = 0;
     std::string message_;
+    const int limit_;
+    // The lists and objects open at each depth, and for an object the key of the member being read: the
+    // way to a value nested too deeply.
+    std::array<uint32_t, Document::kMaxDepth> open_;
+    std::array<std::string_view, Document::kMaxDepth> openKey_;
+    std::string pointer_;
+    Type container_ = Type::Null;
 };
 
-bool Document::parse(std::string text, SyntaxError& error) {
+bool Document::parse(std::string text, SyntaxError& error, int maxDepth) {
     text_ = std::move(text);
     if (text_.size() > UINT32_MAX) {
         error = SyntaxError{1, 1, "file too large"};
         return false;
     }
-    return Reader(*this).run(error);
+    return Reader(*this, maxDepth).run(error);
 }
 
 void textPosition(std::string_view text, size_t offset, size_t& line, size_t& column) {
