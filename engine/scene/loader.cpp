@@ -250,6 +250,21 @@ public:
         return true;
     }
 
+    // A prefab file on its own, as the one root of `out`: what a "use" of it in a scene makes, checked
+    // the same way. Faults of the path itself are the asker's (`relative` names them); faults inside are
+    // the prefab's.
+    bool prefabAlone(const std::string& relative, SceneDef& out) {
+        scopes_.push_back(Scope{relative, "", {}});
+        asker_ = 0;
+        docs_.resize(1);
+        out.name = relative;
+        out.file = contentPath(contentDir_, relative);
+        ObjectDef& root = out.objects.emplace_back();
+        if (!prefab(relative, 0, Path{}, root) || !resolve(root)) return false;
+        out.objectCount = nextSerial_;
+        return true;
+    }
+
     const LoadError& error() const { return error_; }
 
 private:
@@ -712,6 +727,7 @@ private:
     }
 
     std::string via(int src, const Path& ptr) const {
+        if (src == asker_) return "";
         const Scope& s = scopes_[src];
         return fmt::format(" (in the prefab used by {} at {}){}", s.file, ptr.str(), s.via);
     }
@@ -762,6 +778,7 @@ private:
     const Path* repeating_ = nullptr;  // the outermost repeat being expanded, while it is
     int repeatingSrc_ = 0;
     int depth_ = 0;  // of the object being read, in the scene's hierarchy
+    int asker_ = -1;  // the scope that only names a prefab read on its own (no file of its own)
     std::vector<Scope> scopes_;
     std::vector<const json::Document*> docs_;
     std::vector<std::pair<std::string, std::string>> stack_;  // prefabs being read: path, as written
@@ -884,6 +901,23 @@ std::optional<SceneDef> parseSceneFile(const std::string& file, const Registry& 
         return std::nullopt;
     }
     return parseDocument(doc, file, registry, contentDir, error);
+}
+
+std::optional<SceneDef> parsePrefabFile(const std::string& relative, const Registry& registry,
+                                        const std::string& contentDir, LoadError& error) {
+    Parser parser(registry, contentDir);
+    SceneDef def;
+    if (!parser.prefabAlone(relative, def)) {
+        error = parser.error();
+        return std::nullopt;
+    }
+    return def;
+}
+
+GameObject instantiatePrefab(ObjectStore& world, const std::string& relative, const std::string& contentDir,
+                             LoadError& error) {
+    auto def = parsePrefabFile(relative, world.registry(), contentDir, error);
+    return def ? instantiate(world, *def).front() : GameObject{};
 }
 
 std::vector<GameObject> instantiate(ObjectStore& world, const SceneDef& scene) {
