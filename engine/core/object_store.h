@@ -101,7 +101,7 @@ public:
     ObjectData* data(SlotId id) {
         if (id.index >= objects_.size()) return nullptr;
         auto& s = objects_[id.index];
-        return (s.generation == id.generation && s.data) ? s.data.get() : nullptr;
+        return (s.generation == id.generation && s.data) ? s.data : nullptr;
     }
     const ObjectData* data(SlotId id) const { return const_cast<ObjectStore*>(this)->data(id); }
     Component* component(SlotId id) const {
@@ -196,8 +196,25 @@ public:
 
 private:
     struct ObjectSlot {
-        std::unique_ptr<ObjectData> data;
+        ObjectData* data = nullptr;  // from pool_
         uint32_t generation = 0;
+    };
+    // Objects' data in blocks that never move, reused once freed: a scene of thousands of objects takes a
+    // few allocations, not one per object.
+    class ObjectPool {
+    public:
+        ObjectPool() = default;
+        ObjectPool(const ObjectPool&) = delete;
+        ObjectPool& operator=(const ObjectPool&) = delete;
+        ObjectData* make();
+        void release(ObjectData* d);
+
+    private:
+        struct alignas(ObjectData) Storage {
+            unsigned char bytes[sizeof(ObjectData)];
+        };
+        std::vector<std::unique_ptr<Storage[]>> blocks_;
+        std::vector<Storage*> free_;
     };
     struct ComponentSlot {
         Component* ptr = nullptr;
@@ -237,6 +254,7 @@ private:
 
     const Registry& registry_;
     DevLog& log_;
+    ObjectPool pool_;
     std::vector<ObjectSlot> objects_;
     std::vector<uint32_t> freeObjects_;
     std::vector<ComponentSlot> components_;
@@ -250,7 +268,9 @@ private:
     std::vector<GameObject> destroyQueue_;
     std::vector<SlotId> destroyComponentQueue_;
     mutable std::unordered_map<const TypeInfo*, KindList> kinds_;
-    std::vector<KindList*> kindOrder_;  // the same lists in the order their types first joined
+    mutable std::vector<KindList*> kindOrder_;  // the same lists in the order their types first joined
+    mutable const TypeInfo* lastKindType_ = nullptr;  // see kindOf
+    mutable KindList* lastKind_ = nullptr;
     // For each kind asked for by all<T>(): the types found to be of it, and how many of kindOrder_ were
     // looked at (a type with no live component yet is looked at again on the next call).
     struct KindQuery {

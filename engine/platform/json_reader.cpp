@@ -91,6 +91,32 @@ nlohmann::json Value::toLibrary() const {
     return nullptr;
 }
 
+std::string Document::pointer(uint32_t index) const {
+    std::string out;
+    // A node's subtree runs from it up to its next sibling, or for a last child to where its parent's
+    // subtree ends.
+    uint32_t at = 0, end = static_cast<uint32_t>(nodes_.size());
+    while (at != index && index < end) {
+        uint32_t child = at + 1, childEnd = end;
+        for (size_t i = 0;; ++i) {
+            const uint32_t next = nodes_[child].next;
+            childEnd = next ? next : end;
+            if (index < childEnd) {
+                out += '/';
+                if (nodes_[at].type == Type::Object)
+                    appendPointerToken(out, nodes_[child].key);
+                else
+                    out += std::to_string(i);
+                break;
+            }
+            child = next;
+        }
+        at = child;
+        end = childEnd;
+    }
+    return out;
+}
+
 void Document::position(size_t offset, size_t& line, size_t& column) const {
     textPosition(text_, offset, line, column);
 }
@@ -112,8 +138,7 @@ public:
         if (!ok) {
             doc_.position(errorAt_, error.line, error.column);
             error.message = message_;
-            error.pointer = std::move(pointer_);
-            error.container = container_;
+            if (tooDeep_ && !doc_.nodes_.empty()) wayToTooDeep(error);
         }
         return ok;
     }
@@ -309,25 +334,17 @@ private:
     // those are viewed in place without leaving this function.
     [[gnu::always_inline]] bool string(std::string_view& out) {
         size_t end = pos_ + 1;
-        while (true) {
-            while (!is(p_[end], kStringStop)) ++end;
-            if (p_[end] == '"') {
-                out = s_.substr(pos_ + 1, end - pos_ - 1);
-                pos_ = end + 1;
-                return true;
-            }
-            if (!is(p_[end], kHigh)) break;
-            const size_t n = utf8Length(p_ + end);
-            if (!n) {
-                pos_ = end;
-                return fail("invalid UTF-8 in a string");
-            }
-            end += n;
+        while (!is(p_[end], kStringStop)) ++end;
+        if (p_[end] == '"') {
+            out = s_.substr(pos_ + 1, end - pos_ - 1);
+            pos_ = end + 1;
+            return true;
         }
         return escapedString(out);
     }
 
-    // The same for a string with escapes (or a fault), decoded into a string the document keeps.
+    // The same for a string with escapes, letters beyond ASCII (checked as UTF-8 here) or a fault, decoded
+    // into a string the document keeps.
     [[gnu::noinline]] bool escapedString(std::string_view& out) {
         size_t open = pos_++;
         size_t start = pos_;
@@ -415,25 +432,49 @@ private:
         ++doc_.nodes_[parent].count;
     }
 
-    // Fails at a list or object that would stand at the depth limit, naming where it is.
-    bool tooDeep(int depth) {
-        pointer_.clear();
-        for (int d = 0; d < depth; ++d) {
-            const Node& open = doc_.nodes_[open_[d]];
-            pointer_ += '/';
-            if (open.type == Type::Object)
-                appendPointerToken(pointer_, openKey_[d]);
-            else
-                pointer_ += std::to_string(open.count);
-        }
-        container_ = depth > 0 ? doc_.nodes_[open_[depth - 1]].type : Type::Null;
+    bool tooDeep() {
+        tooDeep_ = true;
         return fail("nested too deeply");
     }
 
+    // Where the value nested too deeply stands, from what was read up to it: every list and object on the
+    // way is open, its member being read the last node of its own, after the subtrees of the ones before.
+    void wayToTooDeep(SyntaxError& error) {
+        const auto& nodes = doc_.nodes_;
+        const auto subtreeEnd = [&](uint32_t i) {
+            while (nodes[i].count > 0) {
+                uint32_t c = i + 1;
+                for (uint32_t k = 1; k < nodes[i].count; ++k) c = nodes[c].next;
+                i = c;
+            }
+            return i + 1;
+        };
+        uint32_t at = 0;
+        while (true) {
+            const Node& open = nodes[at];
+            uint32_t child = at + 1;
+            if (open.count > 0) {
+                uint32_t lastDone = at + 1;
+                for (uint32_t k = 1; k < open.count; ++k) lastDone = nodes[lastDone].next;
+                child = subtreeEnd(lastDone);
+            }
+            error.pointer += '/';
+            const bool inside = child < nodes.size();
+            if (open.type == Type::Object)
+                appendPointerToken(error.pointer, inside ? nodes[child].key : failedKey_);
+            else
+                error.pointer += std::to_string(open.count);
+            if (!inside) {
+                error.container = open.type;
+                return;
+            }
+            at = child;
+        }
+    }
+
     bool array(int depth) {
-        if (depth >= limit_) return tooDeep(depth);
+        if (depth >= limit_) return tooDeep();
         uint32_t self = add(Type::Array), last = 0;
-        open_[depth] = self;
         ++pos_;
         skipSpace();
         if (p_[pos_] == ']') {
@@ -460,9 +501,8 @@ private:
     }
 
     bool object(int depth) {
-        if (depth >= limit_) return tooDeep(depth);
+        if (depth >= limit_) return tooDeep();
         uint32_t self = add(Type::Object), last = 0;
-        open_[depth] = self;
         uint64_t marks = 0;
         ++pos_;
         skipSpace();
@@ -491,8 +531,14 @@ private:
             ++pos_;
             skipSpace();
             uint32_t child = static_cast<uint32_t>(doc_.nodes_.size());
-            openKey_[depth] = key;
-            if (!value(depth + 1)) return false;
+            if (!value(depth + 1)) {
+                // The way to a value nested too deeply goes through this member: its key is kept.
+                if (child < doc_.nodes_.size())
+                    doc_.nodes_[child].key = key;
+                else
+                    failedKey_ = key;
+                return false;
+            }
             doc_.nodes_[child].key = key;
             link(self, last, child);
             skipSpace();
@@ -516,12 +562,8 @@ private:
     size_t errorAt_ = 0;
     std::string message_;
     const int limit_;
-    // The lists and objects open at each depth, and for an object the key of the member being read: the
-    // way to a value nested too deeply.
-    std::array<uint32_t, Document::kMaxDepth> open_;
-    std::array<std::string_view, Document::kMaxDepth> openKey_;
-    std::string pointer_;
-    Type container_ = Type::Null;
+    bool tooDeep_ = false;
+    std::string_view failedKey_;  // the key of the member too deep, when it is one
 };
 
 bool Document::parse(std::string text, SyntaxError& error, int maxDepth) {

@@ -64,6 +64,8 @@ public:
     std::string_view key() const { return node().key; }
     size_t size() const { return node().count; }
     uint32_t offset() const { return node().offset; }
+    // Its place among the document's nodes (Document::pointer).
+    uint32_t index() const { return index_; }
 
     // The member with that key, or an empty Value.
     inline Value find(std::string_view key) const;
@@ -115,6 +117,9 @@ public:
     bool parse(std::string text, SyntaxError& error, int maxDepth = kMaxDepth);
     Value root() const { return Value(this, 0); }
     const Node& node(uint32_t i) const { return nodes_[i]; }
+    // The JSON pointer of a node ("" for the root), found by walking down to it: for the error about a
+    // value whose place was not kept.
+    std::string pointer(uint32_t index) const;
     // 1-based line and column of a source offset.
     void position(size_t offset, size_t& line, size_t& column) const;
     std::string_view source() const { return text_; }
