@@ -29,6 +29,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/core/object_internal.h"  // ObjectData: what data() gives the engine's modules
 #include "engine/core/registry.h"
 #include "engine/core/run_services.h"
 #include "engine/platform/dev_log.h"
@@ -36,29 +37,6 @@
 namespace engine {
 
 class BehaviourBase;
-
-struct ObjectData {
-    std::string name, tag = "Untagged";
-    int layer = 0;
-    uint32_t poseVersion = 1;  // see the world matrix below; by the layer, as the physics step reads both
-    bool activeSelf = true;
-    bool activeInHierarchy = true;  // cached: activeSelf of this object and every parent
-    bool persistent = false;        // survives scene loads (set on roots)
-    bool destroyQueued = false;
-    uint64_t order = 0;  // creation order; scene order for loaded scenes
-    GameObject parent;
-    std::vector<GameObject> children;
-    glm::vec3 localPosition{0.f};
-    glm::quat localRotation{1.f, 0.f, 0.f, 0.f};
-    glm::vec3 localScale{1.f};
-    std::vector<std::unique_ptr<Component>> components;
-
-    // The world matrix, computed on demand and kept until this object or a parent moves. poseVersion
-    // grows whenever the world pose may have changed (this object's local pose or any parent's), so a
-    // backend that remembers the version it last read knows whether to read the pose again.
-    mutable glm::mat4 world{1.f};
-    mutable bool worldValid = false;
-};
 
 // Told about components of the kinds it was registered for (see observe()).
 class ComponentObserver {
