@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
+#include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -37,6 +39,31 @@ uint32_t allocateSlot(Slots& slots, std::vector<uint32_t>& freeList) {
 }
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// Each object its own allocation, so that a stale pointer into a destroyed one is caught.
+ObjectData* ObjectStore::ObjectPool::make() { return new ObjectData(); }
+void ObjectStore::ObjectPool::release(ObjectData* d) { delete d; }
+#else
+ObjectData* ObjectStore::ObjectPool::make() {
+    if (free_.empty()) {
+        // Blocks double up to a few thousand objects, so a small world stays small.
+        const size_t n = blocks_.empty() ? 64 : std::min<size_t>(4096, size_t{64} << blocks_.size());
+        blocks_.push_back(std::make_unique<Storage[]>(n));
+        Storage* block = blocks_.back().get();
+        // Handed out from the block's start, so the objects of a scene lie in creation order.
+        for (size_t i = n; i-- > 0;) free_.push_back(block + i);
+    }
+    Storage* at = free_.back();
+    free_.pop_back();
+    return new (at) ObjectData();
+}
+
+void ObjectStore::ObjectPool::release(ObjectData* d) {
+    d->~ObjectData();
+    free_.push_back(reinterpret_cast<Storage*>(d));
+}
+#endif
+
 EnabledFlag& EnabledFlag::operator=(bool on) {
     if (on_ == on) return *this;
     on_ = on;
@@ -55,7 +82,8 @@ ObjectStore::~ObjectStore() {
     // Objects die without hooks: nothing that observes them outlives the store's owner.
     watches_.clear();
     for (auto& k : kinds_) k.second.watchers.clear();
-    for (auto& slot : objects_) slot.data.reset();
+    for (auto& slot : objects_)
+        if (ObjectData* d = std::exchange(slot.data, nullptr)) pool_.release(d);
     if (current_ == this) current_ = previous_;
 }
 
@@ -72,7 +100,7 @@ ObjectStore* ObjectStore::currentOrNull() { return current_; }
 GameObject ObjectStore::createObject(std::string name, GameObject parent) {
     uint32_t index = allocateSlot(objects_, freeObjects_);
     auto& slot = objects_[index];
-    slot.data = std::make_unique<ObjectData>();
+    slot.data = pool_.make();
     slot.data->name = std::move(name);
     slot.data->order = nextOrder_++;
     GameObject o(SlotId{index, slot.generation});
@@ -105,9 +133,7 @@ Component& ObjectStore::addComponent(GameObject object, const TypeInfo& type) {
     c->order_ = nextComponentOrder_++;
     if (type.isBehaviour) behaviourOrder_.push_back(c->id_);
     if (c->ticks()) tickers_.push_back(c->id_);
-    auto [kind, fresh] = kinds_.try_emplace(&type);
-    if (fresh) kindOrder_.push_back(&kind->second);
-    kind->second.ids.push_back(c->id_);
+    kindOf(*c).ids.push_back(c->id_);
     pendingAwake_.push_back(c->id_);
     awakeDue_ = true;
     Component& ref = *c;
@@ -419,11 +445,11 @@ void ObjectStore::destroyNow(GameObject o, bool detach) {
         if (d->tag != kUntagged) indexRemove(byTag_, d->tag, o);
     }
     auto& slot = objects_[o.id().index];
-    auto doomed = std::move(slot.data);  // components die after their slots are cleared
+    ObjectData* doomed = std::exchange(slot.data, nullptr);  // components die after their slots are cleared
     slot.generation = 0;
     freeObjects_.push_back(o.id().index);
     --liveObjects_;
-    doomed.reset();
+    pool_.release(doomed);
 }
 
 void ObjectStore::destroyComponentNow(Component& c) {
@@ -453,7 +479,16 @@ void ObjectStore::flushDestroys() {
 
 // ---- components by kind -------------------------------------------------------------------------
 
-ObjectStore::KindList& ObjectStore::kindOf(const Component& c) const { return kinds_[c.type_]; }
+ObjectStore::KindList& ObjectStore::kindOf(const Component& c) const {
+    // Components come in runs of one type (a scene's renderers, a car's wheels): the last list asked
+    // for is kept. The map's entries never move and are never erased.
+    if (c.type_ == lastKindType_) return *lastKind_;
+    auto [kind, fresh] = kinds_.try_emplace(c.type_);
+    if (fresh) kindOrder_.push_back(&kind->second);
+    lastKindType_ = c.type_;
+    lastKind_ = &kind->second;
+    return kind->second;
+}
 
 const std::vector<ComponentObserver*>& ObjectStore::watchersOf(const Component& c) const {
     KindList& k = kindOf(c);

@@ -29,6 +29,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/core/object_internal.h"  // ObjectData: what data() gives the engine's modules
 #include "engine/core/registry.h"
 #include "engine/core/run_services.h"
 #include "engine/platform/dev_log.h"
@@ -36,29 +37,6 @@
 namespace engine {
 
 class BehaviourBase;
-
-struct ObjectData {
-    std::string name, tag = "Untagged";
-    int layer = 0;
-    uint32_t poseVersion = 1;  // see the world matrix below; by the layer, as the physics step reads both
-    bool activeSelf = true;
-    bool activeInHierarchy = true;  // cached: activeSelf of this object and every parent
-    bool persistent = false;        // survives scene loads (set on roots)
-    bool destroyQueued = false;
-    uint64_t order = 0;  // creation order; scene order for loaded scenes
-    GameObject parent;
-    std::vector<GameObject> children;
-    glm::vec3 localPosition{0.f};
-    glm::quat localRotation{1.f, 0.f, 0.f, 0.f};
-    glm::vec3 localScale{1.f};
-    std::vector<std::unique_ptr<Component>> components;
-
-    // The world matrix, computed on demand and kept until this object or a parent moves. poseVersion
-    // grows whenever the world pose may have changed (this object's local pose or any parent's), so a
-    // backend that remembers the version it last read knows whether to read the pose again.
-    mutable glm::mat4 world{1.f};
-    mutable bool worldValid = false;
-};
 
 // Told about components of the kinds it was registered for (see observe()).
 class ComponentObserver {
@@ -101,7 +79,7 @@ public:
     ObjectData* data(SlotId id) {
         if (id.index >= objects_.size()) return nullptr;
         auto& s = objects_[id.index];
-        return (s.generation == id.generation && s.data) ? s.data.get() : nullptr;
+        return (s.generation == id.generation && s.data) ? s.data : nullptr;
     }
     const ObjectData* data(SlotId id) const { return const_cast<ObjectStore*>(this)->data(id); }
     Component* component(SlotId id) const {
@@ -196,8 +174,25 @@ public:
 
 private:
     struct ObjectSlot {
-        std::unique_ptr<ObjectData> data;
+        ObjectData* data = nullptr;  // from pool_
         uint32_t generation = 0;
+    };
+    // Objects' data in blocks that never move, reused once freed: a scene of thousands of objects takes a
+    // few allocations, not one per object.
+    class ObjectPool {
+    public:
+        ObjectPool() = default;
+        ObjectPool(const ObjectPool&) = delete;
+        ObjectPool& operator=(const ObjectPool&) = delete;
+        ObjectData* make();
+        void release(ObjectData* d);
+
+    private:
+        struct alignas(ObjectData) Storage {
+            unsigned char bytes[sizeof(ObjectData)];
+        };
+        std::vector<std::unique_ptr<Storage[]>> blocks_;
+        std::vector<Storage*> free_;
     };
     struct ComponentSlot {
         Component* ptr = nullptr;
@@ -237,6 +232,7 @@ private:
 
     const Registry& registry_;
     DevLog& log_;
+    ObjectPool pool_;
     std::vector<ObjectSlot> objects_;
     std::vector<uint32_t> freeObjects_;
     std::vector<ComponentSlot> components_;
@@ -250,7 +246,9 @@ private:
     std::vector<GameObject> destroyQueue_;
     std::vector<SlotId> destroyComponentQueue_;
     mutable std::unordered_map<const TypeInfo*, KindList> kinds_;
-    std::vector<KindList*> kindOrder_;  // the same lists in the order their types first joined
+    mutable std::vector<KindList*> kindOrder_;  // the same lists in the order their types first joined
+    mutable const TypeInfo* lastKindType_ = nullptr;  // see kindOf
+    mutable KindList* lastKind_ = nullptr;
     // For each kind asked for by all<T>(): the types found to be of it, and how many of kindOrder_ were
     // looked at (a type with no live component yet is looked at again on the next call).
     struct KindQuery {

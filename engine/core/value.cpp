@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -30,12 +29,12 @@ std::string_view kindName(ValueKind k) {
 
 namespace {
 
-bool finiteNumber(const nlohmann::json& j, double& out, std::string& error) {
-    if (!j.is_number()) {
+bool finiteNumber(json::Value j, double& out, std::string& error) {
+    if (!j.isNumber()) {
         error = "expected a number";
         return false;
     }
-    out = j.get<double>();
+    out = j.asNumber();
     if (!std::isfinite(out)) {
         error = "number is not finite";
         return false;
@@ -44,18 +43,19 @@ bool finiteNumber(const nlohmann::json& j, double& out, std::string& error) {
 }
 
 template <int N>
-bool floats(const nlohmann::json& j, float* out, std::string& error) {
-    if (!j.is_array() || j.size() != N) {
+bool floats(json::Value j, float* out, std::string& error) {
+    if (!j.isArray() || j.size() != N) {
         error = fmt::format("expected an array of {} numbers", N);
         return false;
     }
-    for (int i = 0; i < N; ++i) {
+    int i = 0;
+    for (json::Value e : j) {
         double d;
-        if (!finiteNumber(j[i], d, error)) {
+        if (!finiteNumber(e, d, error)) {
             error = fmt::format("element {}: {}", i, error);
             return false;
         }
-        out[i] = static_cast<float>(d);
+        out[i++] = static_cast<float>(d);
     }
     return true;
 }
@@ -105,28 +105,28 @@ std::optional<bool> parseBool(std::string_view w) {
     return std::nullopt;
 }
 
-std::optional<Value> valueFromJson(ValueKind kind, const nlohmann::json& j, std::span<const std::string_view> names,
+std::optional<Value> valueFromJson(ValueKind kind, json::Value j, std::span<const std::string_view> names,
                                    std::string& error) {
     double d;
     switch (kind) {
         case ValueKind::Bool:
-            if (!j.is_boolean()) break;
-            return Value{kind, j.get<bool>()};
+            if (!j.isBool()) break;
+            return Value{kind, j.asBool()};
         case ValueKind::Int:
-            if (!j.is_number_integer()) {
-                if (j.is_number_float()) {
+            if (j.type() != json::Type::Int) {
+                if (j.type() == json::Type::Float) {
                     error = "expected an integer, got a fraction";
                     return std::nullopt;
                 }
                 break;
             }
-            return Value{kind, j.get<int64_t>()};
+            return Value{kind, j.asInteger()};
         case ValueKind::Float:
             if (!finiteNumber(j, d, error)) return std::nullopt;
             return Value{kind, d};
         case ValueKind::String:
-            if (!j.is_string()) break;
-            return Value{kind, j.get<std::string>()};
+            if (!j.isString()) break;
+            return Value{kind, std::string(j.asString())};
         case ValueKind::Vec3: {
             glm::vec3 v;
             if (!floats<3>(j, &v.x, error)) return std::nullopt;
@@ -138,46 +138,55 @@ std::optional<Value> valueFromJson(ValueKind kind, const nlohmann::json& j, std:
             return Value{kind, c};
         }
         case ValueKind::ColorList: {
-            if (!j.is_array()) break;
+            if (!j.isArray()) break;
             std::vector<Color> list;
-            for (size_t i = 0; i < j.size(); ++i) {
+            list.reserve(j.size());
+            size_t i = 0;
+            for (json::Value e : j) {
                 Color c;
-                if (!floats<4>(j[i], &c.x, error)) {
+                if (!floats<4>(e, &c.x, error)) {
                     error = fmt::format("element {}: {}", i, error);
                     return std::nullopt;
                 }
                 list.push_back(c);
+                ++i;
             }
-            return Value{kind, list};
+            return Value{kind, std::move(list)};
         }
         case ValueKind::FloatList: {
-            if (!j.is_array()) break;
+            if (!j.isArray()) break;
             std::vector<float> list;
-            for (size_t i = 0; i < j.size(); ++i) {
-                if (!finiteNumber(j[i], d, error)) {
+            list.reserve(j.size());
+            size_t i = 0;
+            for (json::Value e : j) {
+                if (!finiteNumber(e, d, error)) {
                     error = fmt::format("element {}: {}", i, error);
                     return std::nullopt;
                 }
                 list.push_back(static_cast<float>(d));
+                ++i;
             }
-            return Value{kind, list};
+            return Value{kind, std::move(list)};
         }
         case ValueKind::StringList: {
-            if (!j.is_array()) break;
+            if (!j.isArray()) break;
             std::vector<std::string> list;
-            for (size_t i = 0; i < j.size(); ++i) {
-                if (!j[i].is_string()) {
+            list.reserve(j.size());
+            size_t i = 0;
+            for (json::Value e : j) {
+                if (!e.isString()) {
                     error = fmt::format("element {}: expected a string", i);
                     return std::nullopt;
                 }
-                list.push_back(j[i].get<std::string>());
+                list.emplace_back(e.asString());
+                ++i;
             }
-            return Value{kind, list};
+            return Value{kind, std::move(list)};
         }
         case ValueKind::Enum:
-            if (j.is_string()) {
-                if (auto i = enumIndex(j.get<std::string>(), names)) return Value{kind, *i};
-                error = fmt::format("unknown member \"{}\" (one of: {})", j.get<std::string>(), memberList(names));
+            if (j.isString()) {
+                if (auto i = enumIndex(j.asString(), names)) return Value{kind, *i};
+                error = fmt::format("unknown member \"{}\" (one of: {})", j.asString(), memberList(names));
                 return std::nullopt;
             }
             break;

@@ -12,9 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "engine/core/object.h"
+#include "engine/platform/json_reader.h"
 
 namespace engine {
 
@@ -86,7 +85,8 @@ std::span<const std::string_view> enumNamesOf() {
 
 // Parsing and comparing. Each returns nullopt (with `error` filled) when the input does not fit the kind.
 // Object kinds are not parsed here: references are resolved by whoever knows the scene.
-std::optional<Value> valueFromJson(ValueKind kind, const nlohmann::json& j, std::span<const std::string_view> enumNames,
+// A content file's value, as the strict reader read it (engine/platform/json_reader.h).
+std::optional<Value> valueFromJson(ValueKind kind, json::Value j, std::span<const std::string_view> enumNames,
                                    std::string& error);
 // A scenario word: booleans yes/no/true/false/on/off/1/0; numbers; enum member names; vectors and
 // colours as "x,y,z" or "x y z"; strings as written.

@@ -1,10 +1,10 @@
 #include "engine/platform/app_settings.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -28,84 +28,47 @@ std::string pointerTo(std::string_view key) {
     return out;
 }
 
-// Reads the file's one shape as the parser walks it, stopping at the first value of another kind, so
-// that nothing nested deeper than a list is ever built.
-class Reader final : public nlohmann::json_sax<nlohmann::json> {
-public:
-    Values values;
-    std::string pointer;  // where a value of the wrong kind is
-    std::string wrong;    // what was expected there; empty when the shape was right
-    size_t syntaxAt = 0;  // where the text is not JSON, with `syntax` saying why
-    std::string syntax;
+// The file's one shape: an object whose members are strings or lists of strings. Deeper is never read
+// (a list in a list is refused where it stands).
+constexpr int kShapeDepth = 2;
 
-    bool null() override { return other(); }
-    bool boolean(bool) override { return other(); }
-    bool number_integer(number_integer_t) override { return other(); }
-    bool number_unsigned(number_unsigned_t) override { return other(); }
-    bool number_float(number_float_t, const string_t&) override { return other(); }
-    bool binary(binary_t&) override { return other(); }
-    bool string(string_t& s) override {
-        if (depth_ == 1) {
-            values[key_] = s;
-            return true;
-        }
-        if (depth_ == 2) {
-            list_.push_back(s);
-            return true;
-        }
-        return other();
-    }
-    bool start_object(std::size_t) override {
-        if (depth_ == 0) return ++depth_, true;
-        return other();
-    }
-    bool key(string_t& k) override {
-        key_ = k;
-        return true;
-    }
-    bool end_object() override { return --depth_, true; }
-    bool start_array(std::size_t) override {
-        if (depth_ != 1) return other();
-        list_.clear();
-        return ++depth_, true;
-    }
-    bool end_array() override {
-        values[key_] = std::move(list_);
-        list_ = {};
-        return --depth_, true;
-    }
-    bool parse_error(std::size_t at, const std::string& token, const nlohmann::json::exception& e) override {
-        // `at` counts the characters read: through the failing one for a syntax error, through the whole
-        // number (`token`) for one too large to read, whose start is the place to show.
-        const bool number = e.id >= 400;
-        syntaxAt = number && at >= token.size() ? at - token.size() : at > 0 ? at - 1 : 0;
-        // "[json.exception.parse_error.101] parse error at line 1, column 3: syntax error ..." -> "syntax error ..."
-        syntax = e.what();
-        if (size_t tag = syntax.find("] "); tag != std::string::npos) syntax = syntax.substr(tag + 2);
-        if (syntax.rfind("parse error", 0) == 0)
-            if (size_t colon = syntax.find(": "); colon != std::string::npos) syntax = syntax.substr(colon + 2);
+// The values of a well-formed document, or the first place (in file order) that has a value of another
+// kind, as "at POINTER: what was expected" or, for a number no double holds, as a syntax error.
+bool readValues(const json::Document& doc, Values& out, std::string& pointer, std::string& wrong, size_t& syntaxAt) {
+    json::Value root = doc.root();
+    if (!root.isObject()) {
+        pointer = "/";
+        wrong = "expected an object of settings";
         return false;
     }
-
-private:
-    bool other() {
-        if (depth_ == 0) {
-            pointer = "/";
-            wrong = "expected an object of settings";
-        } else if (depth_ == 1) {
-            pointer = pointerTo(key_);
-            wrong = "expected a string or a list of strings";
+    // A number too large to be finite is not JSON this file could mean; it is shown at its place in the text.
+    const auto refuse = [&](json::Value v, std::string at, const char* expected) {
+        if (v.isNumber() && !std::isfinite(v.asNumber())) {
+            syntaxAt = v.offset();
+            wrong = "number out of range";
         } else {
-            pointer = fmt::format("{}/{}", pointerTo(key_), list_.size());
-            wrong = "expected a string";
+            pointer = std::move(at);
+            wrong = expected;
         }
         return false;
+    };
+    for (json::Value member : root) {
+        if (member.isString()) {
+            out[std::string(member.key())] = std::string(member.asString());
+            continue;
+        }
+        if (!member.isArray()) return refuse(member, pointerTo(member.key()), "expected a string or a list of strings");
+        std::vector<std::string> list;
+        list.reserve(member.size());
+        for (json::Value e : member) {
+            if (!e.isString())
+                return refuse(e, fmt::format("{}/{}", pointerTo(member.key()), list.size()), "expected a string");
+            list.emplace_back(e.asString());
+        }
+        out[std::string(member.key())] = std::move(list);
     }
-
-    int depth_ = 0;
-    std::string key_;
-    std::vector<std::string> list_;
-};
+    return true;
+}
 
 }  // namespace
 
@@ -124,19 +87,40 @@ bool AppSettings::merge(const std::string& file, std::string& error) {
         error = fmt::format("{}: cannot be read ({})", file, why);
         return false;
     }
-    Reader reader;
-    if (!nlohmann::json::sax_parse(text, &reader)) {
-        if (!reader.wrong.empty()) {
-            error = fmt::format("{} at {}: {}", file, reader.pointer, reader.wrong);
-        } else {
-            size_t line, column;
-            json::textPosition(text, reader.syntaxAt, line, column);
-            error = fmt::format("{}: invalid JSON at line {}, column {}: {}", file, line, column, reader.syntax);
-        }
+    json::Document doc;
+    json::SyntaxError syntax;
+    const auto invalid = [&](size_t line, size_t column, const std::string& message) {
+        error = fmt::format("{}: invalid JSON at line {}, column {}: {}", file, line, column, message);
+        return false;
+    };
+    if (!doc.parse(std::move(text), syntax, kShapeDepth)) {
+        if (syntax.pointer.empty()) return invalid(syntax.line, syntax.column, syntax.message);
+        // A list or object two deep: the root is wrong where it is a list, a member where it is an
+        // object, a list's element where it is a list.
+        const std::string_view source = doc.source();
+        if (source[source.find_first_not_of(" \t\r\n")] != '{')
+            error = fmt::format("{} at /: expected an object of settings", file);
+        else if (syntax.container == json::Type::Object)
+            error = fmt::format("{} at {}: expected a string or a list of strings", file,
+                                syntax.pointer.substr(0, syntax.pointer.find('/', 1)));
+        else
+            error = fmt::format("{} at {}: expected a string", file, syntax.pointer);
         return false;
     }
+    Values values;
+    std::string pointer, wrong;
+    size_t syntaxAt = 0;
+    if (!readValues(doc, values, pointer, wrong, syntaxAt)) {
+        if (!pointer.empty()) {
+            error = fmt::format("{} at {}: {}", file, pointer, wrong);
+            return false;
+        }
+        size_t line, column;
+        doc.position(syntaxAt, line, column);
+        return invalid(line, column, wrong);
+    }
     // Only a whole file changes anything.
-    for (auto& [key, value] : reader.values) values_[key] = std::move(value);
+    for (auto& [key, value] : values) values_[key] = std::move(value);
     return true;
 }
 

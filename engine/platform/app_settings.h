@@ -21,7 +21,8 @@ public:
     // a broken one is reported in the log with the file and place, and its values are ignored.
     static AppSettings load(const std::string& contentDir, const std::string& dataDir, DevLog& log);
     // Reads one file's values on top of these; false (with `error` filled) when the file is broken. The
-    // error starts with the file and gives the place: "invalid JSON at line L, column C: ..." for the text,
+    // error starts with the file and gives the place: "invalid JSON at line L, column C: ..." for the text
+    // (strict, as every content file: a key twice in one object is refused, not the last one taken),
     // "FILE at /key/i: ..." for a value of the wrong kind. A directory and a file over 1 MiB are
     // refused too.
     bool merge(const std::string& file, std::string& error);

@@ -20,6 +20,7 @@ enum CharClass : uint8_t {
     kSpace = 1,       // between tokens
     kStringStop = 2,  // ends the plain part of a string: '"', '\\' and control characters
     kDigit = 4,
+    kHigh = 8,        // a byte of a multi-byte UTF-8 sequence (also ends the plain part of a string)
 };
 
 constexpr std::array<uint8_t, 256> makeClasses() {
@@ -29,12 +30,32 @@ constexpr std::array<uint8_t, 256> makeClasses() {
     classes['\\'] |= kStringStop;
     for (char c : {' ', '\n', '\r', '\t'}) classes[static_cast<unsigned char>(c)] |= kSpace;
     for (int c = '0'; c <= '9'; ++c) classes[c] |= kDigit;
+    for (int c = 0x80; c < 0x100; ++c) classes[c] |= kHigh | kStringStop;
     return classes;
 }
 constexpr std::array<uint8_t, 256> kClasses = makeClasses();
 
 bool is(char c, CharClass k) {
     return kClasses[static_cast<unsigned char>(c)] & k;
+}
+
+// The length of the well-formed UTF-8 sequence at `p` (which starts with a byte of 0x80 or more), or 0:
+// no overlong forms, no surrogates, nothing past U+10FFFF. The text ends in a NUL, which is no
+// continuation byte, so nothing is read past it.
+size_t utf8Length(const char* p) {
+    const auto b = [&](int i) { return static_cast<unsigned char>(p[i]); };
+    const auto tail = [&](int i) { return (b(i) & 0xC0) == 0x80; };
+    const unsigned char c = b(0);
+    if (c >= 0xC2 && c <= 0xDF) return tail(1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        const unsigned char lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+        return b(1) >= lo && b(1) <= hi && tail(2) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const unsigned char lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+        return b(1) >= lo && b(1) <= hi && tail(2) && tail(3) ? 4 : 0;
+    }
+    return 0;
 }
 
 // Powers of ten that a double holds exactly.
@@ -70,6 +91,32 @@ nlohmann::json Value::toLibrary() const {
     return nullptr;
 }
 
+std::string Document::pointer(uint32_t index) const {
+    std::string out;
+    // A node's subtree runs from it up to its next sibling, or for a last child to where its parent's
+    // subtree ends.
+    uint32_t at = 0, end = static_cast<uint32_t>(nodes_.size());
+    while (at != index && index < end) {
+        uint32_t child = at + 1, childEnd = end;
+        for (size_t i = 0;; ++i) {
+            const uint32_t next = nodes_[child].next;
+            childEnd = next ? next : end;
+            if (index < childEnd) {
+                out += '/';
+                if (nodes_[at].type == Type::Object)
+                    appendPointerToken(out, nodes_[child].key);
+                else
+                    out += std::to_string(i);
+                break;
+            }
+            child = next;
+        }
+        at = child;
+        end = childEnd;
+    }
+    return out;
+}
+
 void Document::position(size_t offset, size_t& line, size_t& column) const {
     textPosition(text_, offset, line, column);
 }
@@ -78,7 +125,8 @@ class Reader {
 public:
     // The text ends in a NUL character (std::string keeps one after the last), which no scanning loop goes
     // past: they stop at it and then tell the end of the text from a NUL inside it by the position.
-    Reader(Document& doc) : doc_(doc), s_(doc.text_), p_(doc.text_.c_str()) {}
+    Reader(Document& doc, int maxDepth)
+        : doc_(doc), s_(doc.text_), p_(doc.text_.c_str()), limit_(std::clamp(maxDepth, 0, Document::kMaxDepth)) {}
 
     bool run(SyntaxError& error) {
         doc_.nodes_.clear();
@@ -90,13 +138,12 @@ public:
         if (!ok) {
             doc_.position(errorAt_, error.line, error.column);
             error.message = message_;
+            if (tooDeep_ && !doc_.nodes_.empty()) wayToTooDeep(error);
         }
         return ok;
     }
 
 private:
-    static constexpr int maxDepth = 256;
-
     bool fail(std::string message) {
         errorAt_ = pos_;
         message_ = std::move(message);
@@ -296,7 +343,8 @@ private:
         return escapedString(out);
     }
 
-    // The same for a string with escapes (or a fault), decoded into a string the document keeps.
+    // The same for a string with escapes, letters beyond ASCII (checked as UTF-8 here) or a fault, decoded
+    // into a string the document keeps.
     [[gnu::noinline]] bool escapedString(std::string_view& out) {
         size_t open = pos_++;
         size_t start = pos_;
@@ -311,6 +359,13 @@ private:
             if (c == '"') break;
             if (static_cast<unsigned char>(c) < 0x20)
                 return fail("control character in a string; write it as an escape");
+            if (is(c, kHigh)) {
+                const size_t n = utf8Length(p_ + pos_);
+                if (!n) return fail("invalid UTF-8 in a string");
+                decoded.append(p_ + pos_, n);
+                pos_ += n;
+                continue;
+            }
             if (c != '\\') {
                 decoded += c;
                 ++pos_;
@@ -377,8 +432,48 @@ private:
         ++doc_.nodes_[parent].count;
     }
 
+    bool tooDeep() {
+        tooDeep_ = true;
+        return fail("nested too deeply");
+    }
+
+    // Where the value nested too deeply stands, from what was read up to it: every list and object on the
+    // way is open, its member being read the last node of its own, after the subtrees of the ones before.
+    void wayToTooDeep(SyntaxError& error) {
+        const auto& nodes = doc_.nodes_;
+        const auto subtreeEnd = [&](uint32_t i) {
+            while (nodes[i].count > 0) {
+                uint32_t c = i + 1;
+                for (uint32_t k = 1; k < nodes[i].count; ++k) c = nodes[c].next;
+                i = c;
+            }
+            return i + 1;
+        };
+        uint32_t at = 0;
+        while (true) {
+            const Node& open = nodes[at];
+            uint32_t child = at + 1;
+            if (open.count > 0) {
+                uint32_t lastDone = at + 1;
+                for (uint32_t k = 1; k < open.count; ++k) lastDone = nodes[lastDone].next;
+                child = subtreeEnd(lastDone);
+            }
+            error.pointer += '/';
+            const bool inside = child < nodes.size();
+            if (open.type == Type::Object)
+                appendPointerToken(error.pointer, inside ? nodes[child].key : failedKey_);
+            else
+                error.pointer += std::to_string(open.count);
+            if (!inside) {
+                error.container = open.type;
+                return;
+            }
+            at = child;
+        }
+    }
+
     bool array(int depth) {
-        if (depth >= maxDepth) return fail("nested too deeply");
+        if (depth >= limit_) return tooDeep();
         uint32_t self = add(Type::Array), last = 0;
         ++pos_;
         skipSpace();
@@ -406,7 +501,7 @@ private:
     }
 
     bool object(int depth) {
-        if (depth >= maxDepth) return fail("nested too deeply");
+        if (depth >= limit_) return tooDeep();
         uint32_t self = add(Type::Object), last = 0;
         uint64_t marks = 0;
         ++pos_;
@@ -436,7 +531,14 @@ private:
             ++pos_;
             skipSpace();
             uint32_t child = static_cast<uint32_t>(doc_.nodes_.size());
-            if (!value(depth + 1)) return false;
+            if (!value(depth + 1)) {
+                // The way to a value nested too deeply goes through this member: its key is kept.
+                if (child < doc_.nodes_.size())
+                    doc_.nodes_[child].key = key;
+                else
+                    failedKey_ = key;
+                return false;
+            }
             doc_.nodes_[child].key = key;
             link(self, last, child);
             skipSpace();
@@ -459,15 +561,18 @@ private:
     size_t pos_ = 0;
     size_t errorAt_ = 0;
     std::string message_;
+    const int limit_;
+    bool tooDeep_ = false;
+    std::string_view failedKey_;  // the key of the member too deep, when it is one
 };
 
-bool Document::parse(std::string text, SyntaxError& error) {
+bool Document::parse(std::string text, SyntaxError& error, int maxDepth) {
     text_ = std::move(text);
     if (text_.size() > UINT32_MAX) {
         error = SyntaxError{1, 1, "file too large"};
         return false;
     }
-    return Reader(*this).run(error);
+    return Reader(*this, maxDepth).run(error);
 }
 
 void textPosition(std::string_view text, size_t offset, size_t& line, size_t& column) {

@@ -3,8 +3,9 @@
 // viewed in place in the source text, and the source offset of every value kept for error messages.
 // (A general-purpose DOM spends most of a large scene's load time allocating and freeing its nodes.)
 //
-// Strict JSON: no comments, no trailing commas, no duplicate keys within an object. Numbers too large
-// to be finite read as infinities; whoever uses the value decides that it is an error, and where.
+// Strict JSON: no comments, no trailing commas, no duplicate keys within an object, strings in valid UTF-8.
+// Numbers too large to be finite read as infinities; whoever uses the value decides that it is an error,
+// and where.
 #include <algorithm>
 #include <cstdint>
 #include <deque>
@@ -63,6 +64,8 @@ public:
     std::string_view key() const { return node().key; }
     size_t size() const { return node().count; }
     uint32_t offset() const { return node().offset; }
+    // Its place among the document's nodes (Document::pointer).
+    uint32_t index() const { return index_; }
 
     // The member with that key, or an empty Value.
     inline Value find(std::string_view key) const;
@@ -82,7 +85,7 @@ public:
     Iterator begin() const { return Iterator(doc_, size() ? index_ + 1 : 0); }
     Iterator end() const { return Iterator(doc_, 0); }
 
-    // The value as a library JSON value (for engine::valueFromJson); meant for small leaf values.
+    // The value as a library JSON value, for readers that walk one; meant for small documents.
     nlohmann::json toLibrary() const;
 
 private:
@@ -93,6 +96,10 @@ private:
 struct SyntaxError {
     size_t line = 0, column = 0;
     std::string message;
+    // For a value nested deeper than the document may go: the JSON pointer of that value, and the kind
+    // of the list or object it stands in (a reader whose files have a fixed shape can name the place).
+    std::string pointer;
+    Type container = Type::Null;
 };
 
 // Not movable: values and strings point into it.
@@ -102,10 +109,17 @@ public:
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
-    // Parses `text`, which the document keeps. False with `error` filled on a syntax error.
-    bool parse(std::string text, SyntaxError& error);
+    // Lists and objects nest at most this deep (the root is at depth 0).
+    static constexpr int kMaxDepth = 256;
+
+    // Parses `text`, which the document keeps. False with `error` filled on a syntax error. A list or
+    // object at `maxDepth` (at most kMaxDepth) is an error too.
+    bool parse(std::string text, SyntaxError& error, int maxDepth = kMaxDepth);
     Value root() const { return Value(this, 0); }
     const Node& node(uint32_t i) const { return nodes_[i]; }
+    // The JSON pointer of a node ("" for the root), found by walking down to it: for the error about a
+    // value whose place was not kept.
+    std::string pointer(uint32_t index) const;
     // 1-based line and column of a source offset.
     void position(size_t offset, size_t& line, size_t& column) const;
     std::string_view source() const { return text_; }

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <nlohmann/json.hpp>  // valueFromJson takes library values
 #include <unordered_map>
 
 #include "engine/core/object_store.h"
@@ -156,14 +155,38 @@ enum class ObjectKey {
 constexpr size_t objectKeyCount = std::size(objectKeys);
 
 // A scene object's members read once: each by its key (the reader refuses a key twice in one object, so
-// there are at most as many as there are keys) and in file order.
+// there are at most as many as there are keys) and in file order. Nothing is cleared but the marks of
+// the keys: this is made for every object of a scene.
 struct ObjectMembers {
-    std::array<json::Value, objectKeyCount> byKey{};
-    std::array<std::pair<ObjectKey, json::Value>, objectKeyCount> inOrder{};
+    const json::Document* doc;
+    std::array<uint8_t, objectKeyCount> slot;  // by key: its place in file order, or kAbsent
+    std::array<ObjectKey, objectKeyCount> keys;
+    std::array<uint32_t, objectKeyCount> nodes;
     size_t count = 0;
+    static constexpr uint8_t kAbsent = 0xff;
 
-    json::Value operator[](ObjectKey k) const { return byKey[static_cast<size_t>(k)]; }
+    explicit ObjectMembers(const json::Document& d) : doc(&d) { slot.fill(kAbsent); }
+    void add(ObjectKey k, json::Value v) {
+        slot[static_cast<size_t>(k)] = static_cast<uint8_t>(count);
+        keys[count] = k;
+        nodes[count++] = v.index();
+    }
+    json::Value at(size_t m) const { return json::Value(doc, nodes[m]); }
+    json::Value operator[](ObjectKey k) const {
+        const uint8_t m = slot[static_cast<size_t>(k)];
+        return m == kAbsent ? json::Value() : at(m);
+    }
 };
+
+// The scene object's key `key` is, or -1: lengths and first letters tell the keys apart before any
+// comparison of the whole.
+int objectKeyIndex(std::string_view key) {
+    for (size_t k = 0; k < objectKeyCount; ++k) {
+        const std::string_view known = objectKeys[k];
+        if (known.size() == key.size() && known[0] == key[0] && known == key) return static_cast<int>(k);
+    }
+    return -1;
+}
 
 // The ids of one file, in file order, with an open-addressed index over them: a large scene has thousands,
 // and a node-based map would allocate for each.
@@ -251,6 +274,21 @@ public:
         return true;
     }
 
+    // A prefab file on its own, as the one root of `out`: what a "use" of it in a scene makes, checked
+    // the same way. Faults of the path itself are the asker's (`relative` names them); faults inside are
+    // the prefab's.
+    bool prefabAlone(const std::string& relative, SceneDef& out) {
+        scopes_.push_back(Scope{relative, "", {}});
+        asker_ = 0;
+        docs_.resize(1);
+        out.name = relative;
+        out.file = contentPath(contentDir_, relative);
+        ObjectDef& root = out.objects.emplace_back();
+        if (!prefab(relative, 0, Path{}, root) || !resolve(root)) return false;
+        out.objectCount = nextSerial_;
+        return true;
+    }
+
     const LoadError& error() const { return error_; }
 
 private:
@@ -283,12 +321,9 @@ private:
     // Every member of a scene object, or an error at the first whose key is unknown.
     bool objectMembers(json::Value j, int src, const Path& ptr, ObjectMembers& out) {
         for (json::Value m : j) {
-            const auto* known = std::find(std::begin(objectKeys), std::end(objectKeys), m.key());
-            if (known == std::end(objectKeys))
-                return unknownKey(m.key(), src, ptr, objectKeys, "scene object");
-            const auto key = static_cast<ObjectKey>(known - std::begin(objectKeys));
-            out.byKey[static_cast<size_t>(key)] = m;
-            out.inOrder[out.count++] = {key, m};
+            const int known = m.key().empty() ? -1 : objectKeyIndex(m.key());
+            if (known < 0) return unknownKey(m.key(), src, ptr, objectKeys, "scene object");
+            out.add(static_cast<ObjectKey>(known), m);
         }
         return true;
     }
@@ -330,8 +365,8 @@ private:
     std::optional<Value> convert(ValueKind kind, json::Value v, std::span<const std::string_view> enumNames,
                                  int src, const Path& ptr, std::string_view example = {}) {
         switch (v.type()) {
-            // The common values skip building a library value; they take this way only when every number
-            // in them is finite, and leave the others to the checks below.
+            // The common values are taken here at once; they take this way only when every number in them
+            // is finite, and leave the others to the checks and messages below.
             case json::Type::Bool:
                 if (kind == ValueKind::Bool) return Value{kind, v.asBool()};
                 break;
@@ -374,7 +409,7 @@ private:
         }
         if (!finite(v, src, ptr)) return std::nullopt;
         std::string why;
-        std::optional<Value> out = valueFromJson(kind, v.toLibrary(), enumNames, why);
+        std::optional<Value> out = valueFromJson(kind, v, enumNames, why);
         if (!out) fail(src, ptr, example.empty() ? why : fmt::format("{}, e.g. {}", why, example));
         return out;
     }
@@ -400,7 +435,7 @@ private:
     // One object; `instance` is true when `out` already holds a prefab root that this object overrides.
     bool object(json::Value j, int src, const Path& ptr, ObjectDef& out, bool instance) {
         if (!j.isObject()) return fail(src, ptr, "an object must be a JSON object { \"name\": ..., ... }");
-        ObjectMembers members;
+        ObjectMembers members(doc(src));
         if (!objectMembers(j, src, ptr, members)) return false;
 
         if (json::Value use = members[ObjectKey::Use]; use && !instance) {
@@ -422,7 +457,8 @@ private:
         }
 
         for (size_t m = 0; m < members.count; ++m) {
-            const auto [key, v] = members.inOrder[m];
+            const ObjectKey key = members.keys[m];
+            const json::Value v = members.at(m);
             Path p = ptr / v.key();
             if (key == ObjectKey::Name) {
                 if (!v.isString()) return fail(src, p, "expected the object's name as a string");
@@ -606,7 +642,6 @@ private:
                 return fail(src, p, fmt::format("{}.{} is read-only; remove it", info->name, field->name));
             FieldDef& def = out.fields.emplace_back();
             def.info = field;
-            def.scope = src;
             if (!fieldValue(*field, v, src, p, def)) return false;
         }
         return true;
@@ -619,15 +654,16 @@ private:
         return it->second;
     }
 
-    bool reference(json::Value j, int src, const Path& ptr, std::string& id) {
+    // One reference as written, kept until every id of the file is known; "" for null.
+    bool reference(json::Value j, int src, const Path& ptr) {
         if (j.isNull()) {
-            id.clear();
+            writtenRefs_.push_back(WrittenRef{{}, j.index(), src});
             return true;
         }
         if (j.isString()) {
             std::string_view s = j.asString();
             if (s.size() > 1 && s[0] == '#') {
-                id = s.substr(1);
+                writtenRefs_.push_back(WrittenRef{s.substr(1), j.index(), src});
                 return true;
             }
             return fail(src, ptr,
@@ -639,20 +675,18 @@ private:
 
     bool fieldValue(const FieldInfo& field, json::Value j, int src, const Path& ptr, FieldDef& out) {
         if (field.kind == ValueKind::Object) {
-            out.pointer = ptr.str();
-            out.refIds.resize(1);
-            return reference(j, src, ptr, out.refIds[0]);
+            out.firstRef = static_cast<uint32_t>(writtenRefs_.size());
+            out.refs.resize(1);
+            return reference(j, src, ptr);
         }
         if (field.kind == ValueKind::ObjectList) {
-            out.pointer = ptr.str();
+            out.firstRef = static_cast<uint32_t>(writtenRefs_.size());
             if (j.isNull()) return true;
             if (!j.isArray()) return fail(src, ptr, "expected a list of references [\"#a\", \"#b\"]");
-            out.refIds.resize(j.size());
+            out.refs.resize(j.size());
             size_t i = 0;
-            for (json::Value e : j) {
-                if (!reference(e, src, ptr / i, out.refIds[i])) return false;
-                ++i;
-            }
+            for (json::Value e : j)
+                if (!reference(e, src, ptr / i++)) return false;
             return true;
         }
         auto v = convert(field.kind, j, field.enumNames, src, ptr);
@@ -713,6 +747,7 @@ private:
     }
 
     std::string via(int src, const Path& ptr) const {
+        if (src == asker_) return "";
         const Scope& s = scopes_[src];
         return fmt::format(" (in the prefab used by {} at {}){}", s.file, ptr.str(), s.via);
     }
@@ -721,22 +756,20 @@ private:
         for (auto& c : o.components)
             for (auto& f : c.fields) {
                 if (!f.info->isReference()) continue;
-                const Scope& scope = scopes_[f.scope];
-                f.refs.assign(f.refIds.size(), -1);
-                for (size_t k = 0; k < f.refIds.size(); ++k) {
-                    const std::string& id = f.refIds[k];
+                for (size_t k = 0; k < f.refs.size(); ++k) {
+                    const WrittenRef& written = writtenRefs_[f.firstRef + k];
+                    const std::string_view id = written.id;
+                    f.refs[k] = -1;
                     if (id.empty()) continue;
+                    const Scope& scope = scopes_[written.scope];
                     if (const IdTable::Entry* target = scope.ids.find(id)) {
                         f.refs[k] = target->serial;
                         continue;
                     }
                     std::vector<std::string_view> known;
                     for (auto& e : scope.ids.entries()) known.push_back(e.id);
-                    std::string where = f.info->kind == ValueKind::ObjectList
-                                            ? fmt::format("{}/{}", f.pointer, k)
-                                            : f.pointer;
                     return fail(
-                        f.scope, where,
+                        written.scope, doc(written.scope).pointer(written.node),
                         fmt::format("dangling reference \"#{}\": no object in this file has \"id\": \"{}\"{}",
                                     id, id, json::suggestion(id, known)));
                 }
@@ -763,8 +796,17 @@ private:
     const Path* repeating_ = nullptr;  // the outermost repeat being expanded, while it is
     int repeatingSrc_ = 0;
     int depth_ = 0;  // of the object being read, in the scene's hierarchy
+    int asker_ = -1;  // the scope that only names a prefab read on its own (no file of its own)
     std::vector<Scope> scopes_;
     std::vector<const json::Document*> docs_;
+    // Every reference as written, in the order read: the id (viewed in its document, "" for null), the
+    // node it was written at and the scope whose ids it names.
+    struct WrittenRef {
+        std::string_view id;
+        uint32_t node;
+        int scope;
+    };
+    std::vector<WrittenRef> writtenRefs_;
     std::vector<std::pair<std::string, std::string>> stack_;  // prefabs being read: path, as written
     std::unordered_map<std::string, std::unique_ptr<json::Document>> cache_;
     std::unordered_map<std::string_view, const TypeInfo*> types_;  // names viewed in the documents above
@@ -807,6 +849,8 @@ private:
         GameObject obj = world_.createObject(o.name, parent);
         bySerial_[o.serial] = obj;
         ObjectData& d = *world_.data(obj.id());
+        d.children.reserve(o.children.size());
+        d.components.reserve(o.components.size());
         d.layer = o.layer;
         d.localPosition = o.position;
         d.localRotation = quatFromEuler(o.rotation);
@@ -885,6 +929,23 @@ std::optional<SceneDef> parseSceneFile(const std::string& file, const Registry& 
         return std::nullopt;
     }
     return parseDocument(doc, file, registry, contentDir, error);
+}
+
+std::optional<SceneDef> parsePrefabFile(const std::string& relative, const Registry& registry,
+                                        const std::string& contentDir, LoadError& error) {
+    Parser parser(registry, contentDir);
+    SceneDef def;
+    if (!parser.prefabAlone(relative, def)) {
+        error = parser.error();
+        return std::nullopt;
+    }
+    return def;
+}
+
+GameObject instantiatePrefab(ObjectStore& world, const std::string& relative, const std::string& contentDir,
+                             LoadError& error) {
+    auto def = parsePrefabFile(relative, world.registry(), contentDir, error);
+    return def ? instantiate(world, *def).front() : GameObject{};
 }
 
 std::vector<GameObject> instantiate(ObjectStore& world, const SceneDef& scene) {

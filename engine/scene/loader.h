@@ -52,6 +52,16 @@ std::optional<SceneDef> parseSceneText(const std::string& text, const std::strin
                                        const Registry& registry, const std::string& contentDir,
                                        LoadError& error);
 
+// Reads a prefab file on its own: `relative` is a path inside contentDir, as a "use" gives it. The result
+// has the prefab's root as its one object, read and checked as a "use" of it in a scene would be (prefabs
+// it uses, its ids and references); a fault inside names the prefab's file and the pointer there.
+std::optional<SceneDef> parsePrefabFile(const std::string& relative, const Registry& registry,
+                                        const std::string& contentDir, LoadError& error);
+// parsePrefabFile + instantiate: the prefab's root, a new root of the world, or an empty handle (with
+// `error` filled) when the prefab does not load. Calls no awake(), as instantiate.
+GameObject instantiatePrefab(ObjectStore& world, const std::string& relative, const std::string& contentDir,
+                             LoadError& error);
+
 // Creates the scene's objects in scene order (parents before children, depth first, components in file
 // order), sets fields, then references. Calls no awake(): the caller runs world.flushAwake() once the
 // whole scene exists. Returns the new roots in file order. The world must be the current one.

@@ -29,10 +29,9 @@ struct FieldDef {
     Value value;  // plain fields
     // References: object serials (ObjectDef::serial) in order; -1 is an unfilled entry ("null").
     std::vector<int> refs;
-    // Where the reference was written, for errors found after parsing.
-    std::vector<std::string> refIds;  // "" for null
-    int scope = -1;
-    std::string pointer;
+    // While the file is read: the first of this field's references in the reader's own list of the ids
+    // written (they are resolved once every id of the file is known).
+    uint32_t firstRef = 0;
 };
 
 struct ComponentDef {

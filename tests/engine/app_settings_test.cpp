@@ -68,6 +68,11 @@ TEST(AppSettings, EveryBrokenFileIsNamedWithItsPlace) {
         {"key with a slash", R"({"ads/ids": [1]})", " at /ads~1ids/0: expected a string"},
         {"not an object", "[]", " at /: expected an object of settings"},
         {"huge", "{\"a\": \"" + std::string(2 << 20, 'x') + "\"}", ": 2097161 bytes is too large"},
+        // A key twice would otherwise let the later value win unseen.
+        {"a key twice", "{\"a\": \"1\",\n \"a\": \"2\"}", ": invalid JSON at line 2, column 2: duplicate key \"a\""},
+        {"deep in an object", "{\"x\": \"1\", \"a\": {\"b\": [[\"c\"]]}}", " at /a: expected a string or a list of strings"},
+        {"a deep list at the root", "[[[\"a\"]]]", " at /: expected an object of settings"},
+        {"a number as large as it gets", "{\"a\": -1e999}", ": invalid JSON at line 1, column 7: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -128,6 +128,14 @@ TEST(JsonReaderTest, SyntaxErrorsNameLineColumnAndFault) {
         {std::string(300, '[') + std::string(300, ']'), 1, 257, "nested too deeply"},
         {std::string("[\"a") + '\0' + "\"]", 1, 4, "control character in a string; write it as an escape"},
         {std::string("[1") + '\0' + "]", 1, 3, "expected ',' or ']' in a list, found character 0x00"},
+        // Strings are UTF-8: a stray byte, a cut sequence, an overlong form, a surrogate, past U+10FFFF.
+        {"[\"ok \xff\"]", 1, 6, "invalid UTF-8 in a string"},
+        {"[\"\xc3\"]", 1, 3, "invalid UTF-8 in a string"},
+        {"[\"\xc0\xaf\"]", 1, 3, "invalid UTF-8 in a string"},
+        {"[\"\xe0\x80\xaf\"]", 1, 3, "invalid UTF-8 in a string"},
+        {"{\"\xed\xa0\x80\": 1}", 1, 3, "invalid UTF-8 in a string"},
+        {"[\"\xf4\x90\x80\x80\"]", 1, 3, "invalid UTF-8 in a string"},
+        {"[\"a\\n\xe2\x82\"]", 1, 6, "invalid UTF-8 in a string"},  // after an escape
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(quoted(c.text));
@@ -138,4 +146,50 @@ TEST(JsonReaderTest, SyntaxErrorsNameLineColumnAndFault) {
         EXPECT_EQ(error.line, c.line);
         EXPECT_EQ(error.column, c.column);
     }
+}
+
+TEST(JsonReaderTest, ReadsWellFormedUtf8AsWritten) {
+    const std::string text = "[\"caf\xc3\xa9 \xe2\x80\xa6 \xf0\x9f\x9a\x93\", \"\\t\xe4\xb8\xad\"]";
+    json::Document doc;
+    json::SyntaxError error;
+    ASSERT_TRUE(doc.parse(text, error)) << error.message;
+    EXPECT_EQ((*doc.root().begin()).asString(), "caf\xc3\xa9 \xe2\x80\xa6 \xf0\x9f\x9a\x93");
+    EXPECT_EQ((*++doc.root().begin()).asString(), "\t\xe4\xb8\xad");
+}
+
+// A reader of a file with a fixed shape limits the depth; the error says where the first value too deep
+// stands and in what.
+TEST(JsonReaderTest, AValueTooDeepIsNamedByItsPointer) {
+    struct Case {
+        std::string text;
+        int maxDepth;
+        std::string pointer;
+        json::Type container;
+    };
+    const Case cases[] = {
+        {R"({"a": "x", "b/c": ["y", ["z"]]})", 2, "/b~1c/1", json::Type::Array},
+        {R"({"a": {"k": {}}})", 2, "/a/k", json::Type::Object},
+        {R"([[], [1, [2]]])", 2, "/1/1", json::Type::Array},
+        {R"({"a": []})", 1, "/a", json::Type::Object},
+        {R"([])", 0, "", json::Type::Null},
+        {std::string(300, '[') + std::string(300, ']'), json::Document::kMaxDepth, "", json::Type::Array},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        json::Document doc;
+        json::SyntaxError error;
+        ASSERT_FALSE(doc.parse(c.text, error, c.maxDepth));
+        EXPECT_EQ(error.message, "nested too deeply");
+        if (c.maxDepth == json::Document::kMaxDepth) {
+            std::string zeros;
+            for (int i = 0; i < c.maxDepth; ++i) zeros += "/0";
+            EXPECT_EQ(error.pointer, zeros);
+        } else {
+            EXPECT_EQ(error.pointer, c.pointer);
+        }
+        EXPECT_EQ(error.container, c.container);
+    }
+    json::Document doc;
+    json::SyntaxError error;
+    EXPECT_TRUE(doc.parse(R"({"a": ["x"], "b": {}})", error, 2)) << error.message;
 }

@@ -379,6 +379,55 @@ TEST_F(LoaderTest, PrefabsMayUsePrefabs) {
     EXPECT_EQ(r.get<Needy>().target, r.child("Bulb"));
 }
 
+// A prefab read on its own makes what a "use" of it makes, with its own ids resolved inside it.
+TEST_F(LoaderTest, APrefabByItsPathMakesWhatAUseOfItMakes) {
+    LoadError error;
+    GameObject r = instantiatePrefab(tw.world->objects(), "prefabs/red_lamp.json", contentDir, error);
+    ASSERT_FALSE(r.empty()) << error.text();
+    tw.world->objects().flushAwake();
+    EXPECT_EQ(r.name(), "RedLamp");
+    EXPECT_TRUE(r.parent().empty());
+    EXPECT_EQ(r.tag(), "Light");
+    EXPECT_EQ(r.transform().localPosition(), glm::vec3(1, 2, 3));
+    EXPECT_EQ(r.get<Marker>().label, "red");
+    EXPECT_EQ(r.get<Needy>().target, r.child("Bulb"));
+    EXPECT_EQ(r.get<Needy>().list, (std::vector<GameObject>{r, r.child("Bulb")}));
+    // A second instance is an object of its own.
+    GameObject again = instantiatePrefab(tw.world->objects(), "prefabs/red_lamp.json", contentDir, error);
+    ASSERT_FALSE(again.empty()) << error.text();
+    EXPECT_EQ(again.get<Needy>().target, again.child("Bulb"));
+    EXPECT_NE(again, r);
+}
+
+TEST_F(LoaderTest, APrefabByItsPathIsRefusedAtItsFileAndPlace) {
+    struct Case {
+        const char* path;
+        std::string file;  // the error's file
+        const char* pointer;
+        const char* message;  // a part of it
+    };
+    const Case cases[] = {
+        {"prefabs/bad_field.json", contentDir + "/prefabs/bad_field.json", "/components/0/count", "expected an integer"},
+        {"prefabs/broken.json", contentDir + "/prefabs/broken.json", "", "invalid JSON at line 2"},
+        {"prefabs/cycle_a.json", contentDir + "/prefabs/cycle_b.json", "/children/0/use", "prefab cycle"},
+        {"prefabs/repeating.json", contentDir + "/prefabs/repeating.json", "/repeat", "cannot repeat itself"},
+        {"prefabs/none.json", "prefabs/none.json", "", "cannot read prefab"},
+        {"../outside.json", "../outside.json", "", "not a path inside the content folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        LoadError error;
+        EXPECT_FALSE(parsePrefabFile(c.path, tw.registry, contentDir, error));
+        EXPECT_EQ(error.file, c.file);
+        EXPECT_EQ(error.pointer, c.pointer);
+        EXPECT_NE(error.message.find(c.message), std::string::npos) << error.message;
+        // The path was asked for, not used by a file.
+        EXPECT_EQ(error.message.find("used by " + std::string(c.path)), std::string::npos) << error.message;
+        EXPECT_TRUE(instantiatePrefab(tw.world->objects(), c.path, contentDir, error).empty());
+    }
+    EXPECT_EQ(tw.world->objects().objectCount(), 0u);
+}
+
 TEST_F(LoaderTest, RepeatLaysCopiesInRowsWithTheirOwnPrefabIds) {
     auto roots = load(R"({ "scene": "S", "objects": [
         { "name": "first" },

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "engine/audio/audio_source.h"
@@ -26,10 +25,8 @@ const SceneDef* spawnFile(World& w, const std::string& path) {
     auto& files = w.runLocal<SpawnFiles>().byPath;
     auto it = files.find(path);
     if (it == files.end()) {
-        // A one-object scene that uses the prefab, so the loader's checks and prefab rules apply as they are.
-        nlohmann::json text = {{"scene", "DeathSpawn"}, {"objects", {{{"use", path}}}}};
         LoadError error;
-        auto def = parseSceneText(text.dump(), path, w.registry(), w.contentDir(), error);
+        auto def = parsePrefabFile(path, w.registry(), w.contentDir(), error);
         if (!def) w.log().error(fmt::format("death spawn {}: {}", path, error.text()));
         it = files.emplace(path, std::move(def)).first;
     }
