@@ -44,7 +44,7 @@ bool Animation::play() {
 bool Animation::play(std::string_view name) {
     std::optional<AnimationClip> c = findClip(name);
     if (!c) {
-        if (ObjectStore* w = ObjectStore::currentOrNull())
+        if (ObjectStore* w = store())
             w->log().warning(fmt::format("{}: Animation: no clip \"{}\"", gameObject().name(), name));
         return false;
     }

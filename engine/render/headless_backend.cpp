@@ -33,7 +33,7 @@ void HeadlessRenderBackend::draw(const RenderFrame& frame) {
     last_ = FrameRecord{};
     last_.number = frame.number;
     last_.loading = frame.loading;
-    ObjectStore* store = ObjectStore::currentOrNull();
+    const ObjectStore* store = frame.objects;
     auto nameOf = [&](SlotId object) -> std::string {
         const ObjectData* d = store ? store->data(object) : nullptr;
         return d ? d->name : std::string();
