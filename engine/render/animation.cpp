@@ -33,10 +33,6 @@ std::optional<AnimationClip> Animation::findClip(std::string_view name) const {
     return std::nullopt;
 }
 
-bool Animation::hasClip(std::string_view name) const {
-    return findClip(name).has_value();
-}
-
 bool Animation::play() {
     return play(clip);
 }

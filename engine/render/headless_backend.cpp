@@ -29,7 +29,6 @@ float RenderBackend::textWidth(std::string_view text, std::string_view, float pi
 }
 
 void HeadlessRenderBackend::draw(const RenderFrame& frame) {
-    ++frames_;
     last_ = FrameRecord{};
     last_.number = frame.number;
     last_.loading = frame.loading;
