@@ -115,7 +115,7 @@ public:
     Monkey(Session& session, MonkeyOptions options, MonkeyRules rules, std::FILE* out);
 
     // Checks that the build has what the rules name and that the scene exists, then installs the app
-    // and launches it. False when it cannot (setupError()) or when the launch failed a check (failure()).
+    // and launches it. False when it cannot (run() prints why) or when the launch failed a check (failure()).
     bool begin();
     // Plays and checks the next event. False once a failure was found (and for every later call).
     bool step();
@@ -126,11 +126,8 @@ public:
     int run();
 
     const std::optional<MonkeyFailure>& failure() const { return failure_; }
-    const std::string& setupError() const { return setupError_; }
     long long nextEvent() const { return next_; }
     const MonkeyStats& stats() const { return stats_; }
-    // What the last events were, as their lines (at most the last 16).
-    const std::vector<std::string>& recent() const { return recent_; }
 
 private:
     struct Hold {
@@ -187,7 +184,7 @@ private:
     long long next_ = 0;
     std::optional<MonkeyFailure> failure_;
     MonkeyStats stats_;
-    std::vector<std::string> recent_;
+    std::vector<std::string> recent_;  // the last events as lines (at most kRecent), printed on a failure
     std::vector<Hold> holds_;
     size_t faultsSeen_ = 0;
     uint64_t loadsSeen_ = 0;

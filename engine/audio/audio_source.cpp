@@ -62,8 +62,8 @@ void AudioSource::stop() {
 }
 
 namespace {
-const AudioListener* listener() {
-    ObjectStore* store = ObjectStore::currentOrNull();
+const AudioListener* listenerOf(const Component& source) {
+    const ObjectStore* store = source.store();
     return store ? store->module<AudioListener>() : nullptr;
 }
 }  // namespace
@@ -76,7 +76,7 @@ void AudioSource::playOneShot(std::string_view oneShotClip) {
 
 bool AudioSource::held() const {
     if (!enabled || !gameObject().activeInHierarchy()) return true;
-    const AudioListener* l = listener();
+    const AudioListener* l = listenerOf(*this);
     return l && !ignoreListenerPause && l->pause;
 }
 
@@ -89,7 +89,7 @@ float AudioSource::effectiveVolume() const {
     if (mute) return 0.f;
     float master = 1.f;
     if (!ignoreListenerVolume)
-        if (const AudioListener* l = listener()) master = l->volume;
+        if (const AudioListener* l = listenerOf(*this)) master = l->volume;
     float group = 1.f;
     if (!mixerGroup.empty() && mixer.alive())
         if (auto* m = mixer.tryGet<AudioMixer>())
@@ -98,7 +98,7 @@ float AudioSource::effectiveVolume() const {
 }
 
 float AudioSource::distanceGain() const {
-    const AudioListener* l = listener();
+    const AudioListener* l = listenerOf(*this);
     if (!spatial || !l || !l->position) return 1.f;
     const float d = glm::distance(transform().position(), *l->position);
     const float near = std::max(minDistance, 0.01f);

@@ -28,7 +28,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -73,13 +72,11 @@ public:
     float time() const { return time_; }  // seconds into the clip
     float effectiveVolume() const;
     float distanceGain() const;
-    // Which play() this is: a number no other play() of any source had (0: never played). Engine use: a
-    // new number is a new start of the clip.
+    // Which play() this is: a number no other play() of any source had (0: never played), so a new number
+    // is a new start of the clip.
     uint32_t plays() const { return plays_; }
     int oneShotCount() const { return oneShots_; }
     const std::string& lastOneShot() const { return lastOneShot_; }
-    // The one-shots fired since the audio system last asked (engine use).
-    std::vector<std::string> takeOneShots() { return std::exchange(pendingOneShots_, {}); }
 
     void awake() override;
     bool ticks() const override { return true; }
@@ -88,6 +85,7 @@ public:
     static void describe(Describe<AudioSource>& d);
 
 private:
+    friend class AudioSourceFeed;  // the audio system's side (audio_source_internal.h)
     bool held() const;
 
     AudioState state_ = AudioState::Stopped;

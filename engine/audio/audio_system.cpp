@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_source_internal.h"
 
 namespace engine {
 
@@ -25,7 +25,7 @@ void AudioSystem::mix() {
     for (SlotId id : sources_) {
         auto& s = static_cast<AudioSource&>(*store_.component(id));
         const glm::vec3 at = s.transform().position();
-        for (std::string& clip : s.takeOneShots())
+        for (std::string& clip : AudioSourceFeed::takeOneShots(s))
             if (s.live())
                 oneShots_.push_back(OneShot{id, std::move(clip), s.effectiveVolume(), at, s.pitch, s.distanceGain()});
         if (!s.isPlaying()) continue;

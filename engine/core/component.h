@@ -7,6 +7,7 @@ namespace engine {
 
 struct TypeInfo;
 class Component;
+class ObjectStore;
 
 // The enabled flag: reads and writes like a bool; a write that changes it tells the store, which calls
 // the component's onEnable / onDisable and the observers of its kind when that changes whether the
@@ -40,6 +41,9 @@ public:
     SlotId id() const { return id_; }
     const TypeInfo& typeInfo() const { return *type_; }
     const TypeInfo* typeInfoOrNull() const { return type_; }  // null until the store adds it
+    // The store that added the component, whose modules it uses (null until then: a component made on
+    // its own belongs to none).
+    ObjectStore* store() const { return store_; }
     template <class T>
     T& get() const {
         return owner_.get<T>();
@@ -69,6 +73,7 @@ private:
     friend class ObjectStore;
     friend class World;
     GameObject owner_;
+    ObjectStore* store_ = nullptr;
     SlotId id_;
     const TypeInfo* type_ = nullptr;
     uint64_t order_ = 0;

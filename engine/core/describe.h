@@ -23,6 +23,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/describe_internal.h"
 #include "engine/core/value.h"
 
 namespace engine {
@@ -54,7 +55,9 @@ struct OpInfo {
 // Values a component cannot work with, each as (field, what is wrong and what to write instead).
 using ValueProblems = std::vector<std::pair<std::string, std::string>>;
 
-struct TypeInfo {
+// A registered type: what its describe() declared, as the loader, `patrol check` and the scenario
+// language read it.
+struct TypeInfo : TypeInfoEngineState {
     std::string name;
     bool isBehaviour = false;
     std::type_index type = typeid(void);
@@ -64,17 +67,13 @@ struct TypeInfo {
     std::vector<std::string> finds;           // must be active at load
     std::vector<std::string> findsOnceShown;  // looked up only after the code shows them; may be hidden at load
     std::function<ValueProblems(const Component&)> checkValues;  // empty when any values will do
-    // Engine use: whether components of this type are (or derive from) each class asked about, by the
-    // class's kind number: -1 not asked yet, else 0 or 1, each answered by a cast once (see isKind in
-    // object_store.h).
-    mutable std::vector<signed char> kindAnswers;
 
     const FieldInfo* field(std::string_view n) const;
     const OpInfo* op(std::string_view n) const;
 };
 
-// Whether a live object carries a component of type C (defined in world.h, which a file that names a
-// required component kind must include).
+// Whether a live object carries a component of type C (defined in object_store.h, which a file that names
+// a required component kind must include).
 template <class C>
 bool hasComponent(GameObject o);
 

@@ -67,7 +67,7 @@ void ObjectStore::ObjectPool::release(ObjectData* d) {
 EnabledFlag& EnabledFlag::operator=(bool on) {
     if (on_ == on) return *this;
     on_ = on;
-    if (auto* store = ObjectStore::currentOrNull()) store->enabledChanged(owner_);
+    if (ObjectStore* store = owner_.store()) store->enabledChanged(owner_);
     return *this;
 }
 
@@ -128,6 +128,7 @@ Component& ObjectStore::addComponent(GameObject object, const TypeInfo& type) {
     auto& slot = components_[index];
     slot.ptr = c.get();
     c->owner_ = object;
+    c->store_ = this;
     c->id_ = SlotId{index, slot.generation};
     c->type_ = &type;
     c->order_ = nextComponentOrder_++;

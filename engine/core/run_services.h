@@ -1,8 +1,9 @@
 #pragma once
 // What one run of the app keeps besides its objects: per-run storage for class statics and service
-// instances (value-initialised on first use), and the modules of the run that components below the
-// runtime reach by type (the physics a rigid body pushes, the listener a sound plays to, the tween system
-// a builder commits to). The object store owns one (ObjectStore::runLocal, provide, module).
+// instances (value-initialised on first use), and the modules of the run that components reach by type
+// through the store that added them (the physics a rigid body pushes, the listener a sound plays to, the
+// tween system a builder commits to, the world that owns the store). The object store owns one
+// (ObjectStore::runLocal, provide, module).
 #include <memory>
 #include <typeindex>
 #include <unordered_map>

@@ -17,9 +17,6 @@ namespace engine {
 
 namespace {
 
-// A settings file is a flat object of short values; anything larger is not one.
-constexpr uintmax_t kMaxBytes = uintmax_t{1} << 20;
-
 using Values = std::map<std::string, std::variant<std::string, std::vector<std::string>>, std::less<>>;
 
 std::string pointerTo(std::string_view key) {
@@ -78,12 +75,12 @@ bool AppSettings::merge(const std::string& file, std::string& error) {
         error = fmt::format("{}: is a directory, not a settings file", file);
         return false;
     }
-    if (uintmax_t size = std::filesystem::file_size(file, ec); !ec && size > kMaxBytes) {
+    if (uintmax_t size = std::filesystem::file_size(file, ec); !ec && size > kSettingsFileLimit) {
         error = fmt::format("{}: {} bytes is too large for a settings file (at most 1 MiB)", file, size);
         return false;
     }
     std::string text, why;
-    if (!readInputFile(file, kMaxBytes, text, why)) {
+    if (!readInputFile(file, kSettingsFileLimit, text, why)) {
         error = fmt::format("{}: cannot be read ({})", file, why);
         return false;
     }

@@ -54,6 +54,5 @@ void DevLog::fault(std::string text) {
     for (LogSink* s : sinks_) s->write(line);
 }
 
-void DevLog::removeSink(LogSink* sink) { std::erase(sinks_, sink); }
 
 }  // namespace engine

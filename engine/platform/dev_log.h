@@ -78,7 +78,6 @@ public:
     void write(LogLevel level, std::string text);
 
     void addSink(LogSink* sink) { sinks_.push_back(sink); }  // not owned; must outlive the log
-    void removeSink(LogSink* sink);
 
 private:
     std::vector<LogSink*> sinks_;

@@ -33,10 +33,6 @@ std::optional<AnimationClip> Animation::findClip(std::string_view name) const {
     return std::nullopt;
 }
 
-bool Animation::hasClip(std::string_view name) const {
-    return findClip(name).has_value();
-}
-
 bool Animation::play() {
     return play(clip);
 }
@@ -44,7 +40,7 @@ bool Animation::play() {
 bool Animation::play(std::string_view name) {
     std::optional<AnimationClip> c = findClip(name);
     if (!c) {
-        if (ObjectStore* w = ObjectStore::currentOrNull())
+        if (ObjectStore* w = store())
             w->log().warning(fmt::format("{}: Animation: no clip \"{}\"", gameObject().name(), name));
         return false;
     }

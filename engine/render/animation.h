@@ -34,7 +34,6 @@ public:
     bool playAutomatically = false;  // play the default clip when the object is first active
 
     void addClip(std::string name, float length, bool loops = false);
-    bool hasClip(std::string_view name) const;
 
     // False (and nothing changes) when there is no such clip.
     bool play();

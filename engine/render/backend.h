@@ -57,14 +57,12 @@ public:
     void draw(const RenderFrame& frame) override;
 
     const FrameRecord& last() const { return last_; }
-    uint64_t framesDrawn() const { return frames_; }
     // Whether the last frame drew the object, in any camera or in the interface.
     bool drew(std::string_view objectName) const;
 
 private:
     glm::ivec2 size_;
     FrameRecord last_;
-    uint64_t frames_ = 0;
 };
 
 }  // namespace engine

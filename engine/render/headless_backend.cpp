@@ -28,11 +28,10 @@ float RenderBackend::textWidth(std::string_view text, std::string_view font, flo
 }
 
 void HeadlessRenderBackend::draw(const RenderFrame& frame) {
-    ++frames_;
     last_ = FrameRecord{};
     last_.number = frame.number;
     last_.loading = frame.loading;
-    ObjectStore* store = ObjectStore::currentOrNull();
+    const ObjectStore* store = frame.objects;
     auto nameOf = [&](SlotId object) -> std::string {
         const ObjectData* d = store ? store->data(object) : nullptr;
         return d ? d->name : std::string();

@@ -191,8 +191,6 @@ const Primitive* primitiveNamed(std::string_view name) {
     return nullptr;
 }
 
-std::string_view primitiveName(Primitive p) { return kNames[static_cast<int>(p)]; }
-
 const Geometry& primitiveGeometry(Primitive p, int detail) {
     static const std::array<std::array<Geometry, kPrimitiveCount>, kDetailLevels> all = [] {
         std::array<std::array<Geometry, kPrimitiveCount>, kDetailLevels> a;

@@ -32,7 +32,6 @@ enum class Primitive : uint8_t { Box, Plane, Cylinder, Sphere, Capsule, Cone, We
 constexpr int kPrimitiveCount = 7;
 // "box" … "wedge", or nothing.
 const Primitive* primitiveNamed(std::string_view name);
-std::string_view primitiveName(Primitive p);
 
 struct Vertex {
     glm::vec3 position;

@@ -21,6 +21,7 @@
 namespace engine {
 
 struct Mesh;
+class ObjectStore;
 
 struct Viewport {
     int x = 0, y = 0, width = 0, height = 0;
@@ -122,6 +123,8 @@ struct RenderFrame {
     bool interfaceShown = true;  // false when the scene's interface camera is not live
     bool loading = false;        // a loading screen: the interface only ("Loading…"), no world
     uint64_t number = 0;
+    // The store the frame was built from, where its object ids resolve (null for a frame made by hand).
+    const ObjectStore* objects = nullptr;
 };
 
 // Whether a mesh is drawn by a camera: its layer is in the camera's mask and its bounding sphere is

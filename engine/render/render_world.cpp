@@ -150,6 +150,7 @@ void RenderWorld::build(RenderFrame& frame, int width, int height) {
     frame.width = width;
     frame.height = height;
     frame.number = ++frames_;
+    frame.objects = &store_;
     frame.cameras.clear();
     frame.meshes.clear();
     frame.lights.clear();

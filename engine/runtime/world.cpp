@@ -45,6 +45,7 @@ std::optional<glm::vec3> hearingPosition(const ObjectStore& store) {
 World::World(WorldServices services) : services_(std::move(services)), store_(services_.registry, services_.log) {
     previous_ = current_;
     current_ = this;
+    store_.provide(this);
     scheduler_ = std::make_unique<Scheduler>(store_, clock_);
     tweens_ = std::make_unique<TweenSystem>(store_, clock_);
     scenes_ = std::make_unique<SceneManager>(store_, services_.contentDir);
@@ -85,6 +86,13 @@ World& World::current() {
 }
 
 World* World::currentOrNull() { return current_; }
+
+World& World::of(const Component& component) {
+    World* world = component.store() ? component.store()->module<World>() : nullptr;
+    assert(world && "the component is not in a world");
+    if (!world) throw MissingObject("the component is not in a world");
+    return *world;
+}
 
 // ---- the frame ----------------------------------------------------------------------------------
 

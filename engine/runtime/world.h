@@ -71,6 +71,10 @@ public:
 
     static World& current();  // asserts that a world exists
     static World* currentOrNull();
+    // The world whose store added `component`: what an engine component reaches input, the clock and the
+    // other modules through. Asserts that there is one (a component of a bare store, in a tool or a test,
+    // has none).
+    static World& of(const Component& component);
 
     // --- the frame -----------------------------------------------------------------------------
     void frame();                      // one frame of clock().frameStep() real seconds

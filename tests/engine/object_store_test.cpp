@@ -146,6 +146,22 @@ TEST_F(ObjectStoreTest, WorldMatricesAreCachedUntilThePoseOrAParentMoves) {
     EXPECT_EQ(child.transform().position(), glm::vec3(1, 0, 0));
 }
 
+// A component uses the modules of the store that added it, not whichever store is newest: a world made
+// while another lives leaves the first world's components with their own world.
+TEST_F(ObjectStoreTest, AComponentBelongsToTheStoreThatAddedItAndToThatStoresWorld) {
+    Lamp& first = lamp("First");
+    World& older = *tw.world;
+    const Lamp alone;
+    EXPECT_EQ(alone.store(), nullptr) << "made on its own, it belongs to no store";
+    World newer(WorldServices{tw.registry, tw.log, tw.prefs, ""});
+    ASSERT_EQ(&World::current(), &newer);
+    EXPECT_EQ(first.store(), &older.objects());
+    EXPECT_EQ(&World::of(first), &older);
+    Lamp& second = newer.objects().addComponent<Lamp>(newer.objects().createObject("Second"));
+    EXPECT_EQ(second.store(), &newer.objects());
+    EXPECT_EQ(&World::of(second), &newer);
+}
+
 TEST_F(ObjectStoreTest, AnEmptyHandleFromALookupSaysWhatWasAskedFor) {
     struct Case {
         GameObject handle;

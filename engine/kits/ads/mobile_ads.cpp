@@ -381,11 +381,6 @@ std::vector<CallRecord> Network::calls() const {
     return core_->calls;
 }
 
-void Network::clearCalls() {
-    std::lock_guard lock(core_->m);
-    core_->calls.clear();
-}
-
 void Network::setCallObserver(std::function<void(const std::string&)> observer) {
     std::lock_guard lock(core_->m);
     core_->observer = std::move(observer);
@@ -488,11 +483,6 @@ void BannerView::destroy() {
 bool BannerView::isLoaded() const {
     std::lock_guard lock(core_->m);
     return loaded_;
-}
-
-bool BannerView::isVisible() const {
-    std::lock_guard lock(core_->m);
-    return loaded_ && !hidden_ && !destroyed_;
 }
 
 // ---- interstitial -------------------------------------------------------------------------------

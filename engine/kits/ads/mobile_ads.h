@@ -225,7 +225,6 @@ public:
 
     // --- the record ------------------------------------------------------------------------------
     std::vector<CallRecord> calls() const;
-    void clearCalls();
     // Called on the calling thread with every call line as it is recorded.
     void setCallObserver(std::function<void(const std::string&)> observer);
 
@@ -260,7 +259,6 @@ public:
     AdSize size() const { return size_; }
     AdPosition position() const { return position_; }
     bool isLoaded() const;
-    bool isVisible() const;  // shown (or not hidden) and loaded
 
     BannerView(std::shared_ptr<detail::Core> core, std::string unit, AdSize size, AdPosition position);
 

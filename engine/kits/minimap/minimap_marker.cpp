@@ -7,7 +7,7 @@
 namespace engine {
 
 void MinimapMarker::Remove() {
-    ObjectStore::current().destroy(*this);
+    store()->destroy(*this);
 }
 
 bool MinimapMarker::shown() const {

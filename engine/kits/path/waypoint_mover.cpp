@@ -12,14 +12,14 @@
 namespace engine {
 
 void WaypointMover::awake() {
-    if (auto* physics = ObjectStore::current().module<Physics>())
+    if (auto* physics = store()->module<Physics>())
         hook_ = physics->addStepHook([this](float dt) {
             if (isBody()) advance(dt);
         });
 }
 
 void WaypointMover::onDestroy() {
-    if (auto* physics = ObjectStore::current().module<Physics>()) physics->removeStepHook(hook_);
+    if (auto* physics = store()->module<Physics>()) physics->removeStepHook(hook_);
 }
 
 bool WaypointMover::isBody() const {
@@ -33,7 +33,7 @@ void WaypointMover::tick(float deltaTime, float /*unscaledDeltaTime*/) {
 void WaypointMover::keepOverGround() {
     constexpr float kLift = 1.f;   // m: the highest step up it takes in one move
     constexpr float kDrop = 3.f;   // m below its clearance: the deepest step down
-    Physics* physics = ObjectStore::current().module<Physics>();
+    Physics* physics = store()->module<Physics>();
     grounded_ = false;
     if (!physics) return;
     Transform t = transform();
@@ -73,7 +73,7 @@ bool isVehicle(GameObject o) {
 }  // namespace
 
 bool WaypointMover::blockedAhead() const {
-    Physics* physics = ObjectStore::current().module<Physics>();
+    Physics* physics = store()->module<Physics>();
     if (!physics || gap <= 0.f) return false;
     const Transform t = transform();
     glm::vec3 ahead = t.forward();

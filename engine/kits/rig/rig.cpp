@@ -13,7 +13,7 @@ void Crosshair::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
         firing = false;
         return;
     }
-    const Input& in = World::current().input();
+    const Input& in = World::of(*this).input();
     aimX = in.action(Action::AimX);
     aimY = in.action(Action::AimY);
     firing = in.action(Action::Fire) != 0.f;

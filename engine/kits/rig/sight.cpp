@@ -15,7 +15,7 @@ Weapon* liveWeapon(World& world) {
 }
 
 void SightCamera::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
-    Weapon* weapon = liveWeapon(World::current());
+    Weapon* weapon = liveWeapon(World::of(*this));
     if (!weapon && shown_ && shown_->inHand()) weapon = &shown_.get();
     shown_ = weapon ? Handle<Weapon>(*weapon) : Handle<Weapon>{};
     live = weapon != nullptr;
@@ -31,7 +31,7 @@ void SightCamera::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
 void SightCamera::describe(Describe<SightCamera>& d) { d.field("live", &SightCamera::live); }
 
 void CrosshairMark::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
-    const Weapon* weapon = liveWeapon(World::current());
+    const Weapon* weapon = liveWeapon(World::of(*this));
     const auto* sight = weapon ? weapon->crosshair.tryGet<Crosshair>() : nullptr;
     const bool live = sight != nullptr;
     if (!mark.empty() && mark.activeSelf() != live) mark.setActive(live);

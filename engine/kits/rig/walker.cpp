@@ -154,7 +154,7 @@ void WalkerCamera::place() {
     const glm::vec3 lookAt = target + glm::vec3(0.f, lookAbove, 0.f);
     glm::vec3 at = target - headingDir(heading) * distance + glm::vec3(0.f, height, 0.f);
     // Never inside a wall or a vehicle: in along the line of sight to 0.3 m short of what stands between.
-    if (auto* physics = ObjectStore::current().module<Physics>()) at = physics->clearAlong(lookAt, at, 0.3f, walker);
+    if (auto* physics = store()->module<Physics>()) at = physics->clearAlong(lookAt, at, 0.3f, walker);
     self.setPosition(at);
     const glm::vec3 d = lookAt - self.position();
     const float len = glm::length(d);

@@ -26,9 +26,8 @@ int Button::press() {
     for (Component* c : gameObject().components())
         if (dynamic_cast<ButtonListener*>(c)) listeners.push_back(c->id());
     int received = sendControlMessage(*this, "press", target.empty() ? gameObject() : target, message, nullptr);
-    ObjectStore& store = World::current().objects();
     for (SlotId id : listeners)
-        if (auto* l = dynamic_cast<ButtonListener*>(store.component(id)); l && l->enabled)
+        if (auto* l = dynamic_cast<ButtonListener*>(store()->component(id)); l && l->enabled)
             received += sendControlMessage(*l, "press", l->target.empty() ? l->gameObject() : l->target, l->message,
                                            nullptr);
     return received;

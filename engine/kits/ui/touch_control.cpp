@@ -102,7 +102,7 @@ void ActionButton::describe(Describe<ActionButton>& d) {
 }
 
 void TouchOnly::tick(float, float) {
-    World& world = World::current();
+    World& world = World::of(*this);
     hidden = world.input().controls().device() != InputDevice::Touch;
     if (hidden || (steering.empty() && !driving)) return;
     const VehicleController* first = nullptr;  // the player's vehicle rig, which keeps the steering mode
@@ -134,7 +134,7 @@ bool ActionButton::reachable() const {
     // what covers a button is a panel over the whole screen, on every screen.
     static HeadlessRenderBackend measure;
     const InterfaceLayout layout = layoutInterface(
-        liveCanvases(World::current().objects()), glm::vec2(measure.drawableSize()),
+        liveCanvases(*store()), glm::vec2(measure.drawableSize()),
         [](std::string_view text, std::string_view font, float px) { return measure.textWidth(text, font, px); });
     for (const UiElement& e : layout.elements)
         if (e.object == o && e.touchable && e.hitMax.x > e.hitMin.x && e.hitMax.y > e.hitMin.y)
@@ -145,7 +145,7 @@ bool ActionButton::reachable() const {
 void ActionButton::tick(float, float) {
     if (action.empty() || !enabled) return;
     const auto a = Input::actionByName(action);
-    World& world = World::current();
+    World& world = World::of(*this);
     if (!a || !world.input().actionDown(*a) || !reachable()) return;
     auto& pressed = world.runLocal<PressedThisFrame>();
     const uint64_t frame = world.clock().frameCount();

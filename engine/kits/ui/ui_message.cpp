@@ -8,7 +8,7 @@ namespace engine {
 
 int sendControlMessage(const Component& control, std::string_view action, GameObject receiver,
                        std::string_view op, const Value* value) {
-    ObjectStore& w = World::current().objects();
+    ObjectStore& w = *control.store();
     const ObjectData* d = w.data(receiver.id());
     if (op.empty() || !d || !d->activeInHierarchy) return 0;
     std::vector<SlotId> receivers;

@@ -124,7 +124,7 @@ void VehicleController::awake() {
 }
 
 void VehicleController::onDestroy() {
-    if (auto* physics = ObjectStore::current().module<Physics>()) physics->removeStepHook(hook_);
+    if (auto* physics = store()->module<Physics>()) physics->removeStepHook(hook_);
 }
 
 Rigidbody* VehicleController::drivenBody() const {
@@ -372,10 +372,11 @@ constexpr float kCameraRadius = 0.3f;  // m the camera keeps from walls and vehi
 
 // The camera no nearer a wall or a vehicle than its radius: pulled in along its line of sight to the
 // target where something stands between.
-void keepClear(const Transform& camera, GameObject target, glm::vec3 lookAt) {
-    Physics* physics = ObjectStore::current().module<Physics>();
+void keepClear(const FollowCamera& camera, glm::vec3 lookAt) {
+    Physics* physics = camera.store()->module<Physics>();
     if (!physics) return;
-    camera.setPosition(physics->clearAlong(lookAt, camera.position(), kCameraRadius, target));
+    const Transform self = camera.transform();
+    self.setPosition(physics->clearAlong(lookAt, self.position(), kCameraRadius, camera.target));
 }
 
 }  // namespace
@@ -402,7 +403,7 @@ void FollowCamera::snap() {
     const auto [back, up] = framing(*this);
     self.setPosition(placeBehind(t, back, up));
     const glm::vec3 lookAt = t.position() + glm::vec3(0.f, kLookAbove, 0.f);
-    keepClear(self, target, lookAt);
+    keepClear(*this, lookAt);
     lookFrom(self, lookAt);
 }
 
@@ -420,7 +421,7 @@ void FollowCamera::tick(float deltaTime, float /*unscaledDeltaTime*/) {
     const float k = lag > 0.f ? 1.f - std::exp(-deltaTime / lag) : 1.f;
     self.setPosition(glm::mix(self.position(), goal, k));
     const glm::vec3 lookAt = t.position() + glm::vec3(0.f, kLookAbove, 0.f);
-    keepClear(self, target, lookAt);
+    keepClear(*this, lookAt);
     lookFrom(self, lookAt);
 }
 

@@ -28,8 +28,6 @@ TextCache::~TextCache() {
         if (f) TTF_CloseFont(f);
 }
 
-bool TextCache::hasFonts() { return font("DejaVuSans", 16) != nullptr; }
-
 _TTF_Font* TextCache::font(std::string_view name, int pixels) {
     auto key = std::make_pair(std::string(name), pixels);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;

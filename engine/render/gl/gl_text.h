@@ -35,7 +35,6 @@ public:
     float width(std::string_view text, std::string_view font, int pixels);
     // Drops textures unused since `frame - keep`.
     void collect(uint64_t frame, uint64_t keep = 30);
-    bool hasFonts();
 
 private:
     _TTF_Font* font(std::string_view name, int pixels);
