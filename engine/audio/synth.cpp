@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -35,8 +34,9 @@ struct Failed {
 class Reader {
 public:
     // Refuses keys of `j` that are not in `known`, naming the closest one.
-    static void onlyKeys(const nlohmann::json& j, const std::string& at, std::initializer_list<std::string_view> known) {
-        for (auto& [key, value] : j.items()) {
+    static void onlyKeys(json::Value j, const std::string& at, std::initializer_list<std::string_view> known) {
+        for (json::Value member : j) {
+            const std::string_view key = member.key();
             if (std::find(known.begin(), known.end(), key) != known.end()) continue;
             std::string hint = json::suggestion(key, known);
             if (hint.empty()) hint = fmt::format("; known keys: {}", fmt::join(known, ", "));
@@ -44,37 +44,36 @@ public:
         }
     }
 
-    static const nlohmann::json& object(const nlohmann::json& j, const std::string& at) {
-        if (!j.is_object()) throw Failed{at, "expected an object"};
+    static json::Value object(json::Value j, const std::string& at) {
+        if (!j.isObject()) throw Failed{at, "expected an object"};
         return j;
     }
 
     // A finite number within [lo, hi]; `fallback` when absent.
-    static float number(const nlohmann::json& parent, std::string_view key, const std::string& at, float fallback,
-                        float lo, float hi) {
-        auto it = parent.find(key);
-        if (it == parent.end()) return fallback;
-        return numberValue(*it, at + "/" + std::string(key), lo, hi);
+    static float number(json::Value parent, std::string_view key, const std::string& at, float fallback, float lo,
+                        float hi) {
+        const json::Value v = parent.find(key);
+        if (!v) return fallback;
+        return numberValue(v, at + "/" + std::string(key), lo, hi);
     }
 
-    static float numberValue(const nlohmann::json& j, const std::string& at, float lo, float hi) {
-        if (!j.is_number()) throw Failed{at, "expected a number"};
-        double v = j.get<double>();
+    static float numberValue(json::Value j, const std::string& at, float lo, float hi) {
+        if (!j.isNumber()) throw Failed{at, "expected a number"};
+        double v = j.asNumber();
         if (!std::isfinite(v)) throw Failed{at, "expected a finite number"};
         if (v < lo || v > hi) throw Failed{at, fmt::format("{} is out of range; use {} … {}", v, lo, hi)};
         return float(v);
     }
 
-    static Wave wave(const nlohmann::json& parent, std::string_view key, const std::string& at, Wave fallback,
-                     bool noiseAllowed) {
-        auto it = parent.find(key);
-        if (it == parent.end()) return fallback;
+    static Wave wave(json::Value parent, std::string_view key, const std::string& at, Wave fallback, bool noiseAllowed) {
+        const json::Value it = parent.find(key);
+        if (!it) return fallback;
         const std::string here = at + "/" + std::string(key);
-        if (!it->is_string()) throw Failed{here, "expected the name of a wave"};
+        if (!it.isString()) throw Failed{here, "expected the name of a wave"};
         static constexpr std::pair<std::string_view, Wave> names[] = {
             {"sine", Wave::Sine}, {"square", Wave::Square}, {"saw", Wave::Saw}, {"triangle", Wave::Triangle},
             {"noise", Wave::Noise}};
-        const std::string name = it->get<std::string>();
+        const std::string name(it.asString());
         for (auto& [n, w] : names)
             if (n == name && (noiseAllowed || w != Wave::Noise)) return w;
         throw Failed{here, fmt::format("unknown wave \"{}\"; use sine, square, saw, triangle{}", name,
@@ -98,18 +97,18 @@ float noteHz(std::string_view token) {
     return float(440.0 * std::pow(2.0, (midi - 69) / 12.0));
 }
 
-void readPattern(const nlohmann::json& t, const std::string& at, float start, float from, float to, Tone& tone) {
+void readPattern(json::Value t, const std::string& at, float start, float from, float to, Tone& tone) {
     const std::string here = at + "/notes";
-    if (!t["notes"].is_string()) throw Failed{here, "expected a string of notes (\"C4 E4 - . x\")"};
-    if (!t.contains("step")) throw Failed{at, "a tone with notes needs a \"step\" (seconds per token)"};
+    const json::Value notes = t.find("notes");
+    if (!notes.isString()) throw Failed{here, "expected a string of notes (\"C4 E4 - . x\")"};
+    if (!t.find("step")) throw Failed{at, "a tone with notes needs a \"step\" (seconds per token)"};
     const float step = Reader::number(t, "step", at, 0.f, 0.001f, 60.f);
     const int repeat = int(Reader::number(t, "repeat", at, 1.f, 1.f, 1000.f));
-    if (t.contains("repeat") && float(repeat) != t["repeat"].get<float>())
+    if (const json::Value r = t.find("repeat"); r && float(repeat) != static_cast<float>(r.asNumber()))
         throw Failed{at + "/repeat", "expected a whole number"};
 
     std::vector<std::string_view> tokens;
-    const std::string& text = t["notes"].get_ref<const std::string&>();
-    std::string_view rest = text;
+    std::string_view rest = notes.asString();
     while (!rest.empty()) {
         size_t b = rest.find_first_not_of(' ');
         if (b == std::string_view::npos) break;
@@ -153,26 +152,27 @@ void readPattern(const nlohmann::json& t, const std::string& at, float start, fl
     if (tone.notes.empty()) throw Failed{here, "the pattern has only rests: give it at least one note"};
 }
 
-Tone readTone(const nlohmann::json& t, const std::string& at, const ClipRecipe& clip) {
+Tone readTone(json::Value t, const std::string& at, const ClipRecipe& clip) {
     Reader::object(t, at);
     Reader::onlyKeys(t, at, {"wave", "gain", "pitch", "start", "length", "envelope", "lfo", "lowpass", "notes", "step", "repeat"});
     Tone tone;
-    if (!t.contains("wave")) throw Failed{at, "a tone needs a \"wave\" (sine, square, saw, triangle or noise)"};
+    if (!t.find("wave")) throw Failed{at, "a tone needs a \"wave\" (sine, square, saw, triangle or noise)"};
     tone.wave = Reader::wave(t, "wave", at, Wave::Sine, true);
     tone.gain = Reader::number(t, "gain", at, 1.f, 0.f, 10.f);
     tone.lowpass = Reader::number(t, "lowpass", at, 0.f, 1.f, 100000.f);
 
     float from = 0.f, to = 0.f;
-    if (auto it = t.find("pitch"); it != t.end()) {
+    if (const json::Value it = t.find("pitch")) {
         const std::string here = at + "/pitch";
-        if (it->is_array()) {
-            if (it->size() != 2) throw Failed{here, "expected a pitch in Hz or [from, to]"};
-            from = Reader::numberValue((*it)[0], here + "/0", 1.f, 20000.f);
-            to = Reader::numberValue((*it)[1], here + "/1", 1.f, 20000.f);
+        if (it.isArray()) {
+            if (it.size() != 2) throw Failed{here, "expected a pitch in Hz or [from, to]"};
+            json::Value::Iterator pair = it.begin();
+            from = Reader::numberValue(*pair, here + "/0", 1.f, 20000.f);
+            to = Reader::numberValue(*++pair, here + "/1", 1.f, 20000.f);
         } else {
-            from = to = Reader::numberValue(*it, here, 1.f, 20000.f);
+            from = to = Reader::numberValue(it, here, 1.f, 20000.f);
         }
-    } else if (tone.wave != Wave::Noise && !t.contains("notes")) {
+    } else if (tone.wave != Wave::Noise && !t.find("notes")) {
         throw Failed{at, "a tone needs a \"pitch\" in Hz, or \"notes\""};
     }
 
@@ -182,57 +182,57 @@ Tone readTone(const nlohmann::json& t, const std::string& at, const ClipRecipe& 
         throw Failed{at + "/length",
                      fmt::format("the tone ends at {} s, past the clip's {} s", start + length, clip.length)};
 
-    if (auto it = t.find("envelope"); it != t.end()) {
+    if (const json::Value it = t.find("envelope")) {
         const std::string here = at + "/envelope";
-        Reader::object(*it, here);
-        Reader::onlyKeys(*it, here, {"attack", "decay", "sustain", "release"});
-        tone.envelope.attack = Reader::number(*it, "attack", here, tone.envelope.attack, 0.f, 60.f);
-        tone.envelope.decay = Reader::number(*it, "decay", here, tone.envelope.decay, 0.f, 60.f);
-        tone.envelope.sustain = Reader::number(*it, "sustain", here, tone.envelope.sustain, 0.f, 1.f);
-        tone.envelope.release = Reader::number(*it, "release", here, tone.envelope.release, 0.f, 60.f);
+        Reader::object(it, here);
+        Reader::onlyKeys(it, here, {"attack", "decay", "sustain", "release"});
+        tone.envelope.attack = Reader::number(it, "attack", here, tone.envelope.attack, 0.f, 60.f);
+        tone.envelope.decay = Reader::number(it, "decay", here, tone.envelope.decay, 0.f, 60.f);
+        tone.envelope.sustain = Reader::number(it, "sustain", here, tone.envelope.sustain, 0.f, 1.f);
+        tone.envelope.release = Reader::number(it, "release", here, tone.envelope.release, 0.f, 60.f);
     }
-    if (auto it = t.find("lfo"); it != t.end()) {
+    if (const json::Value it = t.find("lfo")) {
         const std::string here = at + "/lfo";
-        Reader::object(*it, here);
-        Reader::onlyKeys(*it, here, {"rate", "semitones", "shape"});
-        if (!it->contains("rate")) throw Failed{here, "an lfo needs a \"rate\" in Hz"};
-        tone.lfoRate = Reader::number(*it, "rate", here, 0.f, 0.f, 1000.f);
-        tone.lfoSemitones = Reader::number(*it, "semitones", here, 1.f, 0.f, 48.f);
-        tone.lfoShape = Reader::wave(*it, "shape", here, Wave::Sine, false);
+        Reader::object(it, here);
+        Reader::onlyKeys(it, here, {"rate", "semitones", "shape"});
+        if (!it.find("rate")) throw Failed{here, "an lfo needs a \"rate\" in Hz"};
+        tone.lfoRate = Reader::number(it, "rate", here, 0.f, 0.f, 1000.f);
+        tone.lfoSemitones = Reader::number(it, "semitones", here, 1.f, 0.f, 48.f);
+        tone.lfoShape = Reader::wave(it, "shape", here, Wave::Sine, false);
     }
 
-    if (t.contains("notes")) {
+    if (t.find("notes")) {
         readPattern(t, at, start, from, to, tone);
         const ToneNote& last = tone.notes.back();
         if (last.start + last.length > clip.length + 1e-4f)
             throw Failed{at + "/notes", fmt::format("the pattern ends at {} s, past the clip's {} s",
                                                     last.start + last.length, clip.length)};
     } else {
-        if (t.contains("step") || t.contains("repeat"))
+        if (t.find("step") || t.find("repeat"))
             throw Failed{at, "\"step\" and \"repeat\" belong to a tone with \"notes\""};
-        tone.whole = !t.contains("start") && !t.contains("length");
+        tone.whole = !t.find("start") && !t.find("length");
         tone.notes.push_back(ToneNote{start, length, from, to});
     }
     return tone;
 }
 
-ClipRecipe readClip(const std::string& name, const nlohmann::json& c, const std::string& at) {
+ClipRecipe readClip(const std::string& name, json::Value c, const std::string& at) {
     Reader::object(c, at);
     Reader::onlyKeys(c, at, {"length", "gain", "loop", "tones"});
     ClipRecipe clip;
     clip.name = name;
-    if (!c.contains("length")) throw Failed{at, "a clip needs a \"length\" in seconds"};
+    if (!c.find("length")) throw Failed{at, "a clip needs a \"length\" in seconds"};
     clip.length = Reader::number(c, "length", at, 1.f, 0.001f, 600.f);
     clip.gain = Reader::number(c, "gain", at, 1.f, 0.f, 10.f);
-    if (auto it = c.find("loop"); it != c.end()) {
-        if (!it->is_boolean()) throw Failed{at + "/loop", "expected true or false"};
-        clip.loop = it->get<bool>();
+    if (const json::Value it = c.find("loop")) {
+        if (!it.isBool()) throw Failed{at + "/loop", "expected true or false"};
+        clip.loop = it.asBool();
     }
-    auto tones = c.find("tones");
-    if (tones == c.end() || !tones->is_array() || tones->empty())
-        throw Failed{at + (tones == c.end() ? "" : "/tones"), "a clip needs \"tones\": a list of at least one tone"};
-    for (size_t i = 0; i < tones->size(); ++i)
-        clip.tones.push_back(readTone((*tones)[i], fmt::format("{}/tones/{}", at, i), clip));
+    const json::Value tones = c.find("tones");
+    if (!tones || !tones.isArray() || tones.size() == 0)
+        throw Failed{at + (!tones ? "" : "/tones"), "a clip needs \"tones\": a list of at least one tone"};
+    size_t i = 0;
+    for (json::Value tone : tones) clip.tones.push_back(readTone(tone, fmt::format("{}/tones/{}", at, i++), clip));
     return clip;
 }
 
@@ -370,16 +370,21 @@ bool parseClipRecipes(std::string_view text, const std::string& file, int& sampl
                             syntax.message);
         return false;
     }
-    const nlohmann::json j = doc.root().toLibrary();
+    const json::Value j = doc.root();
     try {
         Reader::object(j, "");
         Reader::onlyKeys(j, "", {"sampleRate", "clips"});
         int rate = int(Reader::number(j, "sampleRate", "", 44100.f, 8000.f, 192000.f));
-        auto clips = j.find("clips");
-        if (clips == j.end()) throw Failed{"", "expected \"clips\": an object of clip recipes by name"};
-        Reader::object(*clips, "/clips");
+        const json::Value clips = j.find("clips");
+        if (!clips) throw Failed{"", "expected \"clips\": an object of clip recipes by name"};
+        Reader::object(clips, "/clips");
+        // By name, whatever the file's order.
+        std::vector<json::Value> byName;
+        for (json::Value c : clips) byName.push_back(c);
+        std::sort(byName.begin(), byName.end(), [](json::Value a, json::Value b) { return a.key() < b.key(); });
         std::vector<ClipRecipe> read;
-        for (auto& [name, c] : clips->items()) {
+        for (json::Value c : byName) {
+            const std::string name(c.key());
             if (name.empty()) throw Failed{"/clips/", "a clip needs a name"};
             read.push_back(readClip(name, c, "/clips/" + escapePointer(name)));
         }

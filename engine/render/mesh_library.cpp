@@ -4,11 +4,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <fstream>
 #include <sstream>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/object.h"
 #include "engine/platform/dev_log.h"
@@ -173,12 +173,14 @@ void computeBounds(Mesh& m) {
 // is a thing of the world, and its bounds must stay finite when they are added up.
 constexpr float kModelReach = 1e4f;
 
-bool vec3Of(const nlohmann::json& j, glm::vec3& out) {
-    if (!j.is_array() || j.size() != 3) return false;
-    for (int i = 0; i < 3; ++i) {
-        if (!j[i].is_number()) return false;
-        out[i] = j[i].get<float>();
-        if (!(std::abs(out[i]) <= kModelReach)) return false;
+bool vec3Of(json::Value j, glm::vec3& out) {
+    if (!j.isArray() || j.size() != 3) return false;
+    int i = 0;
+    for (json::Value v : j) {
+        if (!v.isNumber()) return false;
+        const double d = v.asNumber();
+        if (!(std::abs(d) <= kModelReach)) return false;
+        out[i++] = static_cast<float>(d);
     }
     return true;
 }
@@ -216,55 +218,64 @@ bool MeshLibrary::parseModel(std::string_view text, Mesh& out, std::string& erro
         error = fmt::format("not JSON: line {}, column {}: {}", syntax.line, syntax.column, syntax.message);
         return false;
     }
-    const nlohmann::json j = doc.root().toLibrary();
-    if (!j.is_object() || !j.contains("parts") || !j["parts"].is_array() || j["parts"].empty()) {
+    const json::Value root = doc.root();
+    const json::Value parts = root.isObject() ? root.find("parts") : json::Value();
+    if (!parts || !parts.isArray() || parts.size() == 0) {
         error = "/parts: expected a list of parts";
         return false;
     }
     out.parts.clear();
-    const auto& parts = j["parts"];
-    for (size_t i = 0; i < parts.size(); ++i) {
-        const auto& p = parts[i];
+    size_t i = 0;
+    for (json::Value p : parts) {
         auto where = [&](std::string_view key) { return fmt::format("/parts/{}{}{}", i, key.empty() ? "" : "/", key); };
-        if (!p.is_object()) {
+        if (!p.isObject()) {
             error = where("") + ": expected an object";
             return false;
         }
-        for (auto& [key, value] : p.items())
+        for (json::Value member : p) {
+            const std::string_view key = member.key();
             if (key != "shape" && key != "position" && key != "rotation" && key != "scale" && key != "material" &&
                 key != "color") {
                 error = where(key) + ": unknown key (shape, position, rotation, scale, material, color)";
                 return false;
             }
+        }
         MeshPart part;
-        const Primitive* shape = p.contains("shape") && p["shape"].is_string() ? primitiveNamed(p["shape"].get<std::string>()) : nullptr;
+        const json::Value shapeName = p.find("shape");
+        const Primitive* shape = shapeName && shapeName.isString() ? primitiveNamed(shapeName.asString()) : nullptr;
         if (!shape) {
             error = where("shape") + ": expected one of box, plane, cylinder, sphere, capsule, cone, wedge";
             return false;
         }
         part.shape = *shape;
         glm::vec3 pos(0), rot(0), scale(1);
-        if (p.contains("position") && !vec3Of(p["position"], pos))
+        if (json::Value v = p.find("position"); v && !vec3Of(v, pos))
             return error = where("position") + ": expected [x, y, z], each within ±10000", false;
-        if (p.contains("rotation") && !vec3Of(p["rotation"], rot))
+        if (json::Value v = p.find("rotation"); v && !vec3Of(v, rot))
             return error = where("rotation") + ": expected [x, y, z], each within ±10000", false;
-        if (p.contains("scale") && !vec3Of(p["scale"], scale))
+        if (json::Value v = p.find("scale"); v && !vec3Of(v, scale))
             return error = where("scale") + ": expected [x, y, z], each within ±10000", false;
-        if (p.contains("material")) {
-            if (!p["material"].is_number_integer() || p["material"].get<int>() < 0)
+        if (json::Value m = p.find("material")) {
+            if (m.type() != json::Type::Int || m.asInteger() < 0 || m.asInteger() > INT_MAX)
                 return error = where("material") + ": expected a slot number (0, 1, ...)", false;
-            part.material = p["material"].get<int>();
+            part.material = static_cast<int>(m.asInteger());
         }
-        if (p.contains("color")) {
-            const auto& c = p["color"];
-            bool ok = c.is_array() && c.size() == 4;
-            for (size_t k = 0; ok && k < 4; ++k) ok = c[k].is_number() && c[k].get<float>() >= 0.f && c[k].get<float>() <= 1.f;
+        if (json::Value c = p.find("color")) {
+            bool ok = c.isArray() && c.size() == 4;
+            glm::vec4 color(0.f);
+            int k = 0;
+            if (ok)
+                for (json::Value v : c) {
+                    ok = ok && v.isNumber() && v.asNumber() >= 0.0 && v.asNumber() <= 1.0;
+                    color[k++] = static_cast<float>(v.asNumber());
+                }
             if (!ok) return error = where("color") + ": expected [r, g, b, a] in 0 … 1", false;
             part.ownColor = true;
-            part.color = glm::vec4(c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c[3].get<float>());
+            part.color = color;
         }
         part.local = glm::translate(glm::mat4(1.f), pos) * glm::mat4_cast(quatFromEuler(rot)) * glm::scale(glm::mat4(1.f), scale);
         out.parts.push_back(part);
+        ++i;
     }
     computeBounds(out);
     return true;
