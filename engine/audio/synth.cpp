@@ -366,8 +366,7 @@ bool parseClipRecipes(std::string_view text, const std::string& file, int& sampl
     json::Document doc;
     json::SyntaxError syntax;
     if (!doc.parse(std::string(text), syntax)) {
-        error = fmt::format("{}: not valid JSON: at line {}, column {}: {}", file, syntax.line, syntax.column,
-                            syntax.message);
+        error = fmt::format("{}: {}", file, json::syntaxMessage(syntax));
         return false;
     }
     const json::Value j = doc.root();

@@ -575,6 +575,10 @@ bool Document::parse(std::string text, SyntaxError& error, int maxDepth) {
     return Reader(*this, maxDepth).run(error);
 }
 
+std::string syntaxMessage(const SyntaxError& e) {
+    return fmt::format("invalid JSON at line {}, column {}: {}", e.line, e.column, e.message);
+}
+
 void textPosition(std::string_view text, size_t offset, size_t& line, size_t& column) {
     line = 1;
     column = 1;

@@ -148,6 +148,8 @@ inline Value Value::find(std::string_view key) const {
 
 // ---- what every content reader says about a bad file ----
 
+// "invalid JSON at line L, column C: what": how every reader names a syntax error, after its file.
+std::string syntaxMessage(const SyntaxError& e);
 // 1-based line and column of an offset into `text`.
 void textPosition(std::string_view text, size_t offset, size_t& line, size_t& column);
 // A key as one token of a JSON pointer ("/" as "~1", "~" as "~0"), appended to `out`.

@@ -215,7 +215,7 @@ bool MeshLibrary::parseModel(std::string_view text, Mesh& out, std::string& erro
     json::Document doc;
     json::SyntaxError syntax;
     if (!doc.parse(std::string(text), syntax)) {
-        error = fmt::format("not JSON: line {}, column {}: {}", syntax.line, syntax.column, syntax.message);
+        error = json::syntaxMessage(syntax);
         return false;
     }
     const json::Value root = doc.root();

@@ -96,7 +96,7 @@ bool readJson(const std::string& path, json::Document& doc, std::string& why, bo
     if (unreadable) return false;
     json::SyntaxError e;
     if (doc.parse(std::move(text), e)) return true;
-    why = printable(fmt::format("invalid JSON at line {}, column {}: {}", e.line, e.column, e.message));
+    why = printable(json::syntaxMessage(e));
     return false;
 }
 
@@ -913,7 +913,7 @@ std::optional<SceneDef> parseSceneText(const std::string& text, const std::strin
     json::SyntaxError e;
     if (!doc.parse(text, e)) {
         error = LoadError{file, "",
-                          printable(fmt::format("invalid JSON at line {}, column {}: {}", e.line, e.column, e.message))};
+                          printable(json::syntaxMessage(e))};
         return std::nullopt;
     }
     return parseDocument(doc, file, registry, contentDir, error);

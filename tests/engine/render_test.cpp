@@ -91,9 +91,9 @@ TEST(MeshModels, AModelPlacesPartsWithTheirSlotsAndRefusesWhatItCannotRead) {
         {R"({ "parts": [ { "shape": "box", "position": [0, 1] } ] })", "/parts/0/position: expected [x, y, z]"},
         {R"({ "parts": [] })", "/parts: expected a list"},
         {R"({ "parts": [ { "shape": "box", "color": [1, 0, 0] } ] })", "/parts/0/color: expected [r, g, b, a]"},
-        {R"({ "parts": [ )", "not JSON"},
+        {R"({ "parts": [ )", "invalid JSON"},
         {R"({ "parts": [ { "shape": "box", "position": [0, 1e999, 0] } ] })", "/parts/0/position"},  // fuzzing
-        {R"({ "parts": [ { "shape": "box", "shape": "cone" } ] })", "not JSON: line 1"},  // a key twice
+        {R"({ "parts": [ { "shape": "box", "shape": "cone" } ] })", "invalid JSON at line 1"},  // a key twice
         {R"({ "parts": [ { "shape": "box", "position": [0, 1e39, 0] } ] })", "/parts/0/position: expected [x, y, z]"},
         {R"({ "parts": [ { "shape": "box", "position": [0, 0, -1e31] } ] })", "each within ±10000"},  // fuzzing
     };

@@ -227,13 +227,13 @@ TEST(Synth, BrokenRecipesAreRefusedWithTheFileAndThePlace) {
         {R"({ "clips": { "a": { "length": 1, "tones": [ { "wave": "sine", "step": 0.1, "notes": " ." } ] } } })",
          "clips.json at /clips/a/tones/0/notes: the pattern has only rests"},  // found by fuzzing
         {R"({ "clips": { "a": { "length": 1 }, "a": { "length": 2 } } })",
-         "clips.json: not valid JSON: at line 1, column"},  // the second "a" would have won silently
+         "clips.json: invalid JSON at line 1, column"},  // the second "a" would have won silently
         {R"({ "clips": { "a": { "length": 1, "tones": [ { "wave": "sine", "pitch": 440, "start": 0.5, "length": 1 } ] } } })",
          "clips.json at /clips/a/tones/0/length: the tone ends at 1.5 s, past the clip's 1 s"},
         {R"({ "clips": { "a/b": { "length": 1, "loop": 1, "tones": [ { "wave": "noise" } ] } } })",
          "clips.json at /clips/a~1b/loop: expected true or false"},
         {R"({ "clip": {} })", "clips.json at /clip: unknown key \"clip\" (did you mean \"clips\"?)"},
-        {R"({ "clips": { "a": { "length": 1, } } })", "clips.json: not valid JSON: at line 1, column"},
+        {R"({ "clips": { "a": { "length": 1, } } })", "clips.json: invalid JSON at line 1, column"},
     };
     for (const Case& c : cases) EXPECT_EQ(refusal(c.text).substr(0, std::string(c.error).size()), c.error);
 
