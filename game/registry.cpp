@@ -27,6 +27,7 @@
 #include "game/level/game_controller.h"
 #include "game/level/tutorial_script.h"
 #include "game/level/time_handler.h"
+#include "game/hud/clock_face.h"
 #include "game/hud/goal_line.h"
 #include "game/hud/guidance_marks.h"
 #include "game/hud/hints_while_driving.h"
@@ -112,6 +113,7 @@ void registerAll(engine::Registry& registry) {
     registry.add<camerviewchange>("camerviewchange");
     registry.add<LookPlayer>("LookPlayer");
     registry.add<GoalLine>("GoalLine");
+    registry.add<ClockFace>("ClockFace");
     registry.add<DestinationBeacon>("DestinationBeacon");
     registry.add<OnFootMarks>("OnFootMarks");
     registry.add<HintsWhileDriving>("HintsWhileDriving");
