@@ -30,7 +30,7 @@
 #include "game/hud/clock_face.h"
 #include "game/hud/goal_line.h"
 #include "game/hud/guidance_marks.h"
-#include "game/hud/hints_while_driving.h"
+#include "game/hud/driving_only.h"
 #include "game/missions/arrow_handler.h"
 #include "game/missions/camerviewchange.h"
 #include "game/missions/capsule_man_controller1.h"
@@ -116,7 +116,7 @@ void registerAll(engine::Registry& registry) {
     registry.add<ClockFace>("ClockFace");
     registry.add<DestinationBeacon>("DestinationBeacon");
     registry.add<OnFootMarks>("OnFootMarks");
-    registry.add<HintsWhileDriving>("HintsWhileDriving");
+    registry.add<DrivingOnly>("DrivingOnly");
     registry.add<enter>("enter");
     // Mission progress, hazards and movers.
     registry.add<GameWin>("GameWin");
