@@ -119,6 +119,60 @@ private:
                           ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
 };
 
+// Two shapes that pair, the smaller key first. Pairs sort by a, then b, then contact before trigger:
+// the order PairDiff reports ends in.
+struct ShapePair {
+    ShapeKey a = 0, b = 0;
+    bool trigger = false;
+    static ShapePair of(ShapeKey x, ShapeKey y, bool trigger) {
+        return x < y ? ShapePair{x, y, trigger} : ShapePair{y, x, trigger};
+    }
+    friend auto operator<=>(const ShapePair&, const ShapePair&) = default;
+};
+
+// PairDiff: the pairs under way from step to step, and the reports (see Reports above) of what began
+// and ended between two steps; the one bookkeeping of pairs both backends keep.
+//
+// Each step a backend hands over every pair that touches now, in the order it finds them (find 0, 1,
+// ...; a pair found more than once stands as it was found first), then diff() appends the Ends:
+//   1. the pairs that lost a shape since the last step (dropShapes), in the order they were dropped;
+//   2. the pairs under way that were not found, in pair order;
+// and hands back the finds that begin a pair, for the backend to append their Begins in that order:
+// in pair order (ByPair) or in the order they were found (AsFound). An End names its pair's shapes
+// smaller key first.
+class PairDiff {
+public:
+    enum class BeginOrder { ByPair, AsFound };
+    explicit PairDiff(BeginOrder order) : order_(order) {}
+
+    // A pair touching now: find number n, counted from 0 since the last diff().
+    void found(const ShapePair& pair) { found_.push_back(pair); }
+    // This step's Ends into `reports`; the finds (by number) whose Begins follow, in their order. The
+    // next find is number 0 again.
+    const std::vector<uint32_t>& diff(std::vector<ContactReport>& reports);
+
+    // Ends every pair under way with a shape among `removed`: reported by the next diff().
+    void dropShapes(const std::vector<Shape>& removed);
+    // The pairs under way after the last diff() and the drops since, in pair order.
+    const std::vector<ShapePair>& pairs() const { return pairs_; }
+
+private:
+    BeginOrder order_;
+    std::vector<ShapePair> pairs_;      // under way, sorted
+    std::vector<ShapePair> found_;      // this step's finds, as found
+    std::vector<ShapePair> lastFound_;  // the last full diff's finds, as found
+    bool dropped_ = false;              // pairs were dropped since the last diff()
+    std::vector<ContactReport> droppedEnds_;
+    // What the diff sorts: a find's pair and its number (small, so the sort moves little).
+    struct Find {
+        ShapeKey a, b;
+        uint32_t trigger, n;
+    };
+    std::vector<Find> finds_;
+    std::vector<ShapePair> now_;
+    std::vector<uint32_t> begun_;
+};
+
 struct QueryFilter {
     bool includeTriggers = true;
     uint32_t layerMask = ~0u;  // bit n: bodies on layer n are seen
