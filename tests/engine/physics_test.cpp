@@ -2,6 +2,7 @@
 // per step and dispatched after it, the dispatch surviving callbacks that change the world, layers and
 // queries. Each case runs once per backend this build has.
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -141,7 +142,7 @@ TEST_P(PhysicsTest, MovingABodyIntoAndOutOfATriggerRaisesEnterAndExitOnBothSides
     moveTo(police, -1.6f);
     moveTo(police, -9.f);
     EXPECT_EQ(events, (std::vector<std::string>{"Checkpoint exit Police", "Police exit Checkpoint"}));
-    EXPECT_EQ(w().physics().trackedPairs(), 0u);
+    EXPECT_EQ(PhysicsInternal::of(w().physics()).trackedPairs(), 0u);
 }
 
 TEST_P(PhysicsTest, VelocityCarriesANonKinematicBodyThroughATrigger) {
@@ -345,7 +346,7 @@ TEST_P(PhysicsTest, ACallbackThatDestroysTheOtherSideOrHidesItsOwnObject) {
     events.clear();
     w().frame();
     EXPECT_TRUE(events.empty()) << "no exit for a destroyed side";
-    EXPECT_EQ(w().physics().trackedPairs(), 0u);
+    EXPECT_EQ(PhysicsInternal::of(w().physics()).trackedPairs(), 0u);
 
     // The first receiver hides the checkpoint: the probe after it on that object hears nothing.
     GameObject gate = w().objects().createObject("Gate");
