@@ -87,8 +87,17 @@ BodyFields fieldsOf(const Rigidbody* rb, int layer, bool frozen) {
     return f;
 }
 
-bool sameFields(const BodyFields& a, const BodyFields& b) {
-    return std::memcmp(&a, &b, sizeof(BodyFields)) == 0;
+// Whether fieldsOf(rb, layer, frozen) would give `f` again, read straight from the component: a record
+// just built on the stack from single fields is slow to read back in words, and the step asks for every
+// body.
+bool sameFields(const BodyFields& f, const Rigidbody* rb, int layer, bool frozen) {
+    if (f.layer != layer || f.frozen != frozen || f.rigidbody != (rb != nullptr)) return false;
+    if (!rb) return true;  // then the rest is as fieldsOf leaves it
+    return same(f.mass, rb->mass) && same(f.drag, rb->drag) && same(f.angularDrag, rb->angularDrag) &&
+           f.isKinematic == rb->isKinematic && f.enabled == rb->enabled && f.useGravity == rb->useGravity &&
+           f.freeze[0] == rb->freezePositionX && f.freeze[1] == rb->freezePositionY &&
+           f.freeze[2] == rb->freezePositionZ && f.freeze[3] == rb->freezeRotationX &&
+           f.freeze[4] == rb->freezeRotationY && f.freeze[5] == rb->freezeRotationZ;
 }
 
 }  // namespace
@@ -331,8 +340,21 @@ void PhysicsInternal::handOver(bool regrouped) {
         }
         Want& w = wants_[i];
         ObjectData& d = *w.data;
-        // Most of a town is level geometry that nothing moved or changed since the last step.
+        // Whether a collider's fields changed, once asked (it tells only once).
         bool fieldsMoved = false;
+        // A dynamic body where the last step left it, with nothing of it set by code since: as the
+        // general case below would find, in a handful of comparisons.
+        if (w.dynamicRoot && !regrouped) {
+            const Body& b = *w.body;
+            const Rigidbody& rb = *w.rb;
+            if (same(d.localPosition, b.seen.position) && same(d.localRotation, b.seen.rotation) &&
+                same(d.localScale, b.scale) && sameFields(b.fields, &rb, d.layer, b.frozen) &&
+                same(rb.velocity, b.velocity) && same(rb.angularVelocity, b.angularVelocity)) {
+                fieldsMoved = grouped_[w.first]->fieldsChanged();
+                if (!fieldsMoved) continue;
+            }
+        }
+        // Most of a town is level geometry that nothing moved or changed since the last step.
         if (w.settled && !regrouped) {
             if (d.poseVersion == w.poseVersion && d.layer == w.layer) {
                 for (uint32_t m = w.first; m < w.first + w.count; ++m)
@@ -394,8 +416,8 @@ void PhysicsInternal::handOver(bool regrouped) {
             }
         }
 
-        if (const BodyFields fields = fieldsOf(w.rb, d.layer, b.frozen); added || !sameFields(fields, b.fields)) {
-            b.fields = fields;
+        if (added || !sameFields(b.fields, w.rb, d.layer, b.frozen)) {
+            b.fields = fieldsOf(w.rb, d.layer, b.frozen);
             BodyProps props;
             props.layer = d.layer;
             if (Rigidbody* rb = w.rb) {
@@ -521,6 +543,8 @@ void PhysicsInternal::settle(Want& w, const Body& b) {
     // version the hand-over could trust.
     const bool own = w.count == 1 && grouped_[w.first]->gameObject() == w.object;
     w.settled = !w.rb && own && b.poseSure && b.poseVersion == w.data->poseVersion;
+    // A dynamic body of one collider on its own object, a root: its pose is its object's own fields.
+    w.dynamicRoot = w.rb && own && b.props.type == BodyType::Dynamic && w.data->parent.empty();
     w.layer = w.data->layer;
     w.poseVersion = b.poseVersion;
 }

@@ -60,6 +60,9 @@ private:
         bool settled = false;
         int32_t layer = 0;
         uint32_t poseVersion = 0;
+        // A dynamic body of one collider on its own object, a root: the hand-over compares its pose,
+        // fields and velocities with what it last handed over or wrote back, and is done when all hold.
+        bool dynamicRoot = false;
     };
 
     void useBackend(std::unique_ptr<PhysicsBackend> backend);
