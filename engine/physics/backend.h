@@ -163,12 +163,26 @@ private:
     std::vector<ShapePair> lastFound_;  // the last full diff's finds, as found
     bool dropped_ = false;              // pairs were dropped since the last diff()
     std::vector<ContactReport> droppedEnds_;
-    // What the diff sorts: a find's pair and its number (small, so the sort moves little).
+    // Where each pair under way is in pairs_, by a hash of the pair (open addressing, a power of two
+    // long), made again after pairs_ changed: a step's finds are looked up, not sorted, and only those
+    // that begin are sorted.
+    struct Slot {
+        ShapeKey a, b;
+        uint32_t trigger, at;  // at: the place in pairs_, kEmpty for none
+    };
+    static constexpr uint32_t kEmpty = ~0u;
+    std::vector<Slot> places_;
+    bool placed_ = false;        // places_ holds pairs_ as it is
+    std::vector<uint32_t> seen_;  // by place in pairs_: the last diff that found it
+    uint32_t stamp_ = 0;
+    void place();
+    uint32_t placeOf(const ShapePair& pair) const;
+    // A pair found that was not under way, with its find's number; sorted by pair, then number.
     struct Find {
         ShapeKey a, b;
         uint32_t trigger, n;
     };
-    std::vector<Find> finds_;
+    std::vector<Find> fresh_;
     std::vector<ShapePair> now_;
     std::vector<uint32_t> begun_;
 };

@@ -2,6 +2,9 @@
 // the order backend.h promises, across drops of shapes between steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,7 +71,7 @@ TEST(PairDiff, APairThatLostAShapeEndsFirstOnceAndBeginsAgainWhenFound) {
     PairDiff diff(PairDiff::BeginOrder::ByPair);
     const std::vector<ShapePair> resting{contact(1, 2), contact(2, 3), trigger(3, 4)};
     step(diff, resting);
-    step(diff, resting);
+    EXPECT_EQ(step(diff, {resting[2], resting[0], resting[1]}), Lines{});
 
     Shape three;
     three.key = 3;
@@ -85,6 +88,75 @@ TEST(PairDiff, APairThatLostAShapeEndsFirstOnceAndBeginsAgainWhenFound) {
     EXPECT_EQ(step(diff, {trigger(3, 4), contact(1, 9)}), (Lines{"-1-2", "-2-3", "+1-9"}))
         << "a dropped pair is not ended again when it is not found";
     EXPECT_EQ(step(diff, {trigger(3, 4), contact(1, 9)}), Lines{});
+}
+
+// Many pairs over many steps, in shuffled order with repeats and drops between steps, against the
+// plain reading of the rules: a set of pairs under way.
+TEST(PairDiff, AgreesWithASetOfPairsOverManySteps) {
+    uint64_t seed = 12345;
+    auto next = [&](uint32_t below) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return uint32_t(seed >> 33) % below;
+    };
+    // Shape keys as the physics module makes them: a slot's generation above its index.
+    auto key = [](uint32_t i) { return (ShapeKey(i % 3 + 1) << 32) | (i * 7 + 1); };
+    std::vector<ShapePair> pool;
+    for (uint32_t i = 0; i < 40; ++i)
+        for (uint32_t j = i + 1; j < 40; j += 1 + i % 5) {
+            pool.push_back(ShapePair::of(key(j), key(i), (i + j) % 4 == 0));
+            // A shape that became a trigger under its key: the same two shapes, now a trigger pair.
+            if ((i + j) % 7 == 0) pool.push_back(ShapePair::of(key(i), key(j), (i + j) % 4 != 0));
+        }
+
+    for (PairDiff::BeginOrder order : {PairDiff::BeginOrder::ByPair, PairDiff::BeginOrder::AsFound}) {
+        PairDiff diff(order);
+        std::set<ShapePair> underWay;
+        std::vector<ShapePair> finds;
+        for (int s = 0; s < 300; ++s) {
+            Lines expected;
+            if (next(6) == 0) {  // a shape lost between steps
+                Shape gone;
+                gone.key = key(next(40));
+                diff.dropShapes({gone});
+                for (auto it = underWay.begin(); it != underWay.end();)
+                    if (it->a == gone.key || it->b == gone.key) {
+                        expected.push_back(
+                            text(ContactReport{ContactReport::Kind::End, it->trigger, it->a, it->b}));
+                        it = underWay.erase(it);
+                    } else {
+                        ++it;
+                    }
+            }
+            // Mostly the same finds as the last step, now and then reordered, some gone, some new.
+            if (next(3) == 0) {
+                for (size_t i = finds.size(); i > 1; --i) std::swap(finds[i - 1], finds[next(uint32_t(i))]);
+                if (!finds.empty() && next(2) == 0) finds.erase(finds.begin() + next(uint32_t(finds.size())));
+                for (uint32_t k = next(4); k > 0; --k)
+                    finds.insert(finds.begin() + next(uint32_t(finds.size() + 1)),
+                                 pool[next(uint32_t(pool.size()))]);
+            }
+            std::set<ShapePair> now(finds.begin(), finds.end());
+            for (const ShapePair& p : underWay)
+                if (!now.count(p))
+                    expected.push_back(text(ContactReport{ContactReport::Kind::End, p.trigger, p.a, p.b}));
+            std::vector<std::pair<size_t, ShapePair>> begins;  // by first find, or by pair
+            for (size_t n = 0; n < finds.size(); ++n)
+                if (!underWay.count(finds[n]) &&
+                    std::none_of(begins.begin(), begins.end(),
+                                 [&](const auto& b) { return b.second == finds[n]; }))
+                    begins.emplace_back(n, finds[n]);
+            if (order == PairDiff::BeginOrder::ByPair)
+                std::sort(begins.begin(), begins.end(),
+                          [](const auto& x, const auto& y) { return x.second < y.second; });
+            for (const auto& b : begins)
+                expected.push_back(text(
+                    ContactReport{ContactReport::Kind::Begin, b.second.trigger, b.second.a, b.second.b}));
+            underWay = now;
+
+            ASSERT_EQ(step(diff, finds), expected) << "step " << s;
+            ASSERT_EQ(diff.pairs(), std::vector<ShapePair>(underWay.begin(), underWay.end())) << "step " << s;
+        }
+    }
 }
 
 }  // namespace
