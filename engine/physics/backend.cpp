@@ -17,6 +17,11 @@ size_t hashOf(ShapeKey a, ShapeKey b, uint32_t trigger) {
 
 }  // namespace
 
+void PairDiff::keepMatched() {
+    asBefore_ = false;
+    found_.assign(lastFound_.begin(), lastFound_.begin() + std::ptrdiff_t(matched_));
+}
+
 void PairDiff::place() {
     placed_ = true;
     size_t size = 16;
@@ -47,12 +52,15 @@ const std::vector<uint32_t>& PairDiff::diff(std::vector<ContactReport>& reports)
     droppedEnds_.clear();
     // The same pairs found in the same order as by the last step, with none dropped since: nothing
     // began or ended (the common step, once things rest or roll on).
-    const bool same = !dropped_ && found_ == lastFound_;
+    const bool same = !dropped_ && asBefore_ && matched_ == lastFound_.size();
     dropped_ = false;
     if (same) {
-        found_.clear();
+        matched_ = 0;
         return begun_;
     }
+    if (asBefore_) keepMatched();
+    asBefore_ = true;
+    matched_ = 0;
 
     // Each find is a pair under way (seen again) or one that begins.
     if (!placed_) place();

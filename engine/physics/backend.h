@@ -146,7 +146,17 @@ public:
     explicit PairDiff(BeginOrder order) : order_(order) {}
 
     // A pair touching now: find number n, counted from 0 since the last diff().
-    void found(const ShapePair& pair) { found_.push_back(pair); }
+    void found(const ShapePair& pair) {
+        // Most steps find what the last one found, in the same order: those finds are only counted.
+        if (asBefore_) {
+            if (matched_ < lastFound_.size() && lastFound_[matched_] == pair) {
+                ++matched_;
+                return;
+            }
+            keepMatched();
+        }
+        found_.push_back(pair);
+    }
     // This step's Ends into `reports`; the finds (by number) whose Begins follow, in their order. The
     // next find is number 0 again.
     const std::vector<uint32_t>& diff(std::vector<ContactReport>& reports);
@@ -161,6 +171,10 @@ private:
     std::vector<ShapePair> pairs_;      // under way, sorted
     std::vector<ShapePair> found_;      // this step's finds, as found
     std::vector<ShapePair> lastFound_;  // the last full diff's finds, as found
+    // While asBefore_, this step's finds are the first matched_ of lastFound_, and found_ is empty.
+    bool asBefore_ = true;
+    size_t matched_ = 0;
+    void keepMatched();
     bool dropped_ = false;              // pairs were dropped since the last diff()
     std::vector<ContactReport> droppedEnds_;
     // Where each pair under way is in pairs_, by a hash of the pair (open addressing, a power of two

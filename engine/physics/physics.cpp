@@ -335,7 +335,12 @@ void PhysicsInternal::handOver(bool regrouped) {
                     __builtin_prefetch(&ahead.rb->mass);
                     __builtin_prefetch(&ahead.rb->freezeRotationZ);
                 }
-                if (ahead.count) __builtin_prefetch(grouped_[ahead.first]);
+                if (ahead.count) {  // the collider: its kind, then its fields and what it saw of them
+                    const char* c = reinterpret_cast<const char*>(grouped_[ahead.first]);
+                    __builtin_prefetch(c);
+                    __builtin_prefetch(c + 56);
+                    __builtin_prefetch(c + 119);
+                }
             }
         }
         Want& w = wants_[i];
