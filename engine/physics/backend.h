@@ -175,7 +175,7 @@ private:
     bool asBefore_ = true;
     size_t matched_ = 0;
     void keepMatched();
-    bool dropped_ = false;              // pairs were dropped since the last diff()
+    bool dropped_ = false;  // pairs were dropped since the last diff()
     std::vector<ContactReport> droppedEnds_;
     // Where each pair under way is in pairs_, by a hash of the pair (open addressing, a power of two
     // long), made again after pairs_ changed: a step's finds are looked up, not sorted, and only those
@@ -186,7 +186,7 @@ private:
     };
     static constexpr uint32_t kEmpty = ~0u;
     std::vector<Slot> places_;
-    bool placed_ = false;        // places_ holds pairs_ as it is
+    bool placed_ = false;         // places_ holds pairs_ as it is
     std::vector<uint32_t> seen_;  // by place in pairs_: the last diff that found it
     uint32_t stamp_ = 0;
     void place();
