@@ -241,38 +241,40 @@ void OverlapBackend::step(float dt, std::vector<ContactReport>& reports) {
             if (!aMoves || (bMoves && j < i)) continue;
             if (!layersCollide(A.props.layer, B.props.layer)) continue;
             const bool anyDynamic = A.props.type == BodyType::Dynamic || B.props.type == BodyType::Dynamic;
-            const size_t first = std::min(i, j), second = std::max(i, j);
-            const Body &F = bodies_[first], &S = bodies_[second];
-            for (size_t s = 0; s < F.shapes.size(); ++s) {
-                for (size_t t = 0; t < S.shapes.size(); ++t) {
-                    const Shape &sa = F.shapes[s], &sb = S.shapes[t];
+            const Body &first = i < j ? A : B, &second = i < j ? B : A;
+            for (size_t s = 0; s < first.shapes.size(); ++s) {
+                for (size_t t = 0; t < second.shapes.size(); ++t) {
+                    const Shape &sa = first.shapes[s], &sb = second.shapes[t];
                     const bool trigger = sa.isTrigger || sb.isTrigger;
                     if (!trigger && !anyDynamic) continue;
-                    if (!overlaps(F.placed[s], S.placed[t])) continue;
+                    if (!overlaps(first.placed[s], second.placed[t])) continue;
                     pairs_.found(ShapePair::of(sa.key, sb.key, trigger));
-                    found_.push_back(Find{uint32_t(first), uint32_t(second), uint32_t(s), uint32_t(t)});
+                    found_.push_back(
+                        Find{uint32_t(std::min(i, j)), uint32_t(std::max(i, j)), uint32_t(s), uint32_t(t)});
                 }
             }
         }
     }
-    for (uint32_t begun : pairs_.diff(reports)) {
-        const Find& f = found_[begun];
-        const Body &first = bodies_[f.first], &second = bodies_[f.second];
-        const Shape &sa = first.shapes[f.s], &sb = second.shapes[f.t];
-        const bool trigger = sa.isTrigger || sb.isTrigger;
-        ContactReport r{ContactReport::Kind::Begin, trigger, sa.key, sb.key};
-        if (!trigger) {
-            const Placed &pa = first.placed[f.s], &pb = second.placed[f.t];
-            glm::vec3 ca = pa.round ? (pa.p0 + pa.p1) * 0.5f : (pa.min + pa.max) * 0.5f;
-            glm::vec3 onB = closestPoint(pb, ca);
-            glm::vec3 onA = closestPoint(pa, onB);
-            r.point = (onA + onB) * 0.5f;
-            glm::vec3 n = ca - onB;
-            r.normal = glm::dot(n, n) > 1e-12f ? glm::normalize(n) : glm::vec3(0.f, 1.f, 0.f);
-            r.relativeVelocity = first.velocity - second.velocity;
-        }
-        reports.push_back(r);
+    for (uint32_t begun : pairs_.diff(reports)) reports.push_back(beginOf(found_[begun]));
+}
+
+// Out of step()'s way, so that the tests of its loop stay as small as they can be.
+ContactReport OverlapBackend::beginOf(const Find& f) const {
+    const Body &first = bodies_[f.first], &second = bodies_[f.second];
+    const Shape &sa = first.shapes[f.s], &sb = second.shapes[f.t];
+    const bool trigger = sa.isTrigger || sb.isTrigger;
+    ContactReport r{ContactReport::Kind::Begin, trigger, sa.key, sb.key};
+    if (!trigger) {
+        const Placed &pa = first.placed[f.s], &pb = second.placed[f.t];
+        glm::vec3 ca = pa.round ? (pa.p0 + pa.p1) * 0.5f : (pa.min + pa.max) * 0.5f;
+        glm::vec3 onB = closestPoint(pb, ca);
+        glm::vec3 onA = closestPoint(pa, onB);
+        r.point = (onA + onB) * 0.5f;
+        glm::vec3 n = ca - onB;
+        r.normal = glm::dot(n, n) > 1e-12f ? glm::normalize(n) : glm::vec3(0.f, 1.f, 0.f);
+        r.relativeVelocity = first.velocity - second.velocity;
     }
+    return r;
 }
 
 // Every shape of a live body that the filter lets through, with where it is placed.

@@ -70,6 +70,7 @@ private:
     Body& body(BodyId id);
     const Body& body(BodyId id) const;
     void place(Body& b);
+    [[gnu::noinline]] ContactReport beginOf(const Find& f) const;
     bool layersCollide(int a, int b) const { return layers_.collide(a, b); }
     template <class F>
     void eachShape(const QueryFilter& filter, F&& f) const;
