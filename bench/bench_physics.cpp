@@ -221,7 +221,9 @@ void BM_StressWorldRawBullet(benchmark::State& state) {
 }
 BENCHMARK(BM_StressWorldRawBullet)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
 
-// The gameplay scene as a player meets level 1, stepped once per iteration, on the named backend.
+// The gameplay scene as a player meets level 1, stepped once per iteration, on the named backend. A
+// fixed number of steps, as the stress world's: the scene settles as it steps (bodies fall asleep), so
+// a run that chose its own count would time another stretch of the scene on a faster or slower build.
 void BM_GameplayLevel1(benchmark::State& state, const char* backend) {
     Registry registry;
     registerBuiltins(registry);
@@ -242,7 +244,7 @@ void BM_GameplayLevel1(benchmark::State& state, const char* backend) {
     for (auto _ : state) world.physics().step();
     state.counters["bodies"] = double(PhysicsInternal::of(world.physics()).bodyCount());
 }
-BENCHMARK_CAPTURE(BM_GameplayLevel1, overlap, "overlap")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_GameplayLevel1, bullet, "bullet")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GameplayLevel1, overlap, "overlap")->Iterations(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GameplayLevel1, bullet, "bullet")->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
