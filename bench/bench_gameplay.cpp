@@ -10,6 +10,7 @@
 
 #include "engine/kits/builtin.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_internal.h"
 #include "engine/platform/prefs.h"
 #include "engine/runtime/world.h"
 #include "engine/scene/scene_manager.h"
@@ -43,7 +44,7 @@ void BM_GameplayFrame(benchmark::State& state) {
     }
     for (int i = 0; i < kSettle; ++i) world.frame(kFrame);
     for (auto _ : state) world.frame(kFrame);
-    state.counters["bodies"] = double(world.physics().bodyCount());
+    state.counters["bodies"] = double(PhysicsInternal::of(world.physics()).bodyCount());
     state.counters["objects"] = double(world.objects().objectCount());
     // How many times faster than real time these frames ran.
     state.counters["realTime"] =

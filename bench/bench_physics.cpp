@@ -18,6 +18,7 @@
 #include "engine/physics/backend.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_internal.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/input.h"
 #include "engine/platform/prefs.h"
@@ -138,7 +139,7 @@ void BM_StressWorld(benchmark::State& state) {
     int hits = 0;
     for (Rigidbody* rb : s.cars) hits += rb->gameObject().get<Bumps>().hits;
     state.counters["carHits"] = hits;
-    state.counters["bodies"] = double(s.world->physics().bodyCount());
+    state.counters["bodies"] = double(PhysicsInternal::of(s.world->physics()).bodyCount());
     double height = 0.;
     for (GameObject b : s.boxes) height += b.transform().position().y;
     state.counters["boxHeight"] = height;
@@ -220,7 +221,9 @@ void BM_StressWorldRawBullet(benchmark::State& state) {
 }
 BENCHMARK(BM_StressWorldRawBullet)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
 
-// The gameplay scene as a player meets level 1, stepped once per iteration, on the named backend.
+// The gameplay scene as a player meets level 1, stepped once per iteration, on the named backend. A
+// fixed number of steps, as the stress world's: the scene settles as it steps (bodies fall asleep), so
+// a run that chose its own count would time another stretch of the scene on a faster or slower build.
 void BM_GameplayLevel1(benchmark::State& state, const char* backend) {
     Registry registry;
     registerBuiltins(registry);
@@ -239,9 +242,9 @@ void BM_GameplayLevel1(benchmark::State& state, const char* backend) {
     }
     for (int i = 0; i < 120; ++i) world.frame();  // the level set up and the car settled
     for (auto _ : state) world.physics().step();
-    state.counters["bodies"] = double(world.physics().bodyCount());
+    state.counters["bodies"] = double(PhysicsInternal::of(world.physics()).bodyCount());
 }
-BENCHMARK_CAPTURE(BM_GameplayLevel1, overlap, "overlap")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_GameplayLevel1, bullet, "bullet")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GameplayLevel1, overlap, "overlap")->Iterations(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GameplayLevel1, bullet, "bullet")->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -119,6 +119,88 @@ private:
                           ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
 };
 
+// Two shapes that pair, the smaller key first. Pairs sort by a, then b, then contact before trigger:
+// the order PairDiff reports ends in.
+struct ShapePair {
+    ShapeKey a = 0, b = 0;
+    bool trigger = false;
+    static ShapePair of(ShapeKey x, ShapeKey y, bool trigger) {
+        return x < y ? ShapePair{x, y, trigger} : ShapePair{y, x, trigger};
+    }
+    friend auto operator<=>(const ShapePair&, const ShapePair&) = default;
+};
+
+// PairDiff: the pairs under way from step to step, and the reports (see Reports above) of what began
+// and ended between two steps; the one bookkeeping of pairs both backends keep.
+//
+// Each step a backend hands over every pair that touches now, in the order it finds them (find 0, 1,
+// ...; a pair found more than once stands as it was found first), then diff() appends the Ends:
+//   1. the pairs that lost a shape since the last step (dropShapes), in the order they were dropped;
+//   2. the pairs under way that were not found, in pair order;
+// and hands back the finds that begin a pair, for the backend to append their Begins in that order:
+// in pair order (ByPair) or in the order they were found (AsFound). An End names its pair's shapes
+// smaller key first.
+class PairDiff {
+public:
+    enum class BeginOrder { ByPair, AsFound };
+    explicit PairDiff(BeginOrder order) : order_(order) {}
+
+    // A pair touching now: find number n, counted from 0 since the last diff().
+    void found(const ShapePair& pair) {
+        // Most steps find what the last one found, in the same order: those finds are only counted.
+        if (asBefore_) {
+            if (matched_ < lastFound_.size() && lastFound_[matched_] == pair) {
+                ++matched_;
+                return;
+            }
+            keepMatched();
+        }
+        found_.push_back(pair);
+    }
+    // This step's Ends into `reports`; the finds (by number) whose Begins follow, in their order. The
+    // next find is number 0 again.
+    const std::vector<uint32_t>& diff(std::vector<ContactReport>& reports);
+
+    // Ends every pair under way with a shape among `removed`: reported by the next diff().
+    void dropShapes(const std::vector<Shape>& removed);
+    // The pairs under way after the last diff() and the drops since, in pair order.
+    const std::vector<ShapePair>& pairs() const { return pairs_; }
+
+private:
+    BeginOrder order_;
+    std::vector<ShapePair> pairs_;      // under way, sorted
+    std::vector<ShapePair> found_;      // this step's finds, as found
+    std::vector<ShapePair> lastFound_;  // the last full diff's finds, as found
+    // While asBefore_, this step's finds are the first matched_ of lastFound_, and found_ is empty.
+    bool asBefore_ = true;
+    size_t matched_ = 0;
+    void keepMatched();
+    bool dropped_ = false;  // pairs were dropped since the last diff()
+    std::vector<ContactReport> droppedEnds_;
+    // Where each pair under way is in pairs_, by a hash of the pair (open addressing, a power of two
+    // long), made again after pairs_ changed: a step's finds are looked up, not sorted, and only those
+    // that begin are sorted.
+    struct Slot {
+        ShapeKey a, b;
+        uint32_t trigger, at;  // at: the place in pairs_, kEmpty for none
+    };
+    static constexpr uint32_t kEmpty = ~0u;
+    std::vector<Slot> places_;
+    bool placed_ = false;         // places_ holds pairs_ as it is
+    std::vector<uint32_t> seen_;  // by place in pairs_: the last diff that found it
+    uint32_t stamp_ = 0;
+    void place();
+    uint32_t placeOf(const ShapePair& pair) const;
+    // A pair found that was not under way, with its find's number; sorted by pair, then number.
+    struct Find {
+        ShapeKey a, b;
+        uint32_t trigger, n;
+    };
+    std::vector<Find> fresh_;
+    std::vector<ShapePair> now_;
+    std::vector<uint32_t> begun_;
+};
+
 struct QueryFilter {
     bool includeTriggers = true;
     uint32_t layerMask = ~0u;  // bit n: bodies on layer n are seen

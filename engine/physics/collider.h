@@ -55,7 +55,7 @@ protected:
     }
 
 private:
-    friend class Physics;
+    friend class PhysicsInternal;
     // Notes what it has only when that changed: the step asks every collider, and a record left
     // unwritten stays clean in the cache.
     bool fieldsChanged() {

@@ -32,35 +32,31 @@ void PhysicsEvents::queue(std::vector<Event>& out, Kind kind, SlotId a, SlotId b
 void PhysicsEvents::collect(const std::vector<ContactReport>& reports,
                             const std::function<uint64_t(SlotId)>& joinOrder) {
     struct Ordered {
-        PairKey key;
+        ShapeKey first, second;  // first joined before second
+        bool trigger;
         const ContactReport* report;
-        bool flip;  // the report's a is the pair's b
+        bool flip;  // the report's a is second
         uint64_t order;
     };
     std::vector<Ordered> ends, begins;
     for (const ContactReport& r : reports) {
-        const SlotId sa = slotOfShapeKey(r.a), sb = slotOfShapeKey(r.b);
+        const ShapePair pair = ShapePair::of(r.a, r.b, r.trigger);
         if (r.kind == ContactReport::Kind::End) {
-            // Ended pairs are known by either order of their shapes.
-            for (bool flip : {false, true}) {
-                PairKey k{flip ? r.b : r.a, flip ? r.a : r.b, r.trigger};
-                auto it = pairs_.find(k);
-                if (it == pairs_.end()) continue;
-                ends.push_back({k, &r, flip, it->second});
-                pairs_.erase(it);
-                break;
-            }
+            auto it = pairs_.find(pair);
+            if (it == pairs_.end()) continue;
+            const Begun begun = it->second;
+            pairs_.erase(it);
+            ends.push_back({begun.flip ? pair.b : pair.a, begun.flip ? pair.a : pair.b, pair.trigger, &r, false,
+                            begun.order});
             continue;
         }
-        const bool flip = joinOrder(sb) < joinOrder(sa);
-        PairKey k{flip ? r.b : r.a, flip ? r.a : r.b, r.trigger};
-        if (pairs_.count(k)) continue;
-        begins.push_back({k, &r, flip, 0});
+        const bool flip = joinOrder(slotOfShapeKey(r.b)) < joinOrder(slotOfShapeKey(r.a));
+        begins.push_back({flip ? r.b : r.a, flip ? r.a : r.b, r.trigger, &r, flip, 0});
     }
     std::sort(begins.begin(), begins.end(), [&](const Ordered& x, const Ordered& y) {
-        const auto kx = std::pair(joinOrder(slotOfShapeKey(x.key.a)), joinOrder(slotOfShapeKey(x.key.b)));
-        const auto ky = std::pair(joinOrder(slotOfShapeKey(y.key.a)), joinOrder(slotOfShapeKey(y.key.b)));
-        return kx != ky ? kx < ky : x.key.trigger < y.key.trigger;
+        const auto kx = std::pair(joinOrder(slotOfShapeKey(x.first)), joinOrder(slotOfShapeKey(x.second)));
+        const auto ky = std::pair(joinOrder(slotOfShapeKey(y.first)), joinOrder(slotOfShapeKey(y.second)));
+        return kx != ky ? kx < ky : x.trigger < y.trigger;
     });
     std::sort(ends.begin(), ends.end(), [](const Ordered& x, const Ordered& y) { return x.order < y.order; });
 
@@ -68,15 +64,14 @@ void PhysicsEvents::collect(const std::vector<ContactReport>& reports,
     for (const Ordered& o : ends) {
         ContactReport r = *o.report;
         r.point = r.normal = r.relativeVelocity = glm::vec3(0.f);
-        queue(o.key.trigger ? triggerExits : collisionExits,
-              o.key.trigger ? Kind::TriggerExit : Kind::CollisionExit, slotOfShapeKey(o.key.a),
-              slotOfShapeKey(o.key.b), r, false);
+        queue(o.trigger ? triggerExits : collisionExits, o.trigger ? Kind::TriggerExit : Kind::CollisionExit,
+              slotOfShapeKey(o.first), slotOfShapeKey(o.second), r, false);
     }
     for (const Ordered& o : begins) {
-        pairs_.emplace(o.key, nextBegin_++);
-        queue(o.key.trigger ? triggerEnters : collisionEnters,
-              o.key.trigger ? Kind::TriggerEnter : Kind::CollisionEnter, slotOfShapeKey(o.key.a),
-              slotOfShapeKey(o.key.b), *o.report, o.flip);
+        const ShapePair pair = ShapePair::of(o.first, o.second, o.trigger);
+        pairs_.emplace(pair, Begun{nextBegin_++, o.first != pair.a});
+        queue(o.trigger ? triggerEnters : collisionEnters, o.trigger ? Kind::TriggerEnter : Kind::CollisionEnter,
+              slotOfShapeKey(o.first), slotOfShapeKey(o.second), *o.report, o.flip);
     }
     for (auto* list : {&triggerExits, &collisionExits, &triggerEnters, &collisionEnters})
         pending_.insert(pending_.end(), list->begin(), list->end());

@@ -1,8 +1,9 @@
 #pragma once
-// PhysicsEvents: turns a backend's raw begin/end reports into trigger and collision callbacks, buffered
-// per step and dispatched after it, with every handle looked up again before its callback. The order
-// and receivers are the ones physics.h documents; this class is where they are kept, whatever the
-// backend.
+// PhysicsEvents: turns a backend's begin/end reports into trigger and collision callbacks, buffered per
+// step and dispatched after it, with every handle looked up again before its callback. Which pairs
+// began and ended is the backend's to say (each pair begins once and ends once, PairDiff in
+// backend.h); the order of delivery and the receivers are the ones physics.h documents, and this class
+// is where they are kept, whatever the backend.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -60,10 +61,11 @@ private:
         SlotId other;  // the collider handed to the target's behaviours
         glm::vec3 point{0.f}, normal{0.f}, relativeVelocity{0.f};
     };
-    struct PairKey {
-        ShapeKey a, b;  // a joined before b
-        bool trigger;
-        friend auto operator<=>(const PairKey&, const PairKey&) = default;
+    // A pair under way: when it began among the others, and which of its shapes joined first (b when
+    // flipped), the side whose receivers are called first.
+    struct Begun {
+        uint64_t order;
+        bool flip;
     };
 
     void queue(std::vector<Event>& out, Kind kind, SlotId a, SlotId b, const ContactReport& r, bool flip);
@@ -72,7 +74,7 @@ private:
     void callBehaviours(GameObject target, SlotId other, const char* callback, F&& f);
 
     ObjectStore& world_;
-    std::map<PairKey, uint64_t> pairs_;  // begun and not ended, with the order they began in
+    std::map<ShapePair, Begun> pairs_;  // begun and not ended
     uint64_t nextBegin_ = 0;
     std::vector<Event> pending_;
 };

@@ -149,24 +149,9 @@ BodyId OverlapBackend::createBody(const BodyProps& props, const Pose& pose, std:
     return static_cast<BodyId>(bodies_.size());
 }
 
-void OverlapBackend::dropPairsOf(const std::vector<Shape>& removed) {
-    if (removed.empty()) return;
-    auto gone = [&](ShapeKey k) {
-        return std::any_of(removed.begin(), removed.end(), [&](const Shape& s) { return s.key == k; });
-    };
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        if (gone(it->a) || gone(it->b)) {
-            pendingEnds_.push_back(ContactReport{ContactReport::Kind::End, it->trigger, it->a, it->b});
-            it = pairs_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
 void OverlapBackend::destroyBody(BodyId id) {
     Body& b = body(id);
-    dropPairsOf(b.shapes);
+    pairs_.dropShapes(b.shapes);
     b = Body{};
 }
 
@@ -177,7 +162,7 @@ void OverlapBackend::setShapes(BodyId id, std::vector<Shape> shapes) {
     for (const Shape& old : b.shapes)
         if (std::none_of(shapes.begin(), shapes.end(), [&](const Shape& s) { return s.key == old.key; }))
             removed.push_back(old);
-    dropPairsOf(removed);
+    pairs_.dropShapes(removed);
     b.shapes = std::move(shapes);
     place(b);
 }
@@ -244,11 +229,7 @@ void OverlapBackend::step(float dt, std::vector<ContactReport>& reports) {
         if (moved) place(b);
     }
 
-    reports.insert(reports.end(), pendingEnds_.begin(), pendingEnds_.end());
-    pendingEnds_.clear();
-
-    std::set<Pair> now;
-    std::vector<ContactReport> begins;
+    found_.clear();
     for (size_t i = 0; i < bodies_.size(); ++i) {
         const Body& A = bodies_[i];
         if (!A.alive || A.shapes.empty()) continue;
@@ -267,29 +248,33 @@ void OverlapBackend::step(float dt, std::vector<ContactReport>& reports) {
                     const bool trigger = sa.isTrigger || sb.isTrigger;
                     if (!trigger && !anyDynamic) continue;
                     if (!overlaps(first.placed[s], second.placed[t])) continue;
-                    Pair p{std::min(sa.key, sb.key), std::max(sa.key, sb.key), trigger};
-                    now.insert(p);
-                    if (pairs_.count(p)) continue;
-                    ContactReport r{ContactReport::Kind::Begin, trigger, sa.key, sb.key};
-                    if (!trigger) {
-                        const Placed &pa = first.placed[s], &pb = second.placed[t];
-                        glm::vec3 ca = pa.round ? (pa.p0 + pa.p1) * 0.5f : (pa.min + pa.max) * 0.5f;
-                        glm::vec3 onB = closestPoint(pb, ca);
-                        glm::vec3 onA = closestPoint(pa, onB);
-                        r.point = (onA + onB) * 0.5f;
-                        glm::vec3 n = ca - onB;
-                        r.normal = glm::dot(n, n) > 1e-12f ? glm::normalize(n) : glm::vec3(0.f, 1.f, 0.f);
-                        r.relativeVelocity = first.velocity - second.velocity;
-                    }
-                    begins.push_back(r);
+                    pairs_.found(ShapePair::of(sa.key, sb.key, trigger));
+                    found_.push_back(
+                        Find{uint32_t(std::min(i, j)), uint32_t(std::max(i, j)), uint32_t(s), uint32_t(t)});
                 }
             }
         }
     }
-    for (const Pair& p : pairs_)
-        if (!now.count(p)) reports.push_back(ContactReport{ContactReport::Kind::End, p.trigger, p.a, p.b});
-    reports.insert(reports.end(), begins.begin(), begins.end());
-    pairs_ = std::move(now);
+    for (uint32_t begun : pairs_.diff(reports)) reports.push_back(beginOf(found_[begun]));
+}
+
+// Out of step()'s way, so that the tests of its loop stay as small as they can be.
+ContactReport OverlapBackend::beginOf(const Find& f) const {
+    const Body &first = bodies_[f.first], &second = bodies_[f.second];
+    const Shape &sa = first.shapes[f.s], &sb = second.shapes[f.t];
+    const bool trigger = sa.isTrigger || sb.isTrigger;
+    ContactReport r{ContactReport::Kind::Begin, trigger, sa.key, sb.key};
+    if (!trigger) {
+        const Placed &pa = first.placed[f.s], &pb = second.placed[f.t];
+        glm::vec3 ca = pa.round ? (pa.p0 + pa.p1) * 0.5f : (pa.min + pa.max) * 0.5f;
+        glm::vec3 onB = closestPoint(pb, ca);
+        glm::vec3 onA = closestPoint(pa, onB);
+        r.point = (onA + onB) * 0.5f;
+        glm::vec3 n = ca - onB;
+        r.normal = glm::dot(n, n) > 1e-12f ? glm::normalize(n) : glm::vec3(0.f, 1.f, 0.f);
+        r.relativeVelocity = first.velocity - second.velocity;
+    }
+    return r;
 }
 
 // Every shape of a live body that the filter lets through, with where it is placed.

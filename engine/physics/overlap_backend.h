@@ -11,10 +11,8 @@
 // volumes and for telling that two bodies touch. Queries use the same shapes.
 //
 // Pairs are tested only where one side is not Static, so level geometry, however large, is never
-// tested against itself. Pairs are found in body creation order, shapes in the order given.
-#include <map>
-#include <set>
-
+// tested against itself. Pairs are found in body creation order, shapes in the order given, and begin in
+// that order.
 #include "engine/physics/backend.h"
 
 namespace engine {
@@ -63,16 +61,16 @@ private:
         std::vector<Placed> placed;  // the shapes where the body is now
         bool alive = false;
     };
-    struct Pair {
-        ShapeKey a, b;
-        bool trigger;
-        friend auto operator<=>(const Pair&, const Pair&) = default;
+    // A pair touching in this step (find number n of pairs_ is found_[n]): its shapes as tested.
+    struct Find {
+        uint32_t first, second;  // the bodies, by index
+        uint32_t s, t;           // their shapes
     };
 
     Body& body(BodyId id);
     const Body& body(BodyId id) const;
     void place(Body& b);
-    void dropPairsOf(const std::vector<Shape>& removed);
+    [[gnu::noinline]] ContactReport beginOf(const Find& f) const;
     bool layersCollide(int a, int b) const { return layers_.collide(a, b); }
     template <class F>
     void eachShape(const QueryFilter& filter, F&& f) const;
@@ -80,8 +78,8 @@ private:
     std::vector<Body> bodies_;  // index + 1 is the body id; ids are not reused
     glm::vec3 gravity_{0.f, -9.81f, 0.f};
     LayerMatrix layers_;
-    std::set<Pair> pairs_;                    // overlapping after the last step
-    std::vector<ContactReport> pendingEnds_;  // pairs that lost a shape since the last step
+    PairDiff pairs_{PairDiff::BeginOrder::AsFound};
+    std::vector<Find> found_;  // this step's finds
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 
 #include "engine/core/object_store.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_internal.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/app_settings.h"
 #include "engine/time/clock.h"
@@ -86,13 +87,22 @@ BodyFields fieldsOf(const Rigidbody* rb, int layer, bool frozen) {
     return f;
 }
 
-bool sameFields(const BodyFields& a, const BodyFields& b) {
-    return std::memcmp(&a, &b, sizeof(BodyFields)) == 0;
+// Whether fieldsOf(rb, layer, frozen) would give `f` again, read straight from the component: a record
+// just built on the stack from single fields is slow to read back in words, and the step asks for every
+// body.
+bool sameFields(const BodyFields& f, const Rigidbody* rb, int layer, bool frozen) {
+    if (f.layer != layer || f.frozen != frozen || f.rigidbody != (rb != nullptr)) return false;
+    if (!rb) return true;  // then the rest is as fieldsOf leaves it
+    return same(f.mass, rb->mass) && same(f.drag, rb->drag) && same(f.angularDrag, rb->angularDrag) &&
+           f.isKinematic == rb->isKinematic && f.enabled == rb->enabled && f.useGravity == rb->useGravity &&
+           f.freeze[0] == rb->freezePositionX && f.freeze[1] == rb->freezePositionY &&
+           f.freeze[2] == rb->freezePositionZ && f.freeze[3] == rb->freezeRotationX &&
+           f.freeze[4] == rb->freezeRotationY && f.freeze[5] == rb->freezeRotationZ;
 }
 
 }  // namespace
 
-struct Physics::Body {
+struct PhysicsInternal::Body {
     // What every step reads first (two cache lines), then the rest.
     BodyFields fields;  // what props were made of
     Pose seen;          // the transform's world pose as last handed over or written back
@@ -133,7 +143,7 @@ void Rigidbody::addForce(glm::vec3 force) {
     velocity += force * (physics ? physics->fixedDeltaTime() / mass : 0.f);
 }
 
-Physics::Physics(ObjectStore& store, const Clock& clock, const AppSettings* settings)
+PhysicsInternal::PhysicsInternal(ObjectStore& store, const Clock& clock, const AppSettings* settings)
     : world_(store),
       clock_(clock),
       settings_(settings),
@@ -147,26 +157,18 @@ Physics::Physics(ObjectStore& store, const Clock& clock, const AppSettings* sett
             store.log().error("settings.json: physics.backend: no backend named \"" + name +
                               "\"; running on \"" + backend_->name() + "\"");
     }
-    store.provide(this);
-    store.observe<Collider>(*this);
-    store.observe<Rigidbody>(*this);
 }
 
-Physics::~Physics() {
+PhysicsInternal::~PhysicsInternal() {
     world_.unobserve(*this);
-    world_.provide<Physics>(nullptr);
 }
 
-float Physics::fixedDeltaTime() const {
-    return clock_.fixedDeltaTime();
-}
-
-void Physics::joined(Component& c) {
+void PhysicsInternal::joined(Component& c) {
     if (auto* collider = dynamic_cast<Collider*>(&c)) join(*collider);
     if (auto* body = dynamic_cast<Rigidbody*>(&c)) join(*body);
 }
 
-void Physics::useBackend(std::unique_ptr<PhysicsBackend> backend) {
+void PhysicsInternal::useBackend(std::unique_ptr<PhysicsBackend> backend) {
     backend_ = std::move(backend);
     regroup_ = true;
     wants_.clear();
@@ -177,20 +179,15 @@ void Physics::useBackend(std::unique_ptr<PhysicsBackend> backend) {
     backend_->setGravity(gravity_);
     for (int a = 0; a < 32; ++a)
         for (int b = a; b < 32; ++b)
-            if (!layersCollide(a, b)) backend_->setLayerCollision(a, b, false);
+            if (!layers_.collide(a, b)) backend_->setLayerCollision(a, b, false);
 }
 
-void Physics::setGravity(glm::vec3 g) {
-    gravity_ = g;
-    backend_->setGravity(g);
-}
-
-void Physics::setLayerCollision(int a, int b, bool collide) {
+void PhysicsInternal::setLayerCollision(int a, int b, bool collide) {
     layers_.set(a, b, collide);
     backend_->setLayerCollision(a & 31, b & 31, collide);
 }
 
-void Physics::loadLayers() {
+void PhysicsInternal::loadLayers() {
     layersLoaded_ = true;
     static const AppSettings none;
     const AppSettings& s = settings_ ? *settings_ : none;
@@ -212,27 +209,27 @@ void Physics::loadLayers() {
     }
 }
 
-int Physics::layerNamed(std::string_view name) {
+int PhysicsInternal::layerNamed(std::string_view name) {
     if (!layersLoaded_) loadLayers();
     for (size_t i = 0; i < layerNames_.size(); ++i)
         if (layerNames_[i] == name) return static_cast<int>(i);
     return -1;
 }
 
-void Physics::join(Collider& c) {
+void PhysicsInternal::join(Collider& c) {
     regroup_ = true;
     colliders_.push_back(c.id());
     joined_[keyOf(c.id())] = nextJoin_++;
     empty_ = false;
 }
 
-void Physics::join(Rigidbody& b) {
+void PhysicsInternal::join(Rigidbody& b) {
     regroup_ = true;
     rigidbodies_.push_back(b.id());
     empty_ = false;
 }
 
-Rigidbody* Physics::bodyOf(const Collider& c) {
+Rigidbody* PhysicsInternal::bodyOf(const Collider& c) {
     // attachedRigidbody() by the type's record rather than a cast: the step asks for every collider.
     if (!rigidbodyType_) rigidbodyType_ = world_.registry().infoOf<Rigidbody>();
     for (const ObjectData* d = world_.data(c.gameObject().id()); d;
@@ -242,12 +239,12 @@ Rigidbody* Physics::bodyOf(const Collider& c) {
     return nullptr;
 }
 
-uint64_t Physics::joinOrder(SlotId collider) const {
+uint64_t PhysicsInternal::joinOrder(SlotId collider) const {
     auto it = joined_.find(keyOf(collider));
     return it == joined_.end() ? std::numeric_limits<uint64_t>::max() : it->second;
 }
 
-void Physics::freeze(Body& b, const char* what) {
+void PhysicsInternal::freeze(Body& b, const char* what) {
     b.frozen = true;
     b.props.type = BodyType::Kinematic;
     backend_->setProps(b.id, b.props);
@@ -262,14 +259,14 @@ void Physics::freeze(Body& b, const char* what) {
     }
 }
 
-void Physics::sync() {
+void PhysicsInternal::sync() {
     if (!layersLoaded_) loadLayers();
     const bool regroup = regroup_ || world_.hierarchyVersion() != hierarchySeen_;
     if (regroup) group();
     handOver(regroup);
 }
 
-void Physics::group() {
+void PhysicsInternal::group() {
     regroup_ = false;
     hierarchySeen_ = world_.hierarchyVersion();
     auto dead = [&](SlotId id) { return world_.component(id) == nullptr; };
@@ -320,7 +317,7 @@ void Physics::group() {
     }
 }
 
-void Physics::handOver(bool regrouped) {
+void PhysicsInternal::handOver(bool regrouped) {
     for (size_t i = 0; i < wants_.size(); ++i) {
         // Each body reads a few scattered records; ask for those of a body a few ahead.
         if (i + 4 < wants_.size()) {
@@ -338,13 +335,31 @@ void Physics::handOver(bool regrouped) {
                     __builtin_prefetch(&ahead.rb->mass);
                     __builtin_prefetch(&ahead.rb->freezeRotationZ);
                 }
-                if (ahead.count) __builtin_prefetch(grouped_[ahead.first]);
+                if (ahead.count) {  // the collider: its kind, then its fields and what it saw of them
+                    const char* c = reinterpret_cast<const char*>(grouped_[ahead.first]);
+                    __builtin_prefetch(c);
+                    __builtin_prefetch(c + 56);
+                    __builtin_prefetch(c + 119);
+                }
             }
         }
         Want& w = wants_[i];
         ObjectData& d = *w.data;
-        // Most of a town is level geometry that nothing moved or changed since the last step.
+        // Whether a collider's fields changed, once asked (it tells only once).
         bool fieldsMoved = false;
+        // A dynamic body where the last step left it, with nothing of it set by code since: as the
+        // general case below would find, in a handful of comparisons.
+        if (w.dynamicRoot && !regrouped) {
+            const Body& b = *w.body;
+            const Rigidbody& rb = *w.rb;
+            if (same(d.localPosition, b.seen.position) && same(d.localRotation, b.seen.rotation) &&
+                same(d.localScale, b.scale) && sameFields(b.fields, &rb, d.layer, b.frozen) &&
+                same(rb.velocity, b.velocity) && same(rb.angularVelocity, b.angularVelocity)) {
+                fieldsMoved = grouped_[w.first]->fieldsChanged();
+                if (!fieldsMoved) continue;
+            }
+        }
+        // Most of a town is level geometry that nothing moved or changed since the last step.
         if (w.settled && !regrouped) {
             if (d.poseVersion == w.poseVersion && d.layer == w.layer) {
                 for (uint32_t m = w.first; m < w.first + w.count; ++m)
@@ -406,8 +421,8 @@ void Physics::handOver(bool regrouped) {
             }
         }
 
-        if (const BodyFields fields = fieldsOf(w.rb, d.layer, b.frozen); added || !sameFields(fields, b.fields)) {
-            b.fields = fields;
+        if (added || !sameFields(b.fields, w.rb, d.layer, b.frozen)) {
+            b.fields = fieldsOf(w.rb, d.layer, b.frozen);
             BodyProps props;
             props.layer = d.layer;
             if (Rigidbody* rb = w.rb) {
@@ -528,16 +543,18 @@ void Physics::handOver(bool regrouped) {
     });
 }
 
-void Physics::settle(Want& w, const Body& b) {
+void PhysicsInternal::settle(Want& w, const Body& b) {
     // Level geometry of one collider on its own object (as every piece of level geometry is), with a pose
     // version the hand-over could trust.
     const bool own = w.count == 1 && grouped_[w.first]->gameObject() == w.object;
     w.settled = !w.rb && own && b.poseSure && b.poseVersion == w.data->poseVersion;
+    // A dynamic body of one collider on its own object, a root: its pose is its object's own fields.
+    w.dynamicRoot = w.rb && own && b.props.type == BodyType::Dynamic && w.data->parent.empty();
     w.layer = w.data->layer;
     w.poseVersion = b.poseVersion;
 }
 
-void Physics::writeBack() {
+void PhysicsInternal::writeBack() {
     // The backend's list of the bodies awake after the step, with their state, when it keeps one: the
     // sleeping ones (most of a level at rest) are not even looked at.
     if (const std::vector<PhysicsBackend::Moved>* moved = backend_->movedBodies()) {
@@ -561,7 +578,7 @@ void Physics::writeBack() {
     }
 }
 
-void Physics::writeBack(Body& b, const Pose& p, glm::vec3 v, glm::vec3 w) {
+void PhysicsInternal::writeBack(Body& b, const Pose& p, glm::vec3 v, glm::vec3 w) {
     auto* rb = static_cast<Rigidbody*>(world_.component(b.rigidbody));
     if (!rb) return;
     if (!finite(p) || !finite(v) || !finite(w)) {
@@ -590,14 +607,14 @@ void Physics::writeBack(Body& b, const Pose& p, glm::vec3 v, glm::vec3 w) {
     rb->angularVelocity = b.angularVelocity = w;
 }
 
-void Physics::step() {
+void PhysicsInternal::step() {
     if (empty_ && bodies_.empty() && trackedPairs() == 0) return;
     sync();
     const float dt = clock_.fixedDeltaTime();
     inHooks_ = true;
     for (size_t i = 0; i < hooks_.size(); ++i)  // a hook may add or remove hooks
         if (hooks_[i].second) {
-            StepHook hook = hooks_[i].second;
+            Physics::StepHook hook = hooks_[i].second;
             hook(dt);
         }
     inHooks_ = false;
@@ -610,32 +627,21 @@ void Physics::step() {
     empty_ = colliders_.empty() && rigidbodies_.empty() && hooks_.empty();
 }
 
-size_t Physics::addStepHook(StepHook hook) {
-    hooks_.emplace_back(nextHook_, std::move(hook));
-    empty_ = false;
-    return nextHook_++;
-}
-
-void Physics::removeStepHook(size_t id) {
-    for (auto& h : hooks_)
-        if (h.first == id) h.second = nullptr;
-}
-
-void Physics::addForce(const Rigidbody& body, glm::vec3 force, std::optional<glm::vec3> point) {
+void PhysicsInternal::addForce(const Rigidbody& body, glm::vec3 force, std::optional<glm::vec3> point) {
     auto it = bodies_.find(keyOf(body.id()));
     if (it == bodies_.end() || it->second->props.type != BodyType::Dynamic || !finite(force)) return;
     backend_->addForce(it->second->id, force, point ? *point : it->second->backend.position);
 }
 
-std::optional<RaycastHit> Physics::hitOf(const std::optional<RayHit>& h) {
+std::optional<RaycastHit> PhysicsInternal::hitOf(const std::optional<RayHit>& h) {
     if (!h) return std::nullopt;
     auto* c = static_cast<Collider*>(world_.component(slotOfShapeKey(h->key)));
     if (!c) return std::nullopt;
     return RaycastHit{c, h->point, h->normal, h->distance};
 }
 
-std::vector<Collider*> Physics::overlapSphere(glm::vec3 center, float radius, bool includeTriggers,
-                                              uint32_t layerMask) {
+std::vector<Collider*> PhysicsInternal::overlapSphere(glm::vec3 center, float radius, bool includeTriggers,
+                                                      uint32_t layerMask) {
     if (!inHooks_) sync();
     std::vector<Collider*> out;
     for (ShapeKey k : backend_->overlapSphere(center, radius, QueryFilter{includeTriggers, layerMask}))
@@ -643,6 +649,84 @@ std::vector<Collider*> Physics::overlapSphere(glm::vec3 center, float radius, bo
     std::sort(out.begin(), out.end(),
               [&](Collider* a, Collider* b) { return joinOrder(a->id()) < joinOrder(b->id()); });
     return out;
+}
+
+std::optional<RaycastHit> PhysicsInternal::sphereCast(glm::vec3 origin, float radius, glm::vec3 direction,
+                                                      float maxDistance, bool includeTriggers,
+                                                      uint32_t layerMask) {
+    if (!inHooks_) sync();
+    const float len = glm::length(direction);
+    if (!(len > 0.f) || !finite(origin) || !(maxDistance >= 0.f) || !(radius > 0.f)) return std::nullopt;
+    return hitOf(backend_->sphereCast(origin, radius, direction / len, maxDistance,
+                                      QueryFilter{includeTriggers, layerMask}));
+}
+
+std::optional<RaycastHit> PhysicsInternal::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                                   bool includeTriggers, uint32_t layerMask) {
+    if (!inHooks_) sync();
+    const float len = glm::length(direction);
+    if (!(len > 0.f) || !finite(origin) || !(maxDistance >= 0.f)) return std::nullopt;
+    return hitOf(
+        backend_->raycast(origin, direction / len, maxDistance, QueryFilter{includeTriggers, layerMask}));
+}
+
+// The module's contract, on what it is made of.
+
+Physics::Physics(ObjectStore& store, const Clock& clock, const AppSettings* settings)
+    : in_(std::make_unique<PhysicsInternal>(store, clock, settings)) {
+    store.provide(this);
+    store.observe<Collider>(*in_);
+    store.observe<Rigidbody>(*in_);
+}
+
+Physics::~Physics() {
+    ObjectStore& store = in_->world_;
+    in_.reset();
+    store.provide<Physics>(nullptr);
+}
+
+float Physics::fixedDeltaTime() const {
+    return in_->clock_.fixedDeltaTime();
+}
+
+void Physics::useBackend(std::unique_ptr<PhysicsBackend> backend) {
+    in_->useBackend(std::move(backend));
+}
+
+const PhysicsBackend& Physics::backend() const {
+    return *in_->backend_;
+}
+
+void Physics::step() {
+    in_->step();
+}
+
+void Physics::triggerEnter(GameObject target, Collider& other) {
+    in_->events_.triggerEnter(target, other);
+}
+void Physics::triggerExit(GameObject target, Collider& other) {
+    in_->events_.triggerExit(target, other);
+}
+void Physics::collisionEnter(GameObject target, const Collision& collision) {
+    in_->events_.collisionEnter(target, collision);
+}
+void Physics::collisionExit(GameObject target, const Collision& collision) {
+    in_->events_.collisionExit(target, collision);
+}
+
+std::vector<Collider*> Physics::overlapSphere(glm::vec3 center, float radius, bool includeTriggers,
+                                              uint32_t layerMask) {
+    return in_->overlapSphere(center, radius, includeTriggers, layerMask);
+}
+
+std::optional<RaycastHit> Physics::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                           bool includeTriggers, uint32_t layerMask) {
+    return in_->raycast(origin, direction, maxDistance, includeTriggers, layerMask);
+}
+
+std::optional<RaycastHit> Physics::sphereCast(glm::vec3 origin, float radius, glm::vec3 direction,
+                                              float maxDistance, bool includeTriggers, uint32_t layerMask) {
+    return in_->sphereCast(origin, radius, direction, maxDistance, includeTriggers, layerMask);
 }
 
 std::optional<RaycastHit> Physics::linecast(glm::vec3 from, glm::vec3 to, bool includeTriggers,
@@ -669,39 +753,53 @@ glm::vec3 Physics::clearAlong(glm::vec3 from, glm::vec3 to, float radius, GameOb
     return to;
 }
 
-std::optional<RaycastHit> Physics::sphereCast(glm::vec3 origin, float radius, glm::vec3 direction,
-                                              float maxDistance, bool includeTriggers, uint32_t layerMask) {
-    if (!inHooks_) sync();
-    const float len = glm::length(direction);
-    if (!(len > 0.f) || !finite(origin) || !(maxDistance >= 0.f) || !(radius > 0.f)) return std::nullopt;
-    return hitOf(backend_->sphereCast(origin, radius, direction / len, maxDistance,
-                                      QueryFilter{includeTriggers, layerMask}));
-}
-
-std::optional<RaycastHit> Physics::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
-                                           bool includeTriggers, uint32_t layerMask) {
-    if (!inHooks_) sync();
-    const float len = glm::length(direction);
-    if (!(len > 0.f) || !finite(origin) || !(maxDistance >= 0.f)) return std::nullopt;
-    return hitOf(
-        backend_->raycast(origin, direction / len, maxDistance, QueryFilter{includeTriggers, layerMask}));
-}
-
-}  // namespace engine
-
-namespace engine {
-
 std::optional<RaycastHit> Physics::raycastAsStepped(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                                     bool includeTriggers, uint32_t layerMask) {
-    const bool was = inHooks_;
-    inHooks_ = true;  // no hand-over
-    auto hit = raycast(origin, direction, maxDistance, includeTriggers, layerMask);
-    inHooks_ = was;
+    const bool was = in_->inHooks_;
+    in_->inHooks_ = true;  // no hand-over
+    auto hit = in_->raycast(origin, direction, maxDistance, includeTriggers, layerMask);
+    in_->inHooks_ = was;
     return hit;
 }
 
 uint32_t Physics::layersMetBy(int layer) const {
-    return layers_.row(layer) & ~(1u << (layer & 31));  // the layer's row of the table, itself left out
+    return in_->layers_.row(layer) & ~(1u << (layer & 31));  // the layer's row of the table, itself left out
+}
+
+size_t Physics::addStepHook(StepHook hook) {
+    in_->hooks_.emplace_back(in_->nextHook_, std::move(hook));
+    in_->empty_ = false;
+    return in_->nextHook_++;
+}
+
+void Physics::removeStepHook(size_t id) {
+    for (auto& h : in_->hooks_)
+        if (h.first == id) h.second = nullptr;
+}
+
+void Physics::addForce(const Rigidbody& body, glm::vec3 force, std::optional<glm::vec3> point) {
+    in_->addForce(body, force, point);
+}
+
+void Physics::setGravity(glm::vec3 g) {
+    in_->gravity_ = g;
+    in_->backend_->setGravity(g);
+}
+
+glm::vec3 Physics::gravity() const {
+    return in_->gravity_;
+}
+
+void Physics::setLayerCollision(int a, int b, bool collide) {
+    in_->setLayerCollision(a, b, collide);
+}
+
+bool Physics::layersCollide(int a, int b) const {
+    return in_->layers_.collide(a, b);
+}
+
+int Physics::layerNamed(std::string_view name) {
+    return in_->layerNamed(name);
 }
 
 }  // namespace engine

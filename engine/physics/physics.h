@@ -43,25 +43,21 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
+#include <string_view>
 #include <vector>
 
-#include "engine/core/handle.h"
 #include "engine/core/object.h"
-#include "engine/core/object_store.h"
 #include "engine/physics/backend.h"
-#include "engine/physics/events.h"
 
 namespace engine {
 
 class ObjectStore;
 class Clock;
 class AppSettings;
-struct TypeInfo;
 class Collider;
 class Rigidbody;
 struct Collision;
+class PhysicsInternal;
 
 struct RaycastHit {
     Collider* collider = nullptr;  // valid for the current callback only
@@ -71,7 +67,7 @@ struct RaycastHit {
 };
 using LinecastHit = RaycastHit;
 
-class Physics final : private ComponentObserver {
+class Physics final {
 public:
     // On defaultPhysicsBackend(). Colliders and bodies join when they are first awoken (the store
     // tells); `settings` names the layers (see above), none when null.
@@ -83,18 +79,14 @@ public:
     // Moves the world onto another backend: every body is made again on it at the next step or query,
     // and pairs under way end without callbacks.
     void useBackend(std::unique_ptr<PhysicsBackend> backend);
-    const PhysicsBackend& backend() const { return *backend_; }
+    const PhysicsBackend& backend() const;
 
     void step();  // one fixed step of clock().fixedDeltaTime()
 
-    void triggerEnter(GameObject target, Collider& other) { events_.triggerEnter(target, other); }
-    void triggerExit(GameObject target, Collider& other) { events_.triggerExit(target, other); }
-    void collisionEnter(GameObject target, const Collision& collision) {
-        events_.collisionEnter(target, collision);
-    }
-    void collisionExit(GameObject target, const Collision& collision) {
-        events_.collisionExit(target, collision);
-    }
+    void triggerEnter(GameObject target, Collider& other);
+    void triggerExit(GameObject target, Collider& other);
+    void collisionEnter(GameObject target, const Collision& collision);
+    void collisionExit(GameObject target, const Collision& collision);
 
     // Queries against the colliders taking part (enabled, active), where their transforms are now.
     // Results point at colliders valid for the current callback only. `layerMask` bit n: layer n seen.
@@ -136,87 +128,17 @@ public:
     void addForce(const Rigidbody& body, glm::vec3 force, std::optional<glm::vec3> point = std::nullopt);
 
     void setGravity(glm::vec3 g);
-    glm::vec3 gravity() const { return gravity_; }
+    glm::vec3 gravity() const;
     void setLayerCollision(int a, int b, bool collide);
-    bool layersCollide(int a, int b) const { return layers_.collide(a, b); }
+    bool layersCollide(int a, int b) const;
     // The number of a layer named in settings.json ("physics.layers"), or -1.
     int layerNamed(std::string_view name);
 
     float fixedDeltaTime() const;
 
-    // Engine use: colliders and bodies join when they are first awoken.
-    void join(Collider& c);
-    void join(Rigidbody& b);
-    size_t trackedPairs() const { return events_.trackedPairs(); }
-    size_t bodyCount() const { return order_.size(); }
-
 private:
-    struct Body;
-
-    void loadLayers();
-    void sync();
-    void group();                   // which colliders make which body
-    void handOver(bool regrouped);  // the bodies' props, shapes, poses and velocities to the backend
-    struct Want;
-    void settle(Want& w, const Body& b);
-    void writeBack();
-    void writeBack(Body& b, const Pose& p, glm::vec3 v, glm::vec3 w);
-    void freeze(Body& b, const char* what);
-    uint64_t joinOrder(SlotId collider) const;
-    Rigidbody* bodyOf(const Collider& c);
-    std::optional<RaycastHit> hitOf(const std::optional<RayHit>& h);
-
-    void joined(Component& c) override;
-    void enabled(Component&) override { regroup_ = true; }
-    void disabled(Component&) override { regroup_ = true; }
-    void left(Component&) override { regroup_ = true; }
-
-    ObjectStore& world_;
-    const Clock& clock_;
-    const AppSettings* settings_;
-    std::unique_ptr<PhysicsBackend> backend_;
-    PhysicsEvents events_;
-    std::vector<SlotId> colliders_, rigidbodies_;    // joining order
-    std::unordered_map<uint64_t, uint64_t> joined_;  // collider key → joining sequence
-    uint64_t nextJoin_ = 0;
-    std::unordered_map<uint64_t, std::unique_ptr<Body>> bodies_;  // by Rigidbody or collider key
-    std::vector<Body*> order_;                                    // bodies in creation order
-    std::vector<Body*> byId_;                                     // by backend id - 1; null when gone
-    // Scratch for sync(), kept from step to step.
-    struct Want {
-        uint64_t key;
-        GameObject object;
-        ObjectData* data;  // the object's
-        Rigidbody* rb;
-        uint32_t first, count;  // its colliders in grouped_
-        Body* body = nullptr;   // once made
-        // Level geometry whose pose the last hand-over was sure of: the object's pose version and layer
-        // then. While both hold and its collider's fields are as they were, nothing is to hand over, and
-        // the step looks no further than this record, the object's and the collider's.
-        bool settled = false;
-        int32_t layer = 0;
-        uint32_t poseVersion = 0;
-    };
-    std::vector<Want> wants_;
-    std::vector<std::pair<uint32_t, Collider*>> members_;  // (want, collider) in joining order
-    std::vector<Collider*> grouped_;                       // the same by want
-    std::vector<Shape> scratch_;
-    uint64_t syncStamp_ = 0;
-    // The lists above hold until a collider or body joins, leaves, is enabled or disabled, or an object
-    // changes its parent.
-    bool regroup_ = true;
-    uint64_t hierarchySeen_ = 0;
-    const TypeInfo* rigidbodyType_ = nullptr;
-    std::vector<ContactReport> reports_;
-    std::vector<std::pair<size_t, StepHook>> hooks_;
-    size_t nextHook_ = 1;
-    glm::vec3 gravity_{0.f, -9.81f, 0.f};
-    LayerMatrix layers_;
-    std::vector<std::string> layerNames_;
-    std::unordered_set<uint64_t> warned_;  // bodies and colliders already reported as bad
-    bool layersLoaded_ = false;
-    bool empty_ = true;     // nothing joined and nothing under way
-    bool inHooks_ = false;  // the step hooks are running: queries see what was handed over
+    friend class PhysicsInternal;  // what the module is made of (physics_internal.h)
+    std::unique_ptr<PhysicsInternal> in_;
 };
 
 }  // namespace engine

@@ -57,7 +57,7 @@ public:
     }
 
 private:
-    friend class Physics;
+    friend class PhysicsInternal;
     uint64_t syncStamp_ = 0;  // the physics step's bookkeeping
     int syncWant_ = -1;
 };

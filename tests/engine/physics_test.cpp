@@ -2,6 +2,7 @@
 // per step and dispatched after it, the dispatch surviving callbacks that change the world, layers and
 // queries. Each case runs once per backend this build has.
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -141,7 +142,7 @@ TEST_P(PhysicsTest, MovingABodyIntoAndOutOfATriggerRaisesEnterAndExitOnBothSides
     moveTo(police, -1.6f);
     moveTo(police, -9.f);
     EXPECT_EQ(events, (std::vector<std::string>{"Checkpoint exit Police", "Police exit Checkpoint"}));
-    EXPECT_EQ(w().physics().trackedPairs(), 0u);
+    EXPECT_EQ(PhysicsInternal::of(w().physics()).trackedPairs(), 0u);
 }
 
 TEST_P(PhysicsTest, VelocityCarriesANonKinematicBodyThroughATrigger) {
@@ -189,6 +190,63 @@ TEST_P(PhysicsTest, CodeTeleportsADynamicBodyAndSetsItsVelocities) {
         0.5f);
     EXPECT_NEAR(truck.transform().position().z, 0.1f, 1e-3f);
     EXPECT_NEAR(rb.angularVelocity.y, glm::pi<float>(), 1e-3f);
+}
+
+// A dynamic body left to rest (and, on a backend that has it, fall asleep), then one thing of it
+// changed by code: the next steps must hand it over. An upright capsule 4 m long, no gravity; rays
+// from 10 m up, straight down.
+TEST_P(PhysicsTest, ADynamicBodyAtRestFollowsWhatCodeChangesAfterwards) {
+    auto topAt = [&](float x) -> std::optional<float> {
+        auto hit = w().physics().raycastAsStepped({x, 10.f, 0.f}, {0.f, -1.f, 0.f}, 20.f);
+        return hit ? std::optional<float>(hit->point.y) : std::nullopt;
+    };
+    struct Case {
+        const char* change;
+        std::function<void(GameObject)> apply;
+        std::function<void(GameObject)> check;
+    };
+    const glm::quat lying = glm::angleAxis(glm::half_pi<float>(), glm::vec3(0.f, 0.f, 1.f));
+    const std::vector<Case> cases = {
+        {"nothing", [](GameObject) {},
+         [&](GameObject) {
+             EXPECT_NEAR(topAt(0.f).value_or(-1.f), 2.f, 1e-3f);
+             EXPECT_FALSE(topAt(1.f));
+         }},
+        {"moved", [](GameObject o) { o.transform().setPosition({10.f, 0.f, 0.f}); },
+         [&](GameObject) {
+             EXPECT_NEAR(topAt(10.f).value_or(-1.f), 2.f, 1e-3f);
+             EXPECT_FALSE(topAt(0.f));
+         }},
+        {"turned", [&](GameObject o) { o.transform().setRotation(lying); },
+         [&](GameObject) { EXPECT_NEAR(topAt(1.f).value_or(-1.f), 0.5f, 1e-3f); }},
+        {"longer", [](GameObject o) { o.get<CapsuleCollider>().height = 8.f; },
+         [&](GameObject) { EXPECT_NEAR(topAt(0.f).value_or(-1.f), 4.f, 1e-3f); }},
+        {"scaled", [](GameObject o) { o.transform().setLocalScale({1.f, 2.f, 1.f}); },
+         [&](GameObject) { EXPECT_NEAR(topAt(0.f).value_or(-1.f), 4.f, 1e-3f); }},
+        {"pushed", [](GameObject o) { o.get<Rigidbody>().velocity = {2.f, 0.f, 0.f}; },
+         [&](GameObject o) { EXPECT_GT(o.transform().position().x, 0.1f); }},
+        {"spun", [](GameObject o) { o.get<Rigidbody>().angularVelocity = {0.f, 0.f, 2.f}; },
+         [&](GameObject o) { EXPECT_GT(angleBetween(o.transform().rotation(), glm::quat(1.f, 0.f, 0.f, 0.f)), 0.1f); }},
+        {"made kinematic", [](GameObject o) {
+             auto& rb = o.get<Rigidbody>();
+             rb.isKinematic = true;
+             rb.velocity = {2.f, 0.f, 0.f};
+         },
+         [&](GameObject o) { EXPECT_NEAR(o.transform().position().x, 0.f, 1e-5f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        makeWorld(nullptr);
+        GameObject body = w().objects().createObject("Body");
+        body.add<CapsuleCollider>().height = 4.f;
+        auto& rb = body.add<Rigidbody>();
+        rb.useGravity = false;
+        rb.angularDrag = 0.f;
+        frames(180);  // past the three seconds a backend may wait before a body at rest sleeps
+        c.apply(body);
+        frames(10);
+        c.check(body);
+    }
 }
 
 // A stall (a frame of two seconds) is not caught up on: that frame's physics covers at most a quarter
@@ -345,7 +403,7 @@ TEST_P(PhysicsTest, ACallbackThatDestroysTheOtherSideOrHidesItsOwnObject) {
     events.clear();
     w().frame();
     EXPECT_TRUE(events.empty()) << "no exit for a destroyed side";
-    EXPECT_EQ(w().physics().trackedPairs(), 0u);
+    EXPECT_EQ(PhysicsInternal::of(w().physics()).trackedPairs(), 0u);
 
     // The first receiver hides the checkpoint: the probe after it on that object hears nothing.
     GameObject gate = w().objects().createObject("Gate");

@@ -308,21 +308,9 @@ BodyId BulletBackend::createBody(const BodyProps& props, const Pose& pose, std::
     return body.id;
 }
 
-void BulletBackend::dropPairsOf(const std::vector<Shape>& removed) {
-    if (removed.empty()) return;
-    pairsEdited_ = true;
-    std::unordered_set<ShapeKey> gone;
-    for (const Shape& s : removed) gone.insert(s.key);
-    std::erase_if(pairs_, [&](const Pair& p) {
-        if (!gone.count(p.a) && !gone.count(p.b)) return false;
-        pendingEnds_.push_back(ContactReport{ContactReport::Kind::End, p.trigger, p.a, p.b});
-        return true;
-    });
-}
-
 void BulletBackend::destroyBody(BodyId id) {
     Body& b = body(id);
-    dropPairsOf(b.shapes);
+    pairs_.dropShapes(b.shapes);
     unbuild(b);
     bodies_[id - 1].reset();
     movingStale_ = true;
@@ -384,7 +372,7 @@ void BulletBackend::setShapes(BodyId id, std::vector<Shape> shapes) {
     for (const Shape& old : b.shapes)
         if (std::none_of(shapes.begin(), shapes.end(), [&](const Shape& s) { return s.key == old.key; }))
             removed.push_back(old);
-    dropPairsOf(removed);
+    pairs_.dropShapes(removed);
     rebuild(b, [&] { b.shapes = std::move(shapes); });
     aabbsStale_ = true;
 }
@@ -482,8 +470,6 @@ void BulletBackend::refreshAabbs() const {
 void BulletBackend::step(float dt, std::vector<ContactReport>& reports) {
     const int before = prepareMotion(dt);
     simulate(dt);
-    reports.insert(reports.end(), pendingEnds_.begin(), pendingEnds_.end());  // shapes lost since the last step
-    pendingEnds_.clear();
     harvestTouches();
     diffPairs(before, reports);
 }
@@ -568,8 +554,8 @@ void BulletBackend::harvestTouches() {
                 if (pt.getDistance() > slop) continue;
                 const ShapeKey ka = singleKey(o0), kb = singleKey(o1);
                 if (!ka || !kb) break;
-                touching_.push_back(Touch{Pair{std::min(ka, kb), std::max(ka, kb), trigger0}, ka, kb, &pt, o0, o1,
-                                          uint32_t(touching_.size())});
+                pairs_.found(ShapePair::of(ka, kb, trigger0));
+                touching_.push_back(Touch{ka, kb, &pt, o0, o1});
                 break;
             }
             continue;
@@ -586,56 +572,21 @@ void BulletBackend::harvestTouches() {
             if (pt.getDistance() > slop) continue;
             const ShapeKey ka = pa.keyAt(pt.m_index0), kb = pb.keyAt(pt.m_index1);
             if (!ka || !kb) continue;
-            touching_.push_back(Touch{Pair{std::min(ka, kb), std::max(ka, kb), trigger}, ka, kb, &pt, o0, o1,
-                                      uint32_t(touching_.size())});
+            pairs_.found(ShapePair::of(ka, kb, trigger));
+            touching_.push_back(Touch{ka, kb, &pt, o0, o1});
             if (single) break;
         }
     }
 }
 
-// The pairs touching now against those of the last step: ends in the order of the pairs, then begins,
-// each begin with its point, normal and the relative velocity before the step (slot `now`).
+// The pairs touching now against those of the last step: the ends, then the begins in pair order, each
+// with its point, normal and the relative velocity before the step (slot `now`).
 void BulletBackend::diffPairs(int now, std::vector<ContactReport>& reports) {
-    auto less = [](const Pair& x, const Pair& y) {
-        return x.a != y.a ? x.a < y.a : x.b != y.b ? x.b < y.b : x.trigger < y.trigger;
-    };
-    // The same pairs found in the same order as by the last step, with none dropped since: nothing
-    // began or ended (the common step, once things rest or roll on).
-    bool same = !pairsEdited_ && touching_.size() == lastFound_.size();
-    for (size_t i = 0; same && i < touching_.size(); ++i) same = touching_[i].pair == lastFound_[i];
-    pairsEdited_ = false;
-    if (same) return;
-    lastFound_.clear();
-    for (const Touch& t : touching_) lastFound_.push_back(t.pair);
-
-    // By pair, then as found (the first point found stands for the pair).
-    keys_.clear();
-    for (const Touch& t : touching_) keys_.push_back(TouchKey{t.pair.a, t.pair.b, t.pair.trigger, t.seq});
-    std::sort(keys_.begin(), keys_.end(), [](const TouchKey& x, const TouchKey& y) {
-        return x.a != y.a ? x.a < y.a : x.b != y.b ? x.b < y.b : x.trigger != y.trigger ? x.trigger < y.trigger : x.seq < y.seq;
-    });
-    keys_.erase(std::unique(keys_.begin(), keys_.end(),
-                            [](const TouchKey& x, const TouchKey& y) {
-                                return x.a == y.a && x.b == y.b && x.trigger == y.trigger;
-                            }),
-                keys_.end());
-
-    std::vector<ContactReport> begins;
-    now_.clear();
-    size_t old = 0;
-    for (const TouchKey& key : keys_) {
-        const Touch& t = touching_[key.seq];
-        while (old < pairs_.size() && less(pairs_[old], t.pair)) {
-            const Pair& p = pairs_[old++];
-            reports.push_back(ContactReport{ContactReport::Kind::End, p.trigger, p.a, p.b});
-        }
-        now_.push_back(t.pair);
-        if (old < pairs_.size() && pairs_[old] == t.pair) {
-            ++old;
-            continue;
-        }
-        ContactReport r{ContactReport::Kind::Begin, t.pair.trigger, t.a, t.b};
-        if (!t.pair.trigger) {
+    for (uint32_t n : pairs_.diff(reports)) {
+        const Touch& t = touching_[n];
+        const bool trigger = t.o0->getUserIndex2() == Triggers || t.o1->getUserIndex2() == Triggers;
+        ContactReport r{ContactReport::Kind::Begin, trigger, t.a, t.b};
+        if (!trigger) {
             const btManifoldPoint& pt = *t.point;
             const Body& A = body(BodyId(t.o0->getUserIndex()));
             const Body& B = body(BodyId(t.o1->getUserIndex()));
@@ -649,13 +600,8 @@ void BulletBackend::diffPairs(int now, std::vector<ContactReport>& reports) {
             r.normal = gl(pt.m_normalWorldOnB);
             r.relativeVelocity = gl(velocityAt(A, t.o0) - velocityAt(B, t.o1));
         }
-        begins.push_back(r);
+        reports.push_back(r);
     }
-    for (; old < pairs_.size(); ++old)
-        reports.push_back(
-            ContactReport{ContactReport::Kind::End, pairs_[old].trigger, pairs_[old].a, pairs_[old].b});
-    reports.insert(reports.end(), begins.begin(), begins.end());
-    pairs_.swap(now_);
 }
 
 namespace {

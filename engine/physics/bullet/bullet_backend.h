@@ -16,7 +16,6 @@
 // One step of dt is one Bullet step of dt: the same calls in the same order give the same poses.
 #include <functional>
 #include <memory>
-#include <unordered_set>
 
 #include "engine/physics/backend.h"
 
@@ -68,18 +67,12 @@ public:
     struct Part;
 
 private:
-    struct Pair {
-        ShapeKey a, b;  // a < b
-        bool trigger;
-        friend bool operator==(const Pair&, const Pair&) = default;
-    };
-    // A pair touching in this step, and the manifold point that shows it.
+    // A pair touching in this step (find number n of pairs_ is touching_[n]): the manifold point that
+    // shows it.
     struct Touch {
-        Pair pair;
         ShapeKey a, b;  // as the manifold has them
         const btManifoldPoint* point;
         const btCollisionObject *o0, *o1;
-        uint32_t seq;  // the order it was found in
     };
     class Filter;
     struct Motion;  // a body that is not static, as the step walks them
@@ -90,7 +83,6 @@ private:
     void damp(Body& b) const;  // its drags as Bullet's damping, for steps of dampedFor_
     void addToWorld(Body& b);
     void rebuild(Body& b, const std::function<void()>& change);
-    void dropPairsOf(const std::vector<Shape>& removed);
     void refreshAabbs() const;
     void listMoving();
     // The phases of step(), in order.
@@ -109,18 +101,8 @@ private:
     std::vector<std::unique_ptr<Body>> bodies_;  // index + 1 is the body id; ids are not reused
     glm::vec3 gravity_{0.f, -9.81f, 0.f};
     LayerMatrix layers_;
-    std::vector<Pair> pairs_;  // touching after the last step, sorted
-    std::vector<Pair> now_;    // scratch for step()
-    std::vector<Touch> touching_;
-    // What the step sorts: a touch's pair and where it is in touching_ (small, so the sort moves little).
-    struct TouchKey {
-        ShapeKey a, b;
-        uint32_t trigger, seq;
-    };
-    std::vector<TouchKey> keys_;
-    std::vector<Pair> lastFound_;  // the pairs the last step found, in the order it found them
-    bool pairsEdited_ = false;     // pairs were dropped since the last step
-    std::vector<ContactReport> pendingEnds_;  // pairs that lost a shape since the last step
+    PairDiff pairs_{PairDiff::BeginOrder::ByPair};
+    std::vector<Touch> touching_;  // this step's finds
     std::vector<Motion> moving_;              // the bodies that are not static, in id order
     std::vector<Moved> moved_;                // the dynamic ones awake after the last step
     std::vector<int> kinematic_;              // the kinematic ones, by place in moving_
