@@ -8,10 +8,10 @@
 #include <iostream>
 #include <thread>
 
-#include "app/bot.h"
 #include "app/cli.h"
-#include "app/replay.h"
 #include "app/window/game_window.h"
+#include "harness/bot.h"
+#include "harness/replay.h"
 
 namespace patrol {
 
