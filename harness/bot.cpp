@@ -25,6 +25,8 @@
 #include "engine/render/camera.h"
 #include "engine/runtime/world.h"
 #include "engine/scene/scene_manager.h"
+#include "game/level/level_facts.h"
+#include "game/state/app_constants.h"
 #include "harness/bot_plan.h"
 
 namespace patrol {
@@ -261,9 +263,9 @@ bool BotContext::tap(GameObject o) {
 }
 
 std::vector<engine::PrefEntry> botInstallation() {
-    std::vector<engine::PrefEntry> prefs{
-        {"ConsentSet", 1}, {"FIRSTTIME", 0}, {"FIRSTTIMEOPENING", 0}, {"first_time_lock_items", 1}};
-    for (int n = 1; n <= 10; ++n) prefs.push_back({fmt::format("LEVEL_{}_LOCKED", n), 0});
+    std::vector<engine::PrefEntry> prefs{{game::kConsentKey, 1}};
+    for (const auto& [key, value] : game::returningPlayerSettings()) prefs.push_back({key, value});
+    for (int n = 1; n <= game::kLevelFlags; ++n) prefs.push_back({game::levelLockKey(n), 0});
     std::sort(prefs.begin(), prefs.end(), [](auto& a, auto& b) { return a.key < b.key; });
     return prefs;
 }

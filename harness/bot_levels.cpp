@@ -1,7 +1,8 @@
-// The eight missions as the bot plays them: for each level, the steps from the gameplay scene's first
-// frame to the win. The names are the level's own objects in the gameplay scene.
+// The missions as the bot plays them: for each kind of mission (game/level/level_facts.h), the steps from
+// the gameplay scene's first frame to the win, on the objects the level's mission names.
 #include <fmt/format.h>
 
+#include "game/level/level_facts.h"
 #include "harness/bot_plan.h"
 
 namespace patrol {
@@ -44,52 +45,31 @@ engine::drive::RouteOptions through() {
     return o;
 }
 
-bool offerPlayable(int level) {
-    // The road checks stop traffic that passes once, early in the level: gone by the clock's last half
-    // minute. Level 6 starts under fire at the gun, where waiting is dying. The others wait for the player.
-    return level == 3 || level == 5 || level == 8;
-}
-
 std::vector<Step> levelPlan(int level) {
+    const game::LevelMission& m = game::levelMission(level);
     std::vector<Step> plan;
-    switch (level) {
-        case 1:
-            // Two trucks come down the avenue: stop and inspect both, then get back in.
-            plan = steps::roadCheck({"truck1", "truck2"});
+    switch (m.mission) {
+        case game::Mission::RoadCheck:
+            // Stop and inspect each vehicle in turn, then get back in.
+            plan = steps::roadCheck(m.objects);
             break;
-        case 7:
-            // Three cars; the second or the third driver is the guilty one.
-            plan = steps::roadCheck({"Car11", "Car22", "Car33"});
-            break;
-        case 3:
-            // The patrol SUV up the avenue to the yard, then two of the three fleeing cars rammed to a stop.
+        case game::Mission::Ramming:
+            // The level's route, then the fleeing cars rammed to a stop.
             plan.push_back(steps::drive([](BotContext& c) { return c.eyes.route(c.level); }));
-            plan.push_back(steps::ram({"Car1", "Car2", "Car3"}, 2));
+            plan.push_back(steps::ram(m.objects, m.stops));
             break;
-        case 2:
-            // Three cars; one of the drivers is guilty.
-            plan = steps::roadCheck({"Car11", "Car22", "Car33"});
-            break;
-        case 4:
-            // The bus: inspect its driver and get back in.
-            plan = steps::roadCheck({"bus"});
-            break;
-        case 5:
-            // Drive to the mission checkpoint; the shooting stage it starts is fought from the car.
-            plan.push_back(steps::drive(routeTo(fmt::format("Collider{}", level)), through()));
+        case game::Mission::Shooting:
+            // Drive to the stage's checkpoint; the stage it starts is fought from the car.
+            plan.push_back(steps::drive(routeTo(m.stage), through()));
             plan.push_back(steps::fight());
             break;
-        case 8:
-            // The parking chain: the bus into the first bay, then the SUV and the van the game hands over.
-            plan.push_back(steps::park("drp8"));
-            plan.push_back(steps::park("colider9"));
-            plan.push_back(steps::park("drp10"));
-            break;
-        case 6:
-            // The officer shoots from the parked sedan until the convoy is gone.
+        case game::Mission::Convoy:
             plan.push_back(steps::fight());
             break;
-        default: break;
+        case game::Mission::Parking:
+            for (const std::string& bay : m.objects) plan.push_back(steps::park(bay));
+            break;
+        case game::Mission::None: break;
     }
     return plan;
 }

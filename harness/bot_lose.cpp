@@ -11,6 +11,7 @@
 #include "engine/core/object_store.h"
 #include "engine/kits/drive/drive.h"
 #include "engine/runtime/world.h"
+#include "game/level/level_facts.h"
 #include "harness/bot_plan.h"
 
 namespace patrol {
@@ -151,9 +152,6 @@ engine::drive::RouteOptions calmly() {
     return o;
 }
 
-// The checkpoint of the level's shooting stage (the first one of level 8).
-std::string stageCheckpoint(int level) { return level == 8 ? "Collider8" : fmt::format("Collider{}", level); }
-
 }  // namespace
 
 std::vector<std::string> waysToLose(BotContext& c) {
@@ -170,7 +168,7 @@ std::vector<std::string> waysToLose(BotContext& c) {
     bool stage = false;
     if (root) eachUnder(root, [&](GameObject o) { stage = stage || o.name().rfind("FightGround", 0) == 0; });
     if (stage) ways.push_back("officer");
-    if (offerPlayable(c.level)) ways.push_back("offer");
+    if (game::levelMission(c.level).offerPlayable) ways.push_back("offer");
     return ways;
 }
 
@@ -186,14 +184,15 @@ std::vector<Step> losePlan(int level, const std::string& kind) {
     if (kind == "clock") {
         plan.push_back(waitOut());
     } else if (kind == "officer") {
-        // To the stage (level 6 starts at it), along the level's way there where it has one, then the gun
-        // left alone.
-        if (level != 6)
+        // To the stage (unless the level starts at it), along the level's way there where it has one, then
+        // the gun left alone.
+        const game::LevelMission& m = game::levelMission(level);
+        if (!m.startsAtTheGun)
             plan.push_back(steps::drive(
-                [to = routeTo(stageCheckpoint(level))](BotContext& c) {
+                [to = routeTo(m.stage), stage = m.stage](BotContext& c) {
                     std::vector<glm::vec3> way = loseRoute(c, "officer");
                     if (way.empty()) return to(c);
-                    GameObject checkpoint = c.eyes.find(fmt::format("Level{}/{}", c.level, stageCheckpoint(c.level)));
+                    GameObject checkpoint = c.eyes.find(fmt::format("Level{}/{}", c.level, stage));
                     if (checkpoint) way.push_back(checkpoint.transform().position());
                     return way;
                 },

@@ -119,7 +119,7 @@ Step ram(std::vector<std::string> cars, int stops);
 Step park(std::string zone);
 }  // namespace steps
 
-// The steps that win a level once its gameplay scene is on screen.
+// The steps that win a level once its gameplay scene is on screen: its mission (game/level/level_facts.h).
 std::vector<Step> levelPlan(int level);
 // The level's authored route, then the goal: the object named `goal` under the level's root. A route
 // that runs on past the goal (to a later stop) is driven from where the car is to the point nearest
@@ -127,15 +127,13 @@ std::vector<Step> levelPlan(int level);
 std::function<std::vector<glm::vec3>(BotContext&)> routeTo(std::string goal);
 // Into a trigger: no stop at the end, the trigger stops the car.
 engine::drive::RouteOptions through();
-// Whether the level's win plan still wins when it starts in the clock's last half minute.
-bool offerPlayable(int level);
 
 // ---- losing (bot_lose.cpp) ----
 // The ways the level on screen can be lost, from what its content holds: "road" (a zone tagged "road"
 // under its root), "boat" (a "terrorists Boat…"), "forbidden" (tagged "tolven"), "traffic" (a car tagged
 // "TrafficCar" in the town, for a level that starts at the wheel), "clock" (every level that does not
 // start at the gun under fire), "officer" (a level with a shooting stage), and "offer" (the rewarded video
-// in the clock's last half minute, then the win: for the levels whose win plan allows it).
+// in the clock's last half minute, then the win: for the levels whose mission is playable then).
 std::vector<std::string> waysToLose(BotContext& c);
 // The dialog a way ends on: "GameOverDialog", "TimeOverDialog", "LevelOverDialog", or, for "offer",
 // "LevelCompleteDialog".

@@ -170,7 +170,7 @@ Monkey::Monkey(Session& session, MonkeyOptions options, MonkeyRules rules, std::
       state_(0x9E3779B97F4A7C15ull ^ options.seed) {
     flags_.assign(rules_.levels + 1, std::nullopt);
     lockKeys_.resize(rules_.levels + 1);
-    for (int n = 1; n <= rules_.levels; ++n) lockKeys_[n] = fmt::format(fmt::runtime(rules_.levelLockKey), n);
+    for (int n = 1; n <= rules_.levels; ++n) lockKeys_[n] = rules_.levelLockKey(n);
     won_.assign(rules_.levels + 1, false);
     stats_.levelsStarted.assign(rules_.levels + 1, 0);
     stats_.levelsWon.assign(rules_.levels + 1, 0);
@@ -549,8 +549,7 @@ std::vector<std::string> Monkey::settleInstallation() {
     std::vector<std::string> lines;
     for (auto& [key, value] : rules_.returningPlayer) lines.push_back(fmt::format("pref {} {}", key, value));
     for (int n = 1; n <= rules_.levels; ++n)
-        lines.push_back(fmt::format("pref {} {}", fmt::format(fmt::runtime(rules_.levelLockKey), n),
-                                    n <= unlocked ? 0 : 1));
+        lines.push_back(fmt::format("pref {} {}", lockKeys_[n], n <= unlocked ? 0 : 1));
     return lines;
 }
 

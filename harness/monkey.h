@@ -55,6 +55,8 @@
 #include <vector>
 
 #include "engine/kits/ui/interface_layout.h"
+#include "game/level/level_facts.h"
+#include "game/state/app_constants.h"
 #include "harness/scenario/session.h"
 
 namespace patrol {
@@ -66,19 +68,18 @@ struct MonkeyOptions {
     long long from = -1;  // -1: print nothing but the summary, check everything
 };
 
-// What the monkey knows of the game: the names its checks and its installations rely on, and how the
-// scenes show things to the player.
+// What the monkey knows of the game: the names its checks and its installations rely on (the game's own,
+// game/level/level_facts.h), and the screen the player taps.
 struct MonkeyRules {
-    std::vector<std::string> singleServices{"SoundsManager", "MobAdsNetwork"};  // behaviour types
-    std::string levelLockKey = "LEVEL_{}_LOCKED";  // stored flag per level; 1 locked
-    int levels = 10;
-    std::string wonFlag = "gamewin";            // shared-state field: the current level was won
-    std::string levelField = "i_CurrentLevel";  // shared-state field: the current level
-    std::string gameplayScene = "Gameplay";     // where levels are played (for the summary)
-    int levelsToPlay = 8;                       // the levels a player can reach
+    std::vector<std::string> singleServices = game::singleServices();  // behaviour types
+    std::function<std::string(int)> levelLockKey = game::levelLockKey;  // stored flag per level; 1 locked
+    int levels = game::kLevelFlags;
+    std::string wonFlag = game::kLevelWonField;       // shared-state field: the current level was won
+    std::string levelField = game::kCurrentLevelField;  // shared-state field: the current level
+    std::string gameplayScene = game::kGameplayScene;  // where levels are played (for the summary)
+    int levelsToPlay = game::kLevelsToPlay;            // the levels a player can reach
     // Stored settings of a player who has played before (besides the level flags).
-    std::vector<std::pair<std::string, int>> returningPlayer{
-        {"first_time_lock_items", 1}, {"FIRSTTIMEOPENING", 0}, {"FIRSTTIME", 0}};
+    std::vector<std::pair<std::string, int>> returningPlayer = game::returningPlayerSettings();
     glm::ivec2 screen{1280, 720};  // pixels of the screen the player taps (as `tap` has it)
     double slowFrame = 1.0;        // seconds of real time a frame may take
 };

@@ -11,7 +11,9 @@
 #include "engine/platform/prefs.h"
 #include "engine/render/animation.h"
 #include "game/frontend/levelselection.h"
+#include "game/level/level_facts.h"
 #include "game/services/mob_ads_network.h"
+#include "game/state/app_constants.h"
 #include "game/state/game_manager.h"
 
 namespace patrol {
@@ -22,8 +24,8 @@ using game::GameManager;
 
 std::string lockedLevels(engine::World& w) {
     std::string locked;
-    for (int n = 1; n <= 10; ++n)
-        if (w.prefs().getInt(fmt::format("LEVEL_{}_LOCKED", n)) == 1) locked += (locked.empty() ? "" : ", ") + std::to_string(n);
+    for (int n = 1; n <= game::kLevelFlags; ++n)
+        if (w.prefs().getInt(game::levelLockKey(n)) == 1) locked += (locked.empty() ? "" : ", ") + std::to_string(n);
     return locked.empty() ? "none" : locked;
 }
 
@@ -71,7 +73,7 @@ std::string lastEvent(engine::World& w) {
 // selection scene, so the story stops there rather than tell a run no player could have had.
 std::function<void(engine::World&)> onlyIfUnlocked(int level) {
     return [level](engine::World& w) {
-        if (level > 1 && w.prefs().getInt(fmt::format("LEVEL_{}_LOCKED", level)) != 0)
+        if (level > 1 && w.prefs().getInt(game::levelLockKey(level)) != 0)
             throw std::runtime_error(
                 fmt::format("level {} is still locked: no player could start it", level));
     };
