@@ -19,7 +19,7 @@
 #include "harness/replay.h"
 #include "harness/scenario/runner.h"
 #include "harness/scenario/session.h"
-#include "tests/engine/fault_vfs.h"
+#include "tests/engine/support/fault_vfs.h"
 #include "tests/fixture/fixture_behaviours.h"
 
 namespace {
