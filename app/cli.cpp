@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <iostream>
 
-#include "app/check.h"
-#include "app/demo.h"
-#include "app/monkey.h"
-#include "app/scenario/runner.h"
 #include "engine/platform/data_dir.h"
 #include "engine/platform/prefs.h"
+#include "harness/check.h"
+#include "harness/demo.h"
+#include "harness/monkey.h"
+#include "harness/scenario/runner.h"
 
 #ifndef PATROL_SOURCE_DIR
 #define PATROL_SOURCE_DIR "."

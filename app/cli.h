@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/demo.h"
-#include "app/scenario/session.h"
 #include "engine/core/registry.h"
+#include "harness/demo.h"
+#include "harness/scenario/session.h"
 
 namespace CLI {
 class App;

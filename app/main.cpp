@@ -1,11 +1,11 @@
 // patrol: the game's executable.
 #include "app/cli.h"
-#include "app/patrol_demo.h"
-#include "app/scenario/runner.h"
 #include "app/window/bot_window.h"
 #include "app/window/game_window.h"
 #include "engine/kits/builtin.h"
 #include "game/registry.h"
+#include "harness/patrol_demo.h"
+#include "harness/scenario/runner.h"
 
 int main(int argc, char** argv) {
     patrol::AppSetup setup;

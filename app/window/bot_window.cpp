@@ -8,10 +8,11 @@
 #include <iostream>
 #include <thread>
 
-#include "app/bot.h"
 #include "app/cli.h"
-#include "app/replay.h"
 #include "app/window/game_window.h"
+#include "game/level/level_facts.h"
+#include "harness/bot.h"
+#include "harness/replay.h"
 
 namespace patrol {
 
@@ -58,8 +59,10 @@ std::unique_ptr<GameWindow> openWindow(const CommandContext& ctx, uint32_t seed,
 }
 
 std::vector<int> chosenLevels(int level, bool all) {
-    if (all || level == 0) return {1, 2, 3, 4, 5, 6, 7, 8};
-    return {level};
+    if (level != 0 && !all) return {level};
+    std::vector<int> levels;
+    for (int n = 1; n <= game::kLevelsToPlay; ++n) levels.push_back(n);
+    return levels;
 }
 
 int bot(const CommandContext& ctx, int level, bool all, uint32_t seed, const std::string& record, bool window,
@@ -132,7 +135,7 @@ std::vector<AppCommand> botCommands() {
             auto fps = std::make_shared<double>(60.0);
             auto margins = std::make_shared<std::string>();
             auto lose = std::make_shared<std::string>();
-            auto* lv = c.add_option("--level", *level, "the level to play (1 to 8)")->check(CLI::Range(1, 8));
+            auto* lv = c.add_option("--level", *level, "the level to play (1 to 8)")->check(CLI::Range(1, game::kLevelsToPlay));
             c.add_flag("--all", *all, "play the eight levels in order (the default)")->excludes(lv);
             c.add_option("--seed", *seed, "seed of the game's random numbers (default 1)")
                 ->check(wholeNumberIn(0, 4294967295));

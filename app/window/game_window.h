@@ -23,7 +23,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/scenario/session.h"
 #include "app/window/window_input.h"
 #include "engine/audio/sdl/sdl_audio.h"
 #include "engine/kits/ads/ad_face.h"
@@ -32,6 +31,7 @@
 #include "engine/platform/sdl/sdl_input.h"
 #include "engine/platform/sdl/sdl_window.h"
 #include "engine/render/gl/gl_backend.h"
+#include "harness/scenario/session.h"
 
 namespace patrol {
 

@@ -9,11 +9,11 @@
 #include <iostream>
 
 #include "app/cli.h"
-#include "app/replay.h"
 #include "app/window/game_window.h"
 #include "engine/platform/data_dir.h"
 #include "engine/platform/prefs.h"
 #include "engine/scene/scene_manager.h"
+#include "harness/replay.h"
 
 namespace patrol {
 

@@ -11,15 +11,15 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/bot.h"
-#include "app/check.h"
 #include "app/cli.h"
-#include "app/demo.h"
-#include "app/scenario/runner.h"
-#include "app/replay.h"
-#include "app/scenario/session.h"
 #include "engine/platform/app_settings.h"
-#include "tests/engine/fault_vfs.h"
+#include "harness/bot.h"
+#include "harness/check.h"
+#include "harness/demo.h"
+#include "harness/replay.h"
+#include "harness/scenario/runner.h"
+#include "harness/scenario/session.h"
+#include "tests/engine/support/fault_vfs.h"
 #include "tests/fixture/fixture_behaviours.h"
 
 namespace {

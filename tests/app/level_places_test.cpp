@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/check.h"
 #include "engine/core/describe.h"
 #include "engine/runtime/behaviour.h"
+#include "harness/check.h"
 #include "tests/fixture/fixture_behaviours.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The paths a recording writes for the controls a tap reached: every name content may hold reads back.
 #include <gtest/gtest.h>
 
-#include "app/object_path.h"
 #include "engine/core/object_store.h"
 #include "engine/core/registry.h"
 #include "engine/platform/dev_log.h"
+#include "harness/object_path.h"
 
 namespace {
 

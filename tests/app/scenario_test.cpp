@@ -6,11 +6,11 @@
 #include <fstream>
 
 #include "app/cli.h"
-#include "app/demo.h"
-#include "app/scenario/matching.h"
-#include "app/scenario/runner.h"
-#include "app/scenario/session.h"
-#include "app/scenario/tokenizer.h"
+#include "harness/demo.h"
+#include "harness/scenario/matching.h"
+#include "harness/scenario/runner.h"
+#include "harness/scenario/session.h"
+#include "harness/scenario/tokenizer.h"
 #include "tests/fixture/fixture_behaviours.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The bot and its recordings on the real content: a recorded run of level 1 is won and replays to the
 // same end state, a changed input changes it, recordings of other content or in bad shape are refused
 // with the line, button presses between frames survive the recording, and the margin table holds a run.
-#include "app/bot.h"
+#include "harness/bot.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <sstream>
 #include <string>
 
-#include "app/replay.h"
-#include "app/scenario/runner.h"
 #include "engine/kits/builtin.h"
 #include "engine/platform/input.h"
 #include "game/registry.h"
+#include "harness/replay.h"
+#include "harness/scenario/runner.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // file, every frame line through the controls layer, and every control's recorded path.
 #include <cstdint>
 
-#include "app/object_path.h"
-#include "app/replay.h"
 #include "engine/platform/input.h"
 #include "fuzz_support.h"
+#include "harness/object_path.h"
+#include "harness/replay.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = (fuzz::scratch() / "run.rec").string();

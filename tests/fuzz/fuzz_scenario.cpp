@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/scenario/runner.h"
 #include "engine/kits/builtin.h"
 #include "fuzz_support.h"
 #include "game/registry.h"
+#include "harness/scenario/runner.h"
 
 namespace {
 

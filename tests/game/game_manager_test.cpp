@@ -1,27 +1,18 @@
 // The shared game state's three ways out of a level, and the stored-flag rule.
 #include <gtest/gtest.h>
 
-#include "engine/kits/builtin.h"
-#include "engine/runtime/world.h"
 #include "engine/platform/prefs.h"
-#include "game/registry.h"
 #include "game/state/app_constants.h"
 #include "game/state/game_manager.h"
+#include "game_world.h"
 
 using game::GameManager;
 
 namespace {
 
-struct GameRun {
-    engine::Registry registry;
-    engine::DevLog log;
-    engine::MemoryPrefs prefs;
-    std::unique_ptr<engine::World> world;
-    GameRun() {
-        engine::registerBuiltins(registry);
-        game::registerAll(registry);
-        world = std::make_unique<engine::World>(engine::WorldServices{registry, log, prefs, "."});
-    }
+// A run of the game's types, with no scene.
+struct GameRun : gametest::GameWorld {
+    GameRun() { makeWorld("."); }
 };
 
 // Every mission field set away from what any reset writes.

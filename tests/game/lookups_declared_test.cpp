@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/scenario/runner.h"
 #include "engine/kits/builtin.h"
 #include "engine/runtime/world.h"
 #include "game/registry.h"
+#include "harness/scenario/runner.h"
 
 namespace {
 

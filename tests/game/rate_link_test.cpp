@@ -1,5 +1,5 @@
 // The level driver's rate link: the store app's details page of this app, opened only for a well-formed
-// package identifier (the links themselves: tests/engine/store_links_test.cpp).
+// package identifier (the links themselves: tests/engine/platform/store_links_test.cpp).
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -2,44 +2,28 @@
 // content.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <regex>
 
-#include "engine/kits/builtin.h"
-#include "engine/runtime/world.h"
 #include "engine/platform/app_settings.h"
-#include "engine/platform/prefs.h"
 #include "engine/scene/scene_manager.h"
 #include "game/level/game_controller.h"
-#include "game/registry.h"
 #include "game/services/mob_ads_network.h"
 #include "game/state/game_manager.h"
+#include "game_world.h"
 
 using game::GameManager;
 
 namespace {
 
-const std::string contentDir =
-    (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content").string();
+using gametest::contentDir;
 
-struct Gameplay : ::testing::Test {
-    engine::Registry registry;
-    engine::DevLog log;
-    engine::MemorySink lines;
-    engine::MemoryPrefs prefs;
-    engine::AppSettings settings;
-    std::unique_ptr<engine::World> world;
-
+struct Gameplay : ::testing::Test, gametest::GameWorld {
     void SetUp() override {
-        log.addSink(&lines);
-        engine::registerBuiltins(registry);
-        game::registerAll(registry);
         settings = engine::AppSettings::load(contentDir, "", log);
         prefs.setInt("FIRSTTIME", 0);  // no controls tutorial
     }
     void startLevel(int level) {
-        world = std::make_unique<engine::World>(
-            engine::WorldServices{registry, log, prefs, contentDir, &settings});
+        makeWorld();
         GameManager::Instance().i_CurrentLevel = level;
         load();
     }

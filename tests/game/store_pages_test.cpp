@@ -4,12 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/kits/builtin.h"
 #include "engine/platform/app_settings.h"
 #include "engine/platform/device.h"
-#include "engine/platform/prefs.h"
-#include "engine/runtime/world.h"
-#include "game/registry.h"
+#include "game_world.h"
 
 namespace {
 
@@ -79,14 +76,9 @@ TEST(StorePages, MalformedPartsAreRefusedNamingTheSetting) {
 }
 
 TEST(StorePages, OnlyAGoodPageReachesTheDevice) {
-    engine::Registry registry;
-    engine::registerBuiltins(registry);
-    game::registerAll(registry);
-    engine::DevLog log;
-    engine::MemorySink lines;
-    log.addSink(&lines);
-    engine::MemoryPrefs prefs;
-    engine::World world(engine::WorldServices{registry, log, prefs, "."});
+    gametest::GameWorld run;
+    engine::World& world = run.makeWorld(".");
+    const engine::MemorySink& lines = run.lines;
 
     game::openPage(world, "RateBtnUp", {{}, "the package identifier is not well formed"});
     EXPECT_TRUE(world.device().openedUrls().empty());

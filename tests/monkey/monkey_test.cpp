@@ -1,6 +1,6 @@
 // The monkey on the real content: a seed fixes its stream, its printed lines play the same session as a
 // scenario, each of its checks catches what it is for, and a dying process names the event.
-#include "app/monkey.h"
+#include "harness/monkey.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/scenario/runner.h"
 #include "engine/kits/builtin.h"
 #include "engine/kits/ui/button.h"
 #include "engine/kits/ui/screen.h"
@@ -24,6 +23,7 @@
 #include "engine/runtime/world.h"
 #include "engine/scene/scene_manager.h"
 #include "game/registry.h"
+#include "harness/scenario/runner.h"
 
 namespace {
 

@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/scenario/runner.h"
-#include "app/scenario/session.h"
 #include "app/window/window_input.h"
 #include "engine/kits/builtin.h"
 #include "engine/kits/rig/touch_input.h"
@@ -25,6 +23,8 @@
 #include "engine/platform/sdl/sdl_input.h"
 #include "engine/render/backend.h"
 #include "game/registry.h"
+#include "harness/scenario/runner.h"
+#include "harness/scenario/session.h"
 
 using namespace patrol;
 

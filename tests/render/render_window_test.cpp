@@ -9,7 +9,6 @@
 #include <functional>
 #include <set>
 
-#include "app/scenario/runner.h"
 #include "app/window/game_window.h"
 #include "engine/kits/builtin.h"
 #include "engine/render/camera.h"
@@ -18,6 +17,7 @@
 #include "engine/render/render_world.h"
 #include "engine/scene/scene_manager.h"
 #include "game/registry.h"
+#include "harness/scenario/runner.h"
 
 using namespace patrol;
 

@@ -15,14 +15,14 @@
 #include <fstream>
 #include <thread>
 
-#include "app/scenario/runner.h"
 #include "app/window/game_window.h"
 #include "engine/kits/ads/ad_face.h"
+#include "engine/kits/builtin.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
-#include "engine/kits/builtin.h"
 #include "engine/scene/scene_manager.h"
 #include "game/registry.h"
+#include "harness/scenario/runner.h"
 
 using namespace patrol;
 namespace fs = std::filesystem;
