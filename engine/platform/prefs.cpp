@@ -528,7 +528,8 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::openImpl(const std::string& path, DevL
         return std::move(p);
     };
     if (existed && !directoryWritable(dir)) return readOnly(dirName + " is read-only");
-    if (existed && ::access(path.c_str(), W_OK) != 0) return readOnly("the file is read-only");
+    // Gone since the look above (another copy moving it aside) is not read-only: the opening below makes it.
+    if (existed && ::access(path.c_str(), W_OK) != 0 && errno != ENOENT) return readOnly("the file is read-only");
     if (!existed && !directoryWritable(dir)) {
         p->say(fmt::format("settings: cannot create {} ({} is read-only); {}", path, dirName, kInMemory));
         return p;
