@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "engine/core/behaviour_base.h"
+#include "engine/core/object_store_internal.h"
 #include "engine/kits/ads/mobile_ads.h"
 #include "engine/kits/ui/button.h"
 #include "engine/kits/ui/screen.h"
@@ -122,7 +123,7 @@ int sharedInt(const engine::Registry& r, const std::string& field) {
 
 bool doomed(engine::World& w, GameObject o) {
     for (GameObject a = o; a; a = a.parent())
-        if (w.objects().data(a.id())->destroyQueued) return true;
+        if (engine::StoreInternal::data(w.objects(), a.id())->destroyQueued) return true;
     return false;
 }
 

@@ -5,7 +5,9 @@
 
 #include <cmath>
 
+#include "engine/core/object_internal.h"
 #include "engine/core/object_store.h"
+#include "engine/core/object_store_internal.h"
 
 namespace engine {
 
@@ -13,53 +15,59 @@ namespace {
 ObjectStore& w() { return ObjectStore::current(); }
 }  // namespace
 
-ObjectData& GameObject::data() const {
+ObjectData& ObjectInternal::data(GameObject object) {
     ObjectStore* store = ObjectStore::currentOrNull();
-    ObjectData* d = store ? store->data(id_) : nullptr;
+    ObjectData* d = store ? StoreInternal::data(*store, object.id()) : nullptr;
     if (d) return *d;
-    if (!id_.empty()) throw MissingObject("object was destroyed");
-    std::string_view note = store ? store->missNote(id_) : std::string_view();
+    if (!object.empty()) throw MissingObject("object was destroyed");
+    std::string_view note = store ? store->missNote(object.id()) : std::string_view();
     throw MissingObject(note.empty() ? std::string("empty object handle") : std::string(note));
 }
 
+namespace {
+ObjectData& dataOf(GameObject o) { return ObjectInternal::data(o); }
+}  // namespace
+
 bool GameObject::alive() const {
     ObjectStore* store = ObjectStore::currentOrNull();
-    return store && store->data(id_) != nullptr;
+    return store && StoreInternal::data(*store, id_) != nullptr;
 }
 
-const std::string& GameObject::name() const { return data().name; }
+const std::vector<std::unique_ptr<Component>>& GameObject::componentList() const { return dataOf(*this).components; }
+
+const std::string& GameObject::name() const { return dataOf(*this).name; }
 void GameObject::setName(std::string name) const {
-    data();
-    w().rename(*this, std::move(name));
+    dataOf(*this);
+    StoreInternal::rename(w(), *this, std::move(name));
 }
-const std::string& GameObject::tag() const { return data().tag; }
-bool GameObject::compareTag(std::string_view tag) const { return data().tag == tag; }
+const std::string& GameObject::tag() const { return dataOf(*this).tag; }
+bool GameObject::compareTag(std::string_view tag) const { return dataOf(*this).tag == tag; }
 void GameObject::setTag(std::string tag) const {
-    data();
-    w().retag(*this, std::move(tag));
+    dataOf(*this);
+    StoreInternal::retag(w(), *this, std::move(tag));
 }
-int GameObject::layer() const { return data().layer; }
-void GameObject::setLayer(int layer) const { data().layer = layer; }
-bool GameObject::activeSelf() const { return data().activeSelf; }
-bool GameObject::activeInHierarchy() const { return data().activeInHierarchy; }
+int GameObject::layer() const { return dataOf(*this).layer; }
+void GameObject::setLayer(int layer) const { dataOf(*this).layer = layer; }
+bool GameObject::activeSelf() const { return dataOf(*this).activeSelf; }
+bool GameObject::activeInHierarchy() const { return dataOf(*this).activeInHierarchy; }
 void GameObject::setActive(bool active) const {
-    data();
-    w().setActive(*this, active);
+    dataOf(*this);
+    StoreInternal::setActive(w(), *this, active);
 }
 Transform GameObject::transform() const {
-    data();
+    dataOf(*this);
     return Transform(*this);
 }
-GameObject GameObject::parent() const { return data().parent; }
-const std::vector<GameObject>& GameObject::children() const { return data().children; }
+GameObject GameObject::parent() const { return dataOf(*this).parent; }
+const std::vector<GameObject>& GameObject::children() const { return dataOf(*this).children; }
 GameObject GameObject::child(std::string_view name) const {
-    for (GameObject c : data().children)
+    for (GameObject c : dataOf(*this).children)
         if (c.name() == name) return c;
     return {};
 }
 std::vector<Component*> GameObject::components() const {
     std::vector<Component*> out;
-    for (auto& c : data().components) out.push_back(c.get());
+    for (auto& c : dataOf(*this).components) out.push_back(c.get());
     return out;
 }
 
@@ -106,48 +114,48 @@ float angleBetween(glm::quat a, glm::quat b) {
 // ---- transform ----------------------------------------------------------------------------------
 
 namespace {
-glm::mat4 worldMatrix(GameObject o) { return w().worldMatrix(o.data()); }
+glm::mat4 worldMatrix(GameObject o) { return StoreInternal::worldMatrix(w(), dataOf(o)); }
 glm::quat worldRotation(GameObject o) {
-    const ObjectData& d = o.data();
+    const ObjectData& d = dataOf(o);
     return d.parent.empty() ? d.localRotation : worldRotation(d.parent) * d.localRotation;
 }
 glm::vec3 worldScale(GameObject o) {
-    const ObjectData& d = o.data();
+    const ObjectData& d = dataOf(o);
     return d.parent.empty() ? d.localScale : worldScale(d.parent) * d.localScale;
 }
 // Every write of a local pose goes through here, so cached world matrices stay true.
 ObjectData& moving(GameObject o) {
-    ObjectData& d = o.data();
-    w().poseChanged(d);
+    ObjectData& d = dataOf(o);
+    StoreInternal::poseChanged(w(), d);
     return d;
 }
 }  // namespace
 
-glm::vec3 Transform::localPosition() const { return obj_.data().localPosition; }
+glm::vec3 Transform::localPosition() const { return dataOf(obj_).localPosition; }
 void Transform::setLocalPosition(glm::vec3 p) const { moving(obj_).localPosition = p; }
-glm::quat Transform::localRotation() const { return obj_.data().localRotation; }
+glm::quat Transform::localRotation() const { return dataOf(obj_).localRotation; }
 void Transform::setLocalRotation(glm::quat q) const { moving(obj_).localRotation = glm::normalize(q); }
-glm::vec3 Transform::localEulerAngles() const { return eulerFromQuat(obj_.data().localRotation); }
+glm::vec3 Transform::localEulerAngles() const { return eulerFromQuat(dataOf(obj_).localRotation); }
 void Transform::setLocalEulerAngles(glm::vec3 d) const { moving(obj_).localRotation = quatFromEuler(d); }
-glm::vec3 Transform::localScale() const { return obj_.data().localScale; }
+glm::vec3 Transform::localScale() const { return dataOf(obj_).localScale; }
 void Transform::setLocalScale(glm::vec3 s) const { moving(obj_).localScale = s; }
 
 glm::mat4 Transform::localToWorld() const { return worldMatrix(obj_); }
 uint32_t Transform::poseVersion() const {
     // Reading the version brings the cached matrix up to date, so the next move bumps it again.
-    const ObjectData& d = obj_.data();
-    w().worldMatrix(d);
+    const ObjectData& d = dataOf(obj_);
+    StoreInternal::worldMatrix(w(), d);
     return d.poseVersion;
 }
 glm::vec3 Transform::position() const { return glm::vec3(worldMatrix(obj_)[3]); }
 void Transform::setPosition(glm::vec3 p) const {
-    ObjectData& d = obj_.data();
+    ObjectData& d = dataOf(obj_);
     glm::vec3 local = d.parent.empty() ? p : glm::vec3(glm::inverse(worldMatrix(d.parent)) * glm::vec4(p, 1.f));
     moving(obj_).localPosition = local;
 }
 glm::quat Transform::rotation() const { return worldRotation(obj_); }
 void Transform::setRotation(glm::quat q) const {
-    ObjectData& d = obj_.data();
+    ObjectData& d = dataOf(obj_);
     glm::quat local = glm::normalize(d.parent.empty() ? q : glm::inverse(worldRotation(d.parent)) * q);
     moving(obj_).localRotation = local;
 }
@@ -155,12 +163,12 @@ glm::vec3 Transform::eulerAngles() const { return eulerFromQuat(rotation()); }
 void Transform::setEulerAngles(glm::vec3 deg) const { setRotation(quatFromEuler(deg)); }
 
 void Transform::setParent(GameObject parent, bool keepWorldPose) const {
-    obj_.data();
-    if (!parent.empty()) parent.data();  // a stale parent is a fault, not a root
+    dataOf(obj_);
+    if (!parent.empty()) dataOf(parent);  // a stale parent is a fault, not a root
     glm::vec3 pos = position();
     glm::quat rot = rotation();
     glm::vec3 scl = worldScale(obj_);
-    w().setParent(obj_, parent);
+    StoreInternal::setParent(w(), obj_, parent);
     if (!keepWorldPose) return;
     if (parent.empty()) {
         ObjectData& d = moving(obj_);

@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,6 @@ namespace engine {
 
 class Component;
 class ObjectStore;
-struct ObjectData;
 class Transform;
 
 class GameObject {
@@ -66,9 +66,10 @@ public:
     template <class T>
     T& add() const;
 
-    ObjectData& data() const;  // engine use: throws MissingObject when stale
-
 private:
+    // The components the templates above walk (throws MissingObject when stale).
+    const std::vector<std::unique_ptr<Component>>& componentList() const;
+
     SlotId id_;
 };
 

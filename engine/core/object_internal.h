@@ -1,7 +1,8 @@
 #pragma once
 // What the engine keeps for each object behind a GameObject handle. Not part of the contract: only the
-// object store and the engine's modules (which reach it through ObjectStore::data and
-// GameObject::data) read or write it; game code goes through GameObject and Transform.
+// object store and the engine's modules (which reach it through ObjectInternal::data and
+// StoreInternal::data, object_store_internal.h) read or write it; game code goes through GameObject
+// and Transform.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -36,6 +37,13 @@ struct ObjectData {
     // backend that remembers the version it last read knows whether to read the pose again.
     mutable glm::mat4 world{1.f};
     mutable bool worldValid = false;
+};
+
+class ObjectInternal {
+public:
+    // The data behind `object` in the current store; throws MissingObject when the handle is empty
+    // (with the note of a missed find) or its object was destroyed.
+    static ObjectData& data(GameObject object);
 };
 
 }  // namespace engine

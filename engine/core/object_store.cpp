@@ -8,6 +8,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/behaviour_base.h"
+#include "engine/core/object_internal.h"
+#include "engine/core/object_store_internal.h"
 
 namespace engine {
 
@@ -39,6 +41,13 @@ uint32_t allocateSlot(Slots& slots, std::vector<uint32_t>& freeList) {
 }
 }  // namespace
 
+struct alignas(ObjectData) ObjectStore::ObjectPool::Storage {
+    unsigned char bytes[sizeof(ObjectData)];
+};
+
+ObjectStore::ObjectPool::ObjectPool() = default;
+ObjectStore::ObjectPool::~ObjectPool() = default;
+
 #if defined(__SANITIZE_ADDRESS__)
 // Each object its own allocation, so that a stale pointer into a destroyed one is caught.
 ObjectData* ObjectStore::ObjectPool::make() { return new ObjectData(); }
@@ -67,7 +76,7 @@ void ObjectStore::ObjectPool::release(ObjectData* d) {
 EnabledFlag& EnabledFlag::operator=(bool on) {
     if (on_ == on) return *this;
     on_ = on;
-    if (ObjectStore* store = owner_.store()) store->enabledChanged(owner_);
+    if (ObjectStore* store = owner_.store()) StoreInternal::enabledChanged(*store, owner_);
     return *this;
 }
 
@@ -122,7 +131,7 @@ GameObject ObjectStore::createObject(std::string name, GameObject parent) {
 
 Component& ObjectStore::addComponent(GameObject object, const TypeInfo& type) {
     assert(type.create && "type cannot be instantiated");
-    ObjectData& d = object.data();
+    ObjectData& d = ObjectInternal::data(object);
     std::unique_ptr<Component> c = type.create();
     uint32_t index = allocateSlot(components_, freeComponents_);
     auto& slot = components_[index];
@@ -272,21 +281,21 @@ std::vector<GameObject> ObjectStore::findAllWithTag(std::string_view tag) const 
 std::vector<GameObject> ObjectStore::roots() const { return roots_; }
 
 void ObjectStore::rename(GameObject object, std::string name) {
-    ObjectData& d = object.data();
+    ObjectData& d = ObjectInternal::data(object);
     indexRemove(byName_, d.name, object);
     d.name = std::move(name);
     indexAdd(byName_, d.name, object);
 }
 
 void ObjectStore::retag(GameObject object, std::string tag) {
-    ObjectData& d = object.data();
+    ObjectData& d = ObjectInternal::data(object);
     if (d.tag != kUntagged) indexRemove(byTag_, d.tag, object);
     d.tag = std::move(tag);
     if (d.tag != kUntagged) indexAdd(byTag_, d.tag, object);
 }
 
 void ObjectStore::setActive(GameObject object, bool active) {
-    ObjectData& d = object.data();
+    ObjectData& d = ObjectInternal::data(object);
     if (d.activeSelf == active) return;
     d.activeSelf = active;
     bool parentActive = d.parent.empty() || data(d.parent.id())->activeInHierarchy;
@@ -313,7 +322,7 @@ void ObjectStore::refreshActive(GameObject o, bool parentActive, std::vector<Gam
 }
 
 void ObjectStore::setParent(GameObject object, GameObject parent) {
-    ObjectData& d = object.data();
+    ObjectData& d = ObjectInternal::data(object);
     if (d.parent == parent) return;
     for (GameObject p = parent; !p.empty(); p = data(p.id())->parent)
         if (p == object) throw MissingObject(fmt::format("cannot make \"{}\" a child of its own descendant", d.name));
@@ -329,7 +338,7 @@ void ObjectStore::setParent(GameObject object, GameObject parent) {
         data(parent.id())->children.push_back(object);
         d.persistent = false;
     }
-    poseChanged(d);
+    StoreInternal::poseChanged(*this, d);
     std::vector<GameObject> woke;
     refreshActive(object, parent.empty() || data(parent.id())->activeInHierarchy, woke);
     if (!woke.empty()) flushAwake();
@@ -347,7 +356,7 @@ void ObjectStore::invalidatePose(ObjectData& d) {
     d.worldValid = false;
     ++d.poseVersion;
     for (GameObject c : d.children)
-        if (ObjectData* cd = data(c.id())) poseChanged(*cd);
+        if (ObjectData* cd = data(c.id())) StoreInternal::poseChanged(*this, *cd);
 }
 
 const glm::mat4& ObjectStore::worldMatrix(const ObjectData& d) const {

@@ -29,7 +29,6 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
-#include "engine/core/object_internal.h"  // ObjectData: what data() gives the engine's modules
 #include "engine/core/registry.h"
 #include "engine/core/run_services.h"
 #include "engine/platform/dev_log.h"
@@ -37,6 +36,7 @@
 namespace engine {
 
 class BehaviourBase;
+struct ObjectData;
 
 // Told about components of the kinds it was registered for (see observe()).
 class ComponentObserver {
@@ -76,12 +76,6 @@ public:
     // End of frame: carries out the queued destroys (and those they cause).
     void flushDestroys();
 
-    ObjectData* data(SlotId id) {
-        if (id.index >= objects_.size()) return nullptr;
-        auto& s = objects_[id.index];
-        return (s.generation == id.generation && s.data) ? s.data : nullptr;
-    }
-    const ObjectData* data(SlotId id) const { return const_cast<ObjectStore*>(this)->data(id); }
     Component* component(SlotId id) const {
         if (id.index >= components_.size()) return nullptr;
         auto& s = components_[id.index];
@@ -101,22 +95,8 @@ public:
     // What an empty handle was meant to be ("" for a plain empty handle).
     std::string_view missNote(SlotId id) const;
 
-    // Engine-side hooks for GameObject and Transform; game code uses their API.
-    void rename(GameObject object, std::string name);
-    void retag(GameObject object, std::string tag);
-    void setActive(GameObject object, bool active);
-    void setParent(GameObject object, GameObject parent);  // local pose unchanged
-    // Grows with every setParent that changed a parent: a module that groups objects by their parents
-    // (the physics' compound bodies) regroups only when it moved.
-    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+    // Keeps the object (a root) through scene loads.
     void markPersistent(GameObject object);
-    // The object's local pose changed: its world matrix and those of its children are out of date.
-    void poseChanged(ObjectData& d) {
-        if (d.worldValid) invalidatePose(d);
-    }
-    const glm::mat4& worldMatrix(const ObjectData& d) const;
-    // Engine use: a component's enabled flag was written.
-    void enabledChanged(Component& c);
 
     // --- components by kind --------------------------------------------------------------------
     // Live (not destroyed) components that are a T or derive from it, in creation order.
@@ -173,6 +153,22 @@ public:
     }
 
 private:
+    friend class StoreInternal;  // the engine's side of the store (object_store_internal.h)
+
+    ObjectData* data(SlotId id) {
+        if (id.index >= objects_.size()) return nullptr;
+        auto& s = objects_[id.index];
+        return (s.generation == id.generation && s.data) ? s.data : nullptr;
+    }
+    const ObjectData* data(SlotId id) const { return const_cast<ObjectStore*>(this)->data(id); }
+    // What GameObject and Transform write through; game code uses their API.
+    void rename(GameObject object, std::string name);
+    void retag(GameObject object, std::string tag);
+    void setActive(GameObject object, bool active);
+    void setParent(GameObject object, GameObject parent);  // local pose unchanged
+    const glm::mat4& worldMatrix(const ObjectData& d) const;
+    void enabledChanged(Component& c);
+
     struct ObjectSlot {
         ObjectData* data = nullptr;  // from pool_
         uint32_t generation = 0;
@@ -181,16 +177,15 @@ private:
     // few allocations, not one per object.
     class ObjectPool {
     public:
-        ObjectPool() = default;
+        ObjectPool();
+        ~ObjectPool();
         ObjectPool(const ObjectPool&) = delete;
         ObjectPool& operator=(const ObjectPool&) = delete;
         ObjectData* make();
         void release(ObjectData* d);
 
     private:
-        struct alignas(ObjectData) Storage {
-            unsigned char bytes[sizeof(ObjectData)];
-        };
+        struct Storage;  // room for one ObjectData (object_store.cpp)
         std::vector<std::unique_ptr<Storage[]>> blocks_;
         std::vector<Storage*> free_;
     };
@@ -348,7 +343,7 @@ void ObjectStore::guarded(const Component& c, std::string_view callback, F&& f) 
 
 template <class T>
 T* GameObject::tryGet() const {
-    for (auto& c : data().components)
+    for (auto& c : componentList())
         if (auto* t = kindCast<T>(c.get())) return t;
     return nullptr;
 }
@@ -363,7 +358,7 @@ T& GameObject::get() const {
 template <class T>
 std::vector<T*> GameObject::getAll() const {
     std::vector<T*> out;
-    for (auto& c : data().components)
+    for (auto& c : componentList())
         if (auto* t = kindCast<T>(c.get())) out.push_back(t);
     return out;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/behaviour_base.h"
 #include "engine/core/object_store.h"
+#include "engine/core/object_store_internal.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 
@@ -106,13 +107,13 @@ void PhysicsEvents::send(const Event& e) {
 
 template <class F>
 void PhysicsEvents::callBehaviours(GameObject target, SlotId other, const char* callback, F&& f) {
-    const ObjectData* d = world_.data(target.id());
+    const ObjectData* d = StoreInternal::data(world_, target.id());
     if (!d || !d->activeInHierarchy) return;
     std::vector<SlotId> receivers;
     for (auto& c : d->components)
         if (c->typeInfo().isBehaviour) receivers.push_back(c->id());
     for (SlotId id : receivers) {
-        d = world_.data(target.id());
+        d = StoreInternal::data(world_, target.id());
         if (!d || !d->activeInHierarchy) return;
         Component* o = other.empty() ? nullptr : world_.component(other);
         if (!other.empty() && !o) return;

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "engine/core/object_store.h"
+#include "engine/core/object_store_internal.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/rigidbody.h"
@@ -232,8 +233,8 @@ void PhysicsInternal::join(Rigidbody& b) {
 Rigidbody* PhysicsInternal::bodyOf(const Collider& c) {
     // attachedRigidbody() by the type's record rather than a cast: the step asks for every collider.
     if (!rigidbodyType_) rigidbodyType_ = world_.registry().infoOf<Rigidbody>();
-    for (const ObjectData* d = world_.data(c.gameObject().id()); d;
-         d = d->parent.empty() ? nullptr : world_.data(d->parent.id()))
+    for (const ObjectData* d = StoreInternal::data(world_, c.gameObject().id()); d;
+         d = d->parent.empty() ? nullptr : StoreInternal::data(world_, d->parent.id()))
         for (const auto& comp : d->components)
             if (&comp->typeInfo() == rigidbodyType_) return static_cast<Rigidbody*>(comp.get());
     return nullptr;
@@ -261,14 +262,14 @@ void PhysicsInternal::freeze(Body& b, const char* what) {
 
 void PhysicsInternal::sync() {
     if (!layersLoaded_) loadLayers();
-    const bool regroup = regroup_ || world_.hierarchyVersion() != hierarchySeen_;
+    const bool regroup = regroup_ || StoreInternal::hierarchyVersion(world_) != hierarchySeen_;
     if (regroup) group();
     handOver(regroup);
 }
 
 void PhysicsInternal::group() {
     regroup_ = false;
-    hierarchySeen_ = world_.hierarchyVersion();
+    hierarchySeen_ = StoreInternal::hierarchyVersion(world_);
     auto dead = [&](SlotId id) { return world_.component(id) == nullptr; };
     std::erase_if(rigidbodies_, dead);
     for (SlotId id : colliders_)
@@ -286,7 +287,7 @@ void PhysicsInternal::group() {
             rb.syncWant_ = -1;
             if (rb.gameObject().activeInHierarchy()) {
                 rb.syncWant_ = int(wants_.size());
-                wants_.push_back(Want{keyOf(rb.id()), rb.gameObject(), world_.data(rb.gameObject().id()), &rb, 0, 0});
+                wants_.push_back(Want{keyOf(rb.id()), rb.gameObject(), StoreInternal::data(world_, rb.gameObject().id()), &rb, 0, 0});
             }
         }
         return rb.syncWant_;
@@ -299,7 +300,7 @@ void PhysicsInternal::group() {
             if (int w = wantOf(*rb); w >= 0) members_.emplace_back(uint32_t(w), &c);
         } else {
             members_.emplace_back(uint32_t(wants_.size()), &c);
-            wants_.push_back(Want{keyOf(c.id()), c.gameObject(), world_.data(c.gameObject().id()), nullptr, 0, 0});
+            wants_.push_back(Want{keyOf(c.id()), c.gameObject(), StoreInternal::data(world_, c.gameObject().id()), nullptr, 0, 0});
         }
     }
     // Group the colliders by body, keeping their joining order within each.
@@ -415,7 +416,7 @@ void PhysicsInternal::handOver(bool regrouped) {
             // version moves on: bring its world matrix up to date once, so that the version tells.
             // (A dynamic root's pose is written back every step it moves: it is compared instead.)
             if (!root || b.props.type != BodyType::Dynamic) {
-                if (!moved) world_.worldMatrix(d);
+                if (!moved) StoreInternal::worldMatrix(world_, d);
                 b.poseVersion = d.poseVersion;
                 b.poseSure = d.worldValid;
             }
@@ -455,7 +456,7 @@ void PhysicsInternal::handOver(bool regrouped) {
             Collider* c = grouped_[m];
             if (c->fieldsChanged()) reshape = true;
             if (c->gameObject() == w.object) continue;
-            const ObjectData& cd = *world_.data(c->gameObject().id());
+            const ObjectData& cd = *StoreInternal::data(world_, c->gameObject().id());
             if (c->seenPoseSure_ && cd.poseVersion == c->seenPoseVersion_) continue;
             reshape = true;
             c->seenPoseVersion_ = cd.poseVersion;
@@ -586,11 +587,11 @@ void PhysicsInternal::writeBack(Body& b, const Pose& p, glm::vec3 v, glm::vec3 w
         return;
     }
     if (p != b.backend) {
-        ObjectData& d = *world_.data(rb->gameObject().id());
+        ObjectData& d = *StoreInternal::data(world_, rb->gameObject().id());
         if (d.parent.empty()) {  // a root: its own fields, as Transform would set them
             d.localPosition = p.position;
             d.localRotation = glm::normalize(p.rotation);
-            world_.poseChanged(d);
+            StoreInternal::poseChanged(world_, d);
             b.seen = Pose{d.localPosition, d.localRotation};
             b.poseSure = false;
         } else {

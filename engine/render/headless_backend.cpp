@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "engine/core/object_store.h"
+#include "engine/core/object_store_internal.h"
 #include "engine/render/backend.h"
 #include "engine/render/text_layout.h"
 
@@ -33,7 +34,7 @@ void HeadlessRenderBackend::draw(const RenderFrame& frame) {
     last_.loading = frame.loading;
     const ObjectStore* store = frame.objects;
     auto nameOf = [&](SlotId object) -> std::string {
-        const ObjectData* d = store ? store->data(object) : nullptr;
+        const ObjectData* d = store ? StoreInternal::data(*store, object) : nullptr;
         return d ? d->name : std::string();
     };
     for (const CameraView& view : frame.cameras) {

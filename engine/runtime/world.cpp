@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_system.h"
 #include "engine/audio/listener.h"
+#include "engine/core/object_store_internal.h"
 #include "engine/platform/input_backend.h"
 #include "engine/core/behaviour_base.h"
 #include "engine/physics/physics.h"
@@ -103,7 +104,7 @@ void World::runStarts() {
     for (size_t i = 0; i < n; ++i) {
         Component* c = store_.component(order[i]);
         if (!c || c->started_ || !c->awoken_ || !c->enabled) continue;
-        if (!store_.data(c->owner_.id())->activeInHierarchy) continue;
+        if (!StoreInternal::data(store_, c->owner_.id())->activeInHierarchy) continue;
         c->started_ = true;
         auto* b = static_cast<BehaviourBase*>(c);
         store_.guarded(*b, "start", [&] { b->start(); });
@@ -131,7 +132,7 @@ void World::runUpdates() {
     for (size_t i = 0; i < n; ++i) {
         Component* c = store_.component(order[i]);
         if (!c || !c->started_ || !c->enabled) continue;
-        if (!store_.data(c->owner_.id())->activeInHierarchy) continue;
+        if (!StoreInternal::data(store_, c->owner_.id())->activeInHierarchy) continue;
         auto* b = static_cast<BehaviourBase*>(c);
         store_.guarded(*b, "update", [&] { b->update(); });
     }

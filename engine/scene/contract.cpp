@@ -4,6 +4,7 @@
 
 #include "engine/core/behaviour_base.h"
 #include "engine/core/object_store.h"
+#include "engine/core/object_store_internal.h"
 #include "engine/scene/loader.h"
 
 namespace engine {
@@ -25,8 +26,8 @@ namespace {
 
 std::string pathOf(const ObjectStore& world, GameObject o) {
     std::string path;
-    for (const ObjectData* d = world.data(o.id()); d;
-         d = d->parent.empty() ? nullptr : world.data(d->parent.id()))
+    for (const ObjectData* d = StoreInternal::data(world, o.id()); d;
+         d = d->parent.empty() ? nullptr : StoreInternal::data(world, d->parent.id()))
         path = path.empty() ? d->name : d->name + "/" + path;
     return path;
 }
@@ -59,7 +60,7 @@ std::vector<ContractBreak> checkWorld(const ObjectStore& world, const std::strin
         // Why an entry is no good, or "" when it is.
         auto entryFault = [&](const FieldInfo& f, GameObject o) -> std::string {
             if (o.empty()) return "not filled";
-            if (!world.data(o.id())) return "points at a destroyed object";
+            if (!StoreInternal::data(world, o.id())) return "points at a destroyed object";
             if (f.hasRequiredComponent && !f.hasRequiredComponent(o))
                 return fmt::format("points at \"{}\", which has no {}", pathOf(world, o),
                                    requiredName(world, f));

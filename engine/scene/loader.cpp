@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "engine/core/object_store.h"
+#include "engine/core/object_store_internal.h"
 #include "engine/core/registry.h"
 #include "engine/platform/hash.h"
 #include "engine/platform/input_file.h"
@@ -848,15 +849,15 @@ private:
     GameObject create(const ObjectDef& o, GameObject parent) {
         GameObject obj = world_.createObject(o.name, parent);
         bySerial_[o.serial] = obj;
-        ObjectData& d = *world_.data(obj.id());
+        ObjectData& d = *StoreInternal::data(world_, obj.id());
         d.children.reserve(o.children.size());
         d.components.reserve(o.components.size());
         d.layer = o.layer;
         d.localPosition = o.position;
         d.localRotation = quatFromEuler(o.rotation);
         d.localScale = o.scale;
-        if (o.tag != d.tag) world_.retag(obj, o.tag);
-        if (!o.active) world_.setActive(obj, false);
+        if (o.tag != d.tag) StoreInternal::retag(world_, obj, o.tag);
+        if (!o.active) StoreInternal::setActive(world_, obj, false);
         if (o.persistent) world_.markPersistent(obj);
         for (auto& cd : o.components) {
             Component& c = world_.addComponent(obj, *cd.type);

@@ -4,6 +4,7 @@
 
 #include "engine/core/behaviour_base.h"
 #include "engine/core/object_store.h"
+#include "engine/core/object_store_internal.h"
 #include "engine/scene/loader.h"
 
 namespace engine {
@@ -11,8 +12,8 @@ namespace engine {
 namespace {
 
 bool doomed(ObjectStore& world, GameObject o) {
-    for (const ObjectData* d = world.data(o.id()); d;
-         d = d->parent.empty() ? nullptr : world.data(d->parent.id()))
+    for (const ObjectData* d = StoreInternal::data(world, o.id()); d;
+         d = d->parent.empty() ? nullptr : StoreInternal::data(world, d->parent.id()))
         if (d->destroyQueued) return true;
     return false;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/object_store.h"
+#include "engine/core/object_store_internal.h"
 #include "engine/time/clock.h"
 
 namespace engine {
@@ -226,7 +227,7 @@ struct TweenSystem::Impl {
                 d.localScale = v;
                 break;
         }
-        world.poseChanged(d);  // local writes straight into the object: its world matrix is out of date
+        StoreInternal::poseChanged(world, d);  // local writes straight into the object: its world matrix is out of date
     }
 
     static void begin(Active& a, ObjectData& d) {
@@ -313,7 +314,7 @@ struct TweenSystem::Impl {
 
     void fire(const Fired& f) {
         if (world.sendMessage(f.object, f.op) > 0) return;
-        const ObjectData* d = world.data(f.object.id());
+        const ObjectData* d = StoreInternal::data(world, f.object.id());
         if (d && d->activeInHierarchy)
             world.log().error(
                 fmt::format("{}: tween completion: no behaviour has operation {}", d->name, f.op));
@@ -329,7 +330,7 @@ struct TweenSystem::Impl {
         for (size_t i = 0; i < n; ++i) {
             Active& a = running[i];
             if (a.dead) continue;
-            ObjectData* d = world.data(a.spec.object.id());
+            ObjectData* d = StoreInternal::data(world, a.spec.object.id());
             if (!d) {
                 a.dead = true;
                 anyDead = true;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/object_store_internal.h"
 #include "engine/kits/analytics/analytics.h"
 #include "engine/physics/collider.h"
 #include "harness/scenario/matching.h"
@@ -166,7 +167,7 @@ inline engine::Collider& colliderOf(Session& s, const std::string& name) {
 
 inline std::string describeObject(GameObject o) {
     std::string line = o.name();
-    auto& d = o.data();
+    auto& d = engine::ObjectInternal::data(o);
     if (!d.activeSelf) line += " (inactive)";
     if (d.persistent) line += " (persistent)";
     std::string comps;

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "engine/core/object_store.h"
+#include "engine/core/object_store_internal.h"
 #include "engine/kits/ui/button.h"
 #include "engine/kits/ui/hidden_under.h"
 #include "engine/kits/ui/image.h"
@@ -78,7 +79,7 @@ struct Walker {
     }
 
     void element(GameObject o, const Box& parent, glm::vec2 parentScale, bool isRoot) {
-        ObjectData& d = o.data();
+        ObjectData& d = ObjectInternal::data(o);
         if (!d.activeSelf) return;
         if (!isRoot)
             if (auto* nested = o.tryGet<Canvas>(); nested && !nested->enabled) return;

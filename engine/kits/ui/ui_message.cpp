@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/object_store_internal.h"
 #include "engine/runtime/world.h"
 
 namespace engine {
@@ -9,7 +10,7 @@ namespace engine {
 int sendControlMessage(const Component& control, std::string_view action, GameObject receiver,
                        std::string_view op, const Value* value) {
     ObjectStore& w = *control.store();
-    const ObjectData* d = w.data(receiver.id());
+    const ObjectData* d = StoreInternal::data(w, receiver.id());
     if (op.empty() || !d || !d->activeInHierarchy) return 0;
     std::vector<SlotId> receivers;
     for (auto& c : d->components)

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "engine/core/object_store_internal.h"
 #include "engine/render/backend.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_library.h"
@@ -138,7 +139,7 @@ struct RenderWorldTest : RenderFixture {
     void build() { rw->build(frame, 1280, 720); }
     const MeshDraw* meshOf(std::string_view name) {
         for (auto& m : frame.meshes)
-            if (store().data(m.object)->name == name) return &m;
+            if (StoreInternal::data(store(), m.object)->name == name) return &m;
         return nullptr;
     }
 };
@@ -203,8 +204,8 @@ TEST_F(RenderWorldTest, CamerasDrawInDepthOrderIntoTheirViewportsAndTheInterface
             { "name": "hudCamera", "components": [ { "type": "Camera", "depth": 2, "clearFlags": "Depth", "cullingMask": 32 } ] })");
     build();
     ASSERT_EQ(frame.cameras.size(), 3u);
-    EXPECT_EQ(store().data(frame.cameras[0].object)->name, "Drive");
-    EXPECT_EQ(store().data(frame.cameras[1].object)->name, "Minimap");
+    EXPECT_EQ(StoreInternal::data(store(), frame.cameras[0].object)->name, "Drive");
+    EXPECT_EQ(StoreInternal::data(store(), frame.cameras[1].object)->name, "Minimap");
     EXPECT_EQ(frame.cameras[1].viewport.x, 960);
     EXPECT_EQ(frame.cameras[1].viewport.y, 504);
     EXPECT_EQ(frame.cameras[1].viewport.width, 320);

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "engine/core/object_store_internal.h"
 #include "test_world.h"
 
 using namespace engine;
@@ -460,8 +461,8 @@ TEST_F(LoaderTest, RepeatLaysCopiesInRowsWithTheirOwnPrefabIds) {
 
 TEST_F(LoaderTest, PersistentMarksTheRoot) {
     load(R"({ "scene": "S", "objects": [ { "name": "keep", "persistent": true }, { "name": "go" } ] })");
-    EXPECT_TRUE(tw.world->objects().find("keep").data().persistent);
-    EXPECT_FALSE(tw.world->objects().find("go").data().persistent);
+    EXPECT_TRUE(ObjectInternal::data(tw.world->objects().find("keep")).persistent);
+    EXPECT_FALSE(ObjectInternal::data(tw.world->objects().find("go")).persistent);
 }
 
 TEST_F(LoaderTest, BuildTable) {

@@ -1,5 +1,6 @@
 // The interface on screen: where anchored elements land from 4:3 to 21:9, what is drawn in which order,
 // and which control a touch at a screen point reaches.
+#include "engine/core/object_store_internal.h"
 #include "engine/kits/ui/button.h"
 #include "engine/kits/ui/interface_layout.h"
 #include "engine/kits/ui/screen.h"
@@ -200,7 +201,7 @@ TEST_F(InterfaceTest, LabelsDrawOverThePicturesBeforeThemAndHigherCanvasesOnTop)
     named("PauseDialog").transform().setLocalPosition({0, 0, 0});
     InterfaceLayout l = layout({1280, 720});
     std::vector<std::string> order;
-    for (auto& d : l.draws) order.push_back(store().data(d.object)->name + (d.kind == UiDraw::Kind::Text ? ":text" : ""));
+    for (auto& d : l.draws) order.push_back(StoreInternal::data(store(), d.object)->name + (d.kind == UiDraw::Kind::Text ? ":text" : ""));
     // A switch draws its track and knob, a slider its track and knob (no fill at its lowest value).
     EXPECT_EQ(order, (std::vector<std::string>{"Backdrop", "PlayBtn", "PlayLabel:text", "BackBtn", "SoundToggle", "SoundToggle",
                                                "MusicSlider", "MusicSlider", "PauseBtn", "PausePanelBg"}));
@@ -214,7 +215,7 @@ TEST_F(InterfaceTest, LabelsDrawOverThePicturesBeforeThemAndHigherCanvasesOnTop)
     // White pictures are painted for their role; a colour of the author's own is drawn as given.
     auto colourOf = [&](std::string_view name) {
         for (auto& d : l.draws)
-            if (store().data(d.object)->name == name && d.kind == UiDraw::Kind::Shape) return d.color;
+            if (StoreInternal::data(store(), d.object)->name == name && d.kind == UiDraw::Kind::Shape) return d.color;
         return Color(-1.f);
     };
     EXPECT_GT(colourOf("PlayBtn").z, colourOf("PlayBtn").x) << "a button is blue";
@@ -227,8 +228,8 @@ TEST_F(InterfaceTest, LabelsDrawOverThePicturesBeforeThemAndHigherCanvasesOnTop)
     named("PauseDialog").get<Canvas>().enabled = false;
     l = layout({1280, 720});
     for (auto& d : l.draws) {
-        EXPECT_NE(store().data(d.object)->name, "PauseBtn");
-        EXPECT_NE(store().data(d.object)->name, "PausePanelBg");
+        EXPECT_NE(StoreInternal::data(store(), d.object)->name, "PauseBtn");
+        EXPECT_NE(StoreInternal::data(store(), d.object)->name, "PausePanelBg");
     }
 }
 
