@@ -1,7 +1,6 @@
 #include "app/cli.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -40,7 +39,8 @@ struct Usage {
 CLI::Validator wholeNumberIn(long long lo, long long hi) {
     return CLI::Validator(
         [lo, hi](std::string& s) -> std::string {
-            const bool digits = !s.empty() && s.find_first_not_of("0123456789", s[0] == '-' ? 1 : 0) == std::string::npos &&
+            const bool digits = !s.empty() &&
+                                s.find_first_not_of("0123456789", s[0] == '-' ? 1 : 0) == std::string::npos &&
                                 s != "-";
             errno = 0;
             char* end = nullptr;
@@ -133,14 +133,17 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         {check, fmt::format("usage: {} check {}", prog, globals)},
         {demo, fmt::format("usage: {} demo {}", prog, globals)},
         {prefs, fmt::format("usage: {} prefs [--clear] {}", prog, globals)},
-        {monkey, fmt::format("usage: {} monkey [--seed S] [--events N] [--scene N] [--from K] {}", prog, globals)},
+        {monkey,
+         fmt::format("usage: {} monkey [--seed S] [--events N] [--scene N] [--from K] {}", prog, globals)},
     };
     std::string commandNames = "scenario|check|demo|prefs|monkey";
     for (size_t i = 0; i < extra.size(); ++i) {
-        usages.push_back({extra[i].first, fmt::format("usage: {} {} {}", prog, setup.commands[i].usage, globals)});
+        usages.push_back(
+            {extra[i].first, fmt::format("usage: {} {} {}", prog, setup.commands[i].usage, globals)});
         commandNames += "|" + setup.commands[i].name;
     }
-    const std::string mainUsage = fmt::format("usage: {} {} {} ... (--help for more)", prog, globals, commandNames);
+    const std::string mainUsage =
+        fmt::format("usage: {} {} {} ... (--help for more)", prog, globals, commandNames);
 
     try {
         cli.parse(argc, argv);
@@ -158,7 +161,8 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
             }
         std::string what = e.what();
         // A misspelt subcommand reads better than "a subcommand is required".
-        if (!inCommand && !cli.remaining().empty()) what = fmt::format("unknown command \"{}\"", cli.remaining().front());
+        if (!inCommand && !cli.remaining().empty())
+            what = fmt::format("unknown command \"{}\"", cli.remaining().front());
         std::cerr << prog << ": " << what << "\n" << usage << "\n";
         return 2;  // wrong arguments, whatever the parser's own code for them
     }

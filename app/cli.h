@@ -17,7 +17,7 @@
 namespace CLI {
 class App;
 class Validator;
-}
+}  // namespace CLI
 
 namespace patrol {
 
@@ -27,7 +27,7 @@ struct CommandContext {
     engine::LogSink* echo;  // --log / --log-file, or null
     std::string dataDir;    // --data-dir, or the default one
     const std::vector<KitInstaller>& kits;
-    std::string contentDir;  // --content, resolved
+    std::string contentDir;           // --content, resolved
     engine::PrefsNotice prefsNotice;  // says on standard error what the settings file must tell the player
 };
 

@@ -1,8 +1,8 @@
 // One frame of a populated world, and find by name in it.
 #include <benchmark/benchmark.h>
 
-#include "engine/runtime/world.h"
 #include "engine/platform/prefs.h"
+#include "engine/runtime/world.h"
 
 using namespace engine;
 
@@ -31,7 +31,8 @@ struct Fixture {
         world = std::make_unique<World>(WorldServices{registry, log, prefs, "."});
         GameObject root;
         for (int i = 0; i < 5000; ++i) {
-            GameObject o = world->objects().createObject("Object" + std::to_string(i), i % 10 ? root : GameObject{});
+            GameObject o =
+                world->objects().createObject("Object" + std::to_string(i), i % 10 ? root : GameObject{});
             if (i % 10 == 0) root = o;
             if (i % 5 == 0) o.add<Ticker>();
         }

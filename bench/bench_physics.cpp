@@ -3,8 +3,9 @@
 //
 // The stress world: static ground, 200 dynamic 1 m boxes of mass 1 dropped in a 10 x 10 x 2 grid, and
 // four cars of mass 1,200 driven round a circle through them: bodies steered by their velocity (the
-// same in raw Bullet), and in BM_StressWorldVehicles the vehicle kit's cars on their wheels. Each benchmark runs the same 3,000 steps
-// of 0.02 s from the same start, so the boxes fall, settle and are pushed about in both.
+// same in raw Bullet), and in BM_StressWorldVehicles the vehicle kit's cars on their wheels. Each benchmark
+// runs the same 3,000 steps of 0.02 s from the same start, so the boxes fall, settle and are pushed about in
+// both.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 

@@ -8,19 +8,19 @@
 // Under callgrind (valgrind --tool=callgrind --instr-atstart=no) only the timed frames are counted: the
 // instructions a frame, over every thread, are a figure that a busy machine does not disturb.
 //
-// To see where the time goes: --frames N (timed frames), --warmup N, --no-shadows, --no-noise (a plain ground), --boxes N, --small (320 × 180:
-// what does not grow with the pixels), --split (every second: building and submitting the frame,
-// waiting for the rasteriser, swapping).
+// To see where the time goes: --frames N (timed frames), --warmup N, --no-shadows, --no-noise (a plain
+// ground), --boxes N, --small (320 × 180: what does not grow with the pixels), --split (every second:
+// building and submitting the frame, waiting for the rasteriser, swapping).
+#include <epoxy/gl.h>
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <epoxy/gl.h>
-#include <fmt/format.h>
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #else
@@ -46,7 +46,8 @@ using namespace engine;
 
 namespace {
 
-GameObject box(ObjectStore& s, const char* name, glm::vec3 at, glm::vec3 size, Color c, TextureKind t = TextureKind::None) {
+GameObject box(ObjectStore& s, const char* name, glm::vec3 at, glm::vec3 size, Color c,
+               TextureKind t = TextureKind::None) {
     GameObject o = s.createObject(name);
     o.transform().setLocalPosition(at);
     o.transform().setLocalScale(size);
@@ -91,11 +92,16 @@ int main(int argc, char** argv) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> u(0.f, 1.f);
     std::vector<Color> palette;
-    for (int i = 0; i < 40; ++i) palette.push_back(Color(0.25f + 0.7f * u(rng), 0.25f + 0.7f * u(rng), 0.25f + 0.7f * u(rng), 1));
+    for (int i = 0; i < 40; ++i)
+        palette.push_back(Color(0.25f + 0.7f * u(rng), 0.25f + 0.7f * u(rng), 0.25f + 0.7f * u(rng), 1));
     // The ground and the road take shadows; they cast none (nothing lies under them).
-    box(store, "Ground", {0, -0.5f, 0}, {400, 1, 400}, Color(0.35f, 0.55f, 0.3f, 1), has("--no-noise") ? TextureKind::None : TextureKind::Noise)
-        .get<MeshRenderer>().castShadows = false;
-    box(store, "Road", {0, 0.01f, 0}, {10, 0.02f, 400}, Color(0.22f, 0.22f, 0.24f, 1)).get<MeshRenderer>().castShadows = false;
+    box(store, "Ground", {0, -0.5f, 0}, {400, 1, 400}, Color(0.35f, 0.55f, 0.3f, 1),
+        has("--no-noise") ? TextureKind::None : TextureKind::Noise)
+        .get<MeshRenderer>()
+        .castShadows = false;
+    box(store, "Road", {0, 0.01f, 0}, {10, 0.02f, 400}, Color(0.22f, 0.22f, 0.24f, 1))
+        .get<MeshRenderer>()
+        .castShadows = false;
     int boxes = 1500;
     for (size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--boxes") boxes = std::stoi(args[i + 1]);
@@ -104,7 +110,8 @@ int main(int argc, char** argv) {
         float x = side * (8.f + 180.f * u(rng) * u(rng));
         float z = -195.f + 390.f * u(rng);
         bool building = i % 3 == 0;
-        glm::vec3 size = building ? glm::vec3(6 + 8 * u(rng), 5 + 25 * u(rng), 6 + 8 * u(rng)) : glm::vec3(0.5f + 2 * u(rng));
+        glm::vec3 size = building ? glm::vec3(6 + 8 * u(rng), 5 + 25 * u(rng), 6 + 8 * u(rng))
+                                  : glm::vec3(0.5f + 2 * u(rng));
         box(store, "Box", {x, size.y * 0.5f, z}, size, palette[static_cast<size_t>(i) % palette.size()],
             building ? TextureKind::Stripes : TextureKind::None);
     }
@@ -172,20 +179,25 @@ int main(int argc, char** argv) {
         window->swap();
         const auto t3 = Clock::now();
         if (has("--split") && frame % 60 == 0)
-            std::printf("build+submit %.2f ms, finish %.2f ms, swap %.2f ms\n", std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                        std::chrono::duration<double, std::milli>(t2 - t1).count(), std::chrono::duration<double, std::milli>(t3 - t2).count());
+            std::printf("build+submit %.2f ms, finish %.2f ms, swap %.2f ms\n",
+                        std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                        std::chrono::duration<double, std::milli>(t2 - t1).count(),
+                        std::chrono::duration<double, std::milli>(t3 - t2).count());
         if (frame >= warmup) redraws += gl->stats().shadowRedraws;
-        if (frame >= warmup) ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (frame >= warmup)
+            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     CALLGRIND_STOP_INSTRUMENTATION;
     const glm::ivec2 size = window->drawableSize();
-    std::printf("bench_render: %zu frames at %dx%d on %s, %d instances and %d draw calls a frame\n", ms.size(), size.x,
-                size.y, window->glDescription().c_str(), gl->stats().instances, gl->stats().drawCalls);
+    std::printf("bench_render: %zu frames at %dx%d on %s, %d instances and %d draw calls a frame\n",
+                ms.size(), size.x, size.y, window->glDescription().c_str(), gl->stats().instances,
+                gl->stats().drawCalls);
     std::printf("the shadow map of what stands still was drawn %d times\n", redraws);
-    std::printf("frame time: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", percentile(ms, 0.5), percentile(ms, 0.99),
-                *std::max_element(ms.begin(), ms.end()));
+    std::printf("frame time: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", percentile(ms, 0.5),
+                percentile(ms, 0.99), *std::max_element(ms.begin(), ms.end()));
     const double n = static_cast<double>(ms.size());
     std::printf("processor time a frame: %.2f ms over all threads, %.2f ms of them on the main thread\n",
-                (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) / n, (cpuMs(CLOCK_THREAD_CPUTIME_ID) - mainStart) / n);
+                (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) / n,
+                (cpuMs(CLOCK_THREAD_CPUTIME_ID) - mainStart) / n);
     return 0;
 }

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/runtime/world.h"
-#include "engine/platform/prefs.h"
 #include "engine/platform/json_reader.h"
+#include "engine/platform/prefs.h"
+#include "engine/runtime/world.h"
 #include "engine/scene/loader.h"
 
 using namespace engine;

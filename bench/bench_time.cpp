@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/runtime/world.h"
 #include "engine/platform/prefs.h"
+#include "engine/runtime/world.h"
 #include "engine/time/scheduler.h"
 #include "engine/time/tween.h"
 

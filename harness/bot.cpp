@@ -37,7 +37,9 @@ using engine::GameObject;
 
 BotEyes::BotEyes(PlayHost& host) : host_(host) {}
 
-engine::World& BotEyes::world() { return host_.session().app(); }
+engine::World& BotEyes::world() {
+    return host_.session().app();
+}
 
 GameObject BotEyes::find(const std::string& name) {
     // Looked up once per scene: a search by name walks the whole scene.
@@ -61,14 +63,18 @@ GameObject BotEyes::find(const std::string& name) {
     return o;
 }
 
-bool BotEyes::shown(GameObject o) { return o && o.activeInHierarchy(); }
+bool BotEyes::shown(GameObject o) {
+    return o && o.activeInHierarchy();
+}
 
 bool BotEyes::dialogIn(const std::string& name) {
     GameObject d = find(name);
     return shown(d) && std::abs(d.transform().localPosition().x) < 0.01f;
 }
 
-std::string BotEyes::sceneName() { return world().scenes().active().name; }
+std::string BotEyes::sceneName() {
+    return world().scenes().active().name;
+}
 
 std::optional<int> BotEyes::clockSeconds() {
     GameObject t = find("TimerText");
@@ -85,7 +91,8 @@ GameObject BotEyes::drivenVehicle() {
     GameObject cam = find("DrvMainCamera");
     if (shown(cam))
         if (auto* c = cam.tryGet<engine::Camera>(); c && c->enabled)
-            if (auto* follow = cam.tryGet<engine::FollowCamera>(); follow && shown(follow->target)) return follow->target;
+            if (auto* follow = cam.tryGet<engine::FollowCamera>(); follow && shown(follow->target))
+                return follow->target;
     return {};
 }
 
@@ -96,7 +103,9 @@ std::optional<BotEyes::Sight> BotEyes::gunSight() {
         auto* cross = w->crosshair.tryGet<engine::Crosshair>();
         if (!cross || !cross->enabled) continue;
         const bool seated = !w->crosshair.parent().empty();
-        if ((w->use == engine::WeaponUse::Seated && !seated) || (w->use == engine::WeaponUse::OnFoot && seated)) continue;
+        if ((w->use == engine::WeaponUse::Seated && !seated) ||
+            (w->use == engine::WeaponUse::OnFoot && seated))
+            continue;
         Sight s{w->camera.transform(), 60.f, w->range};
         if (auto* cam = w->camera.tryGet<engine::Camera>()) s.fov = cam->fieldOfView;
         return s;
@@ -116,7 +125,8 @@ std::vector<GameObject> BotEyes::enemies() {
         if (!shown(o)) continue;
         bool alive = false;
         for (engine::Component* c : o.components())
-            if (auto* d = dynamic_cast<engine::DamageHandler*>(c); d && d->enabled && !d->dead()) alive = true;
+            if (auto* d = dynamic_cast<engine::DamageHandler*>(c); d && d->enabled && !d->dead())
+                alive = true;
         // An empty bar over it: destroyed, whatever is left of it.
         if (auto bar = healthBar(o); bar && *bar <= 0.f) alive = false;
         if (alive) out.push_back(o);
@@ -126,11 +136,14 @@ std::vector<GameObject> BotEyes::enemies() {
 
 glm::vec3 BotEyes::aimPoint(GameObject o) {
     // The middle of what can be hit: its box, where it has one.
-    if (auto* box = o.tryGet<engine::BoxCollider>()) return glm::vec3(o.transform().localToWorld() * glm::vec4(box->center, 1.f));
+    if (auto* box = o.tryGet<engine::BoxCollider>())
+        return glm::vec3(o.transform().localToWorld() * glm::vec4(box->center, 1.f));
     return o.transform().position();
 }
 
-GameObject BotEyes::levelRoot(int level) { return find(fmt::format("Level{}", level)); }
+GameObject BotEyes::levelRoot(int level) {
+    return find(fmt::format("Level{}", level));
+}
 
 std::vector<glm::vec3> BotEyes::navPoints(GameObject holder) {
     std::vector<glm::vec3> points;
@@ -177,16 +190,17 @@ Step drive(std::function<std::vector<glm::vec3>(BotContext&)> points, engine::dr
         engine::Input& in = c.eyes.world().input();
         if (!car) {
             engine::drive::release(in);
-            return driver->has_value();  // the drive is over once the game took the car away; else wait for it
+            return driver
+                ->has_value();  // the drive is over once the game took the car away; else wait for it
         }
         if (!*driver) *driver = engine::drive::RouteDriver(points(c), options);
         engine::drive::Pose pose = engine::drive::poseOf(car);
         (*driver)->step(pose, static_cast<float>(c.dt)).applyTo(in);
         static const bool debug = std::getenv("PATROL_BOT_DEBUG") != nullptr;
         if (debug && c.framesInScene % 60 == 0)
-            std::fprintf(stderr, "drive t=%.1f %s at %.1f %.1f %.1f speed %.1f next %zu of %zu\n", c.levelTime,
-                         car.name().c_str(), pose.position.x, pose.position.y, pose.position.z, pose.speed,
-                         (*driver)->nextPoint(), (*driver)->points().size());
+            std::fprintf(stderr, "drive t=%.1f %s at %.1f %.1f %.1f speed %.1f next %zu of %zu\n",
+                         c.levelTime, car.name().c_str(), pose.position.x, pose.position.y, pose.position.z,
+                         pose.speed, (*driver)->nextPoint(), (*driver)->points().size());
         if ((*driver)->arrived() && std::abs(pose.speed) < 0.5f) {
             engine::drive::release(in);
             return true;
@@ -203,14 +217,18 @@ Step fight(double seconds) {
         auto sight = c.eyes.gunSight();
         static const bool debug = std::getenv("PATROL_BOT_DEBUG") != nullptr;
         if (debug && c.framesInScene % 60 == 0) {
-            std::fprintf(stderr, "fight t=%.1f sight=%d enemies=%zu\n", c.levelTime, sight ? 1 : 0, c.eyes.enemies().size());
+            std::fprintf(stderr, "fight t=%.1f sight=%d enemies=%zu\n", c.levelTime, sight ? 1 : 0,
+                         c.eyes.enemies().size());
             if (sight) {
                 glm::vec3 p = sight->eye.position(), f = sight->eye.forward();
-                std::fprintf(stderr, "  eye %.1f %.1f %.1f fwd %.2f %.2f %.2f\n", p.x, p.y, p.z, f.x, f.y, f.z);
+                std::fprintf(stderr, "  eye %.1f %.1f %.1f fwd %.2f %.2f %.2f\n", p.x, p.y, p.z, f.x, f.y,
+                             f.z);
             }
             for (engine::Weapon* w : c.eyes.world().objects().all<engine::Weapon>())
-                std::fprintf(stderr, "  weapon %s shots %d hits %d last %s fire %g aim %g %g\n", w->gameObject().name().c_str(), w->shots, w->hits,
-                             w->lastHit.c_str(), in.action(engine::Action::Fire), in.action(engine::Action::AimX), in.action(engine::Action::AimY));
+                std::fprintf(stderr, "  weapon %s shots %d hits %d last %s fire %g aim %g %g\n",
+                             w->gameObject().name().c_str(), w->shots, w->hits, w->lastHit.c_str(),
+                             in.action(engine::Action::Fire), in.action(engine::Action::AimX),
+                             in.action(engine::Action::AimY));
             for (GameObject t : c.eyes.enemies()) {
                 glm::vec3 a = c.eyes.aimPoint(t);
                 std::fprintf(stderr, "  %s at %.1f %.1f %.1f\n", t.name().c_str(), a.x, a.y, a.z);
@@ -231,8 +249,8 @@ Step fight(double seconds) {
             const float dist = glm::length(at - sight->eye.position());
             if (dist > sight->range) continue;
             // Those with a health bar first (the vehicles a fight counts), then the others.
-            const float score = (a.onScreen ? 0.f : 100.f) + (c.eyes.healthBar(t) ? 0.f : 10.f) + a.x * a.x + a.y * a.y +
-                                dist * 1e-3f;
+            const float score = (a.onScreen ? 0.f : 100.f) + (c.eyes.healthBar(t) ? 0.f : 10.f) + a.x * a.x +
+                                a.y * a.y + dist * 1e-3f;
             if (score < bestScore) {
                 bestScore = score;
                 best = t;
@@ -310,7 +328,8 @@ BotLevelResult playLevel(PlayHost& host, const BotOptions& options, int level, c
             return true;
         });
     } else {
-        for (Step& step : way.empty() ? levelPlan(level) : losePlan(level, way)) plan.push_back(std::move(step));
+        for (Step& step : way.empty() ? levelPlan(level) : losePlan(level, way))
+            plan.push_back(std::move(step));
     }
 
     const auto t0 = std::chrono::steady_clock::now();
@@ -372,8 +391,8 @@ BotLevelResult playLevel(PlayHost& host, const BotOptions& options, int level, c
         }
         static const bool debug = std::getenv("PATROL_BOT_DEBUG") != nullptr;
         if (debug && runFrames % 600 == 0)
-            std::fprintf(stderr, "run frame %lld: step %zu of %zu, time scale %g\n", runFrames, next + 1, plan.size(),
-                         w.clock().timeScale());
+            std::fprintf(stderr, "run frame %lld: step %zu of %zu, time scale %g\n", runFrames, next + 1,
+                         plan.size(), w.clock().timeScale());
         if (!host.frame(options.frameStep)) {
             r.why = "the window was closed";
             break;
@@ -405,13 +424,14 @@ BotLevelResult playLevel(PlayHost& host, const BotOptions& options, int level, c
 namespace {
 
 void printLost(const BotLevelResult& r, std::FILE* out) {
-    const std::string tail = fmt::format("game {:.1f} s, {} frames, real {:.2f} s", r.gameSeconds, r.frames, r.realSeconds);
+    const std::string tail =
+        fmt::format("game {:.1f} s, {} frames, real {:.2f} s", r.gameSeconds, r.frames, r.realSeconds);
     if (r.asAsked && r.won)
-        std::fprintf(out, "level %d %s: as asked (won after the rewarded video, margin %d:%02d), %s\n", r.level,
-                     r.way.c_str(), r.marginSeconds / 60, r.marginSeconds % 60, tail.c_str());
+        std::fprintf(out, "level %d %s: as asked (won after the rewarded video, margin %d:%02d), %s\n",
+                     r.level, r.way.c_str(), r.marginSeconds / 60, r.marginSeconds % 60, tail.c_str());
     else if (r.asAsked)
-        std::fprintf(out, "level %d %s: as asked (the %s came up), %s\n", r.level, r.way.c_str(), r.dialog.c_str(),
-                     tail.c_str());
+        std::fprintf(out, "level %d %s: as asked (the %s came up), %s\n", r.level, r.way.c_str(),
+                     r.dialog.c_str(), tail.c_str());
     else
         std::fprintf(out, "level %d %s: NOT as asked (%s), %s\n", r.level, r.way.c_str(),
                      r.won ? "won" : r.why.c_str(), tail.c_str());
@@ -454,11 +474,12 @@ std::vector<BotLevelResult> playLevels(PlayHost& host, const BotOptions& options
         results.push_back(playLevel(host, options, level, ""));
         const BotLevelResult& r = results.back();
         if (r.won)
-            std::fprintf(out, "level %d: won, margin %d:%02d, game %.1f s, %lld frames, real %.2f s\n", r.level,
-                         r.marginSeconds / 60, r.marginSeconds % 60, r.gameSeconds, r.frames, r.realSeconds);
+            std::fprintf(out, "level %d: won, margin %d:%02d, game %.1f s, %lld frames, real %.2f s\n",
+                         r.level, r.marginSeconds / 60, r.marginSeconds % 60, r.gameSeconds, r.frames,
+                         r.realSeconds);
         else
-            std::fprintf(out, "level %d: lost (%s), game %.1f s, %lld frames, real %.2f s\n", r.level, r.why.c_str(),
-                         r.gameSeconds, r.frames, r.realSeconds);
+            std::fprintf(out, "level %d: lost (%s), game %.1f s, %lld frames, real %.2f s\n", r.level,
+                         r.why.c_str(), r.gameSeconds, r.frames, r.realSeconds);
         std::fflush(out);
         if (!host.alive()) break;
     }
@@ -482,19 +503,21 @@ int reportBot(const std::vector<BotLevelResult>& results, double realSeconds, st
         losing = losing || !r.way.empty();
     }
     if (losing) {
-        std::fprintf(out, "%d of %zu runs ended as asked; game %.1f s in real %.2f s\n", asAsked, results.size(), game,
-                     realSeconds);
+        std::fprintf(out, "%d of %zu runs ended as asked; game %.1f s in real %.2f s\n", asAsked,
+                     results.size(), game, realSeconds);
         return asAsked == static_cast<int>(results.size()) && !results.empty() ? 0 : 1;
     }
     // The processor time too: on a shared machine the real time also counts the other programs' turns.
     const double cpu = processorSeconds();
-    std::fprintf(out, "%d of %zu levels won; game %.1f s in real %.2f s: %.0fx real time (processor %.2f s: %.0fx)\n",
-                 won, results.size(), game, realSeconds, realSeconds > 0 ? game / realSeconds : 0.0, cpu,
-                 cpu > 0 ? game / cpu : 0.0);
+    std::fprintf(
+        out, "%d of %zu levels won; game %.1f s in real %.2f s: %.0fx real time (processor %.2f s: %.0fx)\n",
+        won, results.size(), game, realSeconds, realSeconds > 0 ? game / realSeconds : 0.0, cpu,
+        cpu > 0 ? game / cpu : 0.0);
     return won == static_cast<int>(results.size()) && !results.empty() ? 0 : 1;
 }
 
-std::optional<std::map<int, std::optional<int>>> readMarginTable(const std::string& path, std::string& error) {
+std::optional<std::map<int, std::optional<int>>> readMarginTable(const std::string& path,
+                                                                 std::string& error) {
     std::string whole, why;
     if (!engine::readInputFile(path, engine::kScriptFileLimit, whole, why)) {
         error = fmt::format("cannot read the margin table {} ({})", path, why);
@@ -505,10 +528,11 @@ std::optional<std::map<int, std::optional<int>>> readMarginTable(const std::stri
         int level = 0, m = 0, sec = 0;
         char lost[8] = {};
         // Widths bound every number: a margin of a million minutes is no row of this table, not an overflow.
-        if (std::sscanf(line.c_str(), " | %2d | %4d:%2d |", &level, &m, &sec) == 3 && level >= 1 && level <= 10 &&
-            m >= 0 && sec >= 0 && sec < 60)
+        if (std::sscanf(line.c_str(), " | %2d | %4d:%2d |", &level, &m, &sec) == 3 && level >= 1 &&
+            level <= 10 && m >= 0 && sec >= 0 && sec < 60)
             table[level] = m * 60 + sec;
-        else if (std::sscanf(line.c_str(), " | %2d | %4[a-z] |", &level, lost) == 2 && std::string(lost) == "lost")
+        else if (std::sscanf(line.c_str(), " | %2d | %4[a-z] |", &level, lost) == 2 &&
+                 std::string(lost) == "lost")
             table[level] = std::nullopt;
     }
     if (table.empty()) {
@@ -526,12 +550,13 @@ int checkMargins(const std::vector<BotLevelResult>& results, const std::map<int,
         if (row == table.end() || !row->second) continue;
         const int want = *row->second;
         if (!r.won) {
-            std::fprintf(out, "MARGIN level %d: lost, but the table has it won with %d:%02d left\n", r.level, want / 60,
-                         want % 60);
+            std::fprintf(out, "MARGIN level %d: lost, but the table has it won with %d:%02d left\n", r.level,
+                         want / 60, want % 60);
             ++failures;
         } else if (r.marginSeconds < want - tolerance) {
-            std::fprintf(out, "MARGIN level %d: won with %d:%02d left, more than %d s below the table's %d:%02d\n",
-                         r.level, r.marginSeconds / 60, r.marginSeconds % 60, tolerance, want / 60, want % 60);
+            std::fprintf(
+                out, "MARGIN level %d: won with %d:%02d left, more than %d s below the table's %d:%02d\n",
+                r.level, r.marginSeconds / 60, r.marginSeconds % 60, tolerance, want / 60, want % 60);
             ++failures;
         }
     }
@@ -553,8 +578,9 @@ int botStatus(const std::vector<BotLevelResult>& results, double realSeconds, co
     return held;
 }
 
-int runBot(const engine::Registry& registry, const ScenarioOptions& options, const std::vector<KitInstaller>& kits,
-           const BotOptions& bot, const std::string& record, const std::string& marginsFile, std::FILE* out) {
+int runBot(const engine::Registry& registry, const ScenarioOptions& options,
+           const std::vector<KitInstaller>& kits, const BotOptions& bot, const std::string& record,
+           const std::string& marginsFile, std::FILE* out) {
     ScenarioOptions fresh = options;
     fresh.prefsPath.clear();
     fresh.trace = false;
@@ -562,7 +588,8 @@ int runBot(const engine::Registry& registry, const ScenarioOptions& options, con
     for (auto& install : kits) install(session);
     session.command(fmt::format("seed {}", bot.seed));
     session.command("online local");
-    for (const engine::PrefEntry& e : botInstallation()) session.prefs().setInt(e.key, std::get<int>(e.value));
+    for (const engine::PrefEntry& e : botInstallation())
+        session.prefs().setInt(e.key, std::get<int>(e.value));
 
     HeadlessHost host(session);
     ReplayRecorder recorder;
@@ -572,7 +599,8 @@ int runBot(const engine::Registry& registry, const ScenarioOptions& options, con
             std::fprintf(stderr, "patrol bot: %s\n", error.c_str());
             return 2;
         }
-        recorder.header(contentHash(options.contentDir), bot.seed, bot.levels, "local", session.prefs().entries());
+        recorder.header(contentHash(options.contentDir), bot.seed, bot.levels, "local",
+                        session.prefs().entries());
         host.record(&recorder);
     }
     const auto t0 = std::chrono::steady_clock::now();
@@ -582,7 +610,8 @@ int runBot(const engine::Registry& registry, const ScenarioOptions& options, con
     if (recorder.isOpen()) {
         recorder.end(hash);
         if (!recorder.good()) {
-            std::fprintf(stderr, "patrol bot: the recording %s could not be written in full\n", record.c_str());
+            std::fprintf(stderr, "patrol bot: the recording %s could not be written in full\n",
+                         record.c_str());
             return 2;
         }
         std::fprintf(out, "recorded %s, end state %s\n", record.c_str(), hashText(hash).c_str());

@@ -48,13 +48,13 @@ struct BotOptions {
 struct BotLevelResult {
     int level = 0;
     bool won = false;
-    int marginSeconds = 0;  // the clock at the win (seconds left)
+    int marginSeconds = 0;   // the clock at the win (seconds left)
     double gameSeconds = 0;  // scaled game time from the launch to the end of the level
     long long frames = 0;
     double realSeconds = 0;
-    std::string why;  // how it was lost
-    std::string way;     // the way it was asked to be lost ("" when asked to win)
-    std::string dialog;  // the dialog the level ended on ("" when none came up)
+    std::string why;       // how it was lost
+    std::string way;       // the way it was asked to be lost ("" when asked to win)
+    std::string dialog;    // the dialog the level ended on ("" when none came up)
     bool asAsked = false;  // lost that way (or, for "offer", won after the video)
 };
 
@@ -80,8 +80,9 @@ int checkMargins(const std::vector<BotLevelResult>& results, const std::map<int,
                  int tolerance, std::FILE* out);
 
 // `patrol bot` headless. `record`: a recording to write (empty: none).
-int runBot(const engine::Registry& registry, const ScenarioOptions& options, const std::vector<KitInstaller>& kits,
-           const BotOptions& bot, const std::string& record, const std::string& marginsFile, std::FILE* out);
+int runBot(const engine::Registry& registry, const ScenarioOptions& options,
+           const std::vector<KitInstaller>& kits, const BotOptions& bot, const std::string& record,
+           const std::string& marginsFile, std::FILE* out);
 
 // What `patrol bot` exits with: with a margin table, whether the run holds to it; else whether every level
 // was won.

@@ -11,7 +11,9 @@ using engine::GameObject;
 
 namespace {
 
-float groundDistance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
+float groundDistance(glm::vec3 a, glm::vec3 b) {
+    return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
+}
 
 }  // namespace
 
@@ -30,7 +32,8 @@ std::function<std::vector<glm::vec3>(BotContext&)> routeTo(std::string goal) {
             if (groundDistance(route[i], car) < groundDistance(route[first], car)) first = i;
         std::vector<glm::vec3> points;
         if (!route.empty() && groundDistance(route[last], at) < groundDistance(car, at))
-            points.assign(route.begin() + static_cast<long>(first), route.begin() + static_cast<long>(last) + 1);
+            points.assign(route.begin() + static_cast<long>(first),
+                          route.begin() + static_cast<long>(last) + 1);
         points.push_back(at);
         return points;
     };
@@ -69,7 +72,8 @@ std::vector<Step> levelPlan(int level) {
         case game::Mission::Parking:
             for (const std::string& bay : m.objects) plan.push_back(steps::park(bay));
             break;
-        case game::Mission::None: break;
+        case game::Mission::None:
+            break;
     }
     return plan;
 }

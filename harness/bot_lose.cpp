@@ -20,7 +20,9 @@ using engine::GameObject;
 
 namespace {
 
-float groundDistance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
+float groundDistance(glm::vec3 a, glm::vec3 b) {
+    return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
+}
 
 // Every object under `root` (itself included), depth first.
 template <class F>
@@ -29,7 +31,9 @@ void eachUnder(GameObject root, F&& f) {
     for (GameObject c : root.children()) eachUnder(c, f);
 }
 
-bool isBoat(GameObject o) { return o.name().rfind("terrorists Boat", 0) == 0; }
+bool isBoat(GameObject o) {
+    return o.name().rfind("terrorists Boat", 0) == 0;
+}
 
 // What a kind of failure is met on: objects of the level (road zones, boats, forbidden objects) or of the
 // whole town (traffic).
@@ -75,8 +79,9 @@ Step driveInto(std::string kind) {
         const engine::drive::Pose pose = engine::drive::poseOf(car);
         static const bool debug = std::getenv("PATROL_BOT_DEBUG") != nullptr;
         if (debug && c.framesInScene % 60 == 0)
-            std::fprintf(stderr, "lose %s t=%.1f %s at %.1f %.1f %.1f speed %.1f\n", kind.c_str(), c.levelTime,
-                         car.name().c_str(), pose.position.x, pose.position.y, pose.position.z, pose.speed);
+            std::fprintf(stderr, "lose %s t=%.1f %s at %.1f %.1f %.1f speed %.1f\n", kind.c_str(),
+                         c.levelTime, car.name().c_str(), pose.position.x, pose.position.y, pose.position.z,
+                         pose.speed);
         if (!st->way) {
             engine::drive::RouteOptions o;
             o.stopAtEnd = false;

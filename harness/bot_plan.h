@@ -6,8 +6,8 @@
 // What a step sees is BotEyes: what a player can see on screen. What it does goes through the host's
 // finger (BotContext::tap, one tap a frame) and the controls layer's actions.
 #include <functional>
-#include <map>
 #include <glm/glm.hpp>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,9 +63,9 @@ struct BotContext {
     PlayHost& host;
     BotEyes& eyes;
     int level = 0;
-    double dt = 1.0 / 60.0;     // real seconds a frame
-    double levelTime = 0;       // game seconds since the level's run was launched
-    double stepStarted = 0;     // levelTime when the current step began
+    double dt = 1.0 / 60.0;       // real seconds a frame
+    double levelTime = 0;         // game seconds since the level's run was launched
+    double stepStarted = 0;       // levelTime when the current step began
     long long framesInScene = 0;  // frames since the active scene changed
     bool tappedThisFrame = false;
     bool watchAds = false;    // a rewarded video is watched to the end (else skipped)
@@ -88,7 +88,8 @@ Step tap(std::string name);
 // Aims the gun sight on screen at the enemy nearest its middle and holds fire while one is on screen;
 // done once no enemy is left in range for `seconds` (the fight is over, or there is nothing to fight).
 Step fight(double seconds = 3.0);
-Step drive(std::function<std::vector<glm::vec3>(BotContext&)> points, engine::drive::RouteOptions options = {});
+Step drive(std::function<std::vector<glm::vec3>(BotContext&)> points,
+           engine::drive::RouteOptions options = {});
 
 // ---- at a road check, on foot (bot_steps_foot.cpp) ----
 // Drives the car on screen up beside the level's traffic vehicle of that name (on its driver's side) and

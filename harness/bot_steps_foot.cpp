@@ -112,9 +112,11 @@ Step pullOver(std::string vehicle) {
         engine::drive::RouteDriver driver({beside}, o);
         driver.step(pose, static_cast<float>(c.dt)).applyTo(in);
         if (debugging() && c.framesInScene % 30 == 0)
-            std::fprintf(stderr, "pullOver %s t=%.1f car %.1f %.1f speed %.1f target %.1f %.1f ahead %.1f offered %d\n",
-                         vehicle.c_str(), c.levelTime, pose.position.x, pose.position.z, pose.speed, t.position().x,
-                         t.position().z, ahead, offered ? 1 : 0);
+            std::fprintf(
+                stderr,
+                "pullOver %s t=%.1f car %.1f %.1f speed %.1f target %.1f %.1f ahead %.1f offered %d\n",
+                vehicle.c_str(), c.levelTime, pose.position.x, pose.position.z, pose.speed, t.position().x,
+                t.position().z, ahead, offered ? 1 : 0);
         return false;
     };
 }
@@ -138,8 +140,10 @@ Step walkTo(std::function<GameObject(BotContext&)> goal, std::function<bool(BotC
         const glm::vec3 at = officer->transform().position();
         glm::vec3 dir = flat(to.transform().position() - at);
         // Walked into something: step aside for a moment, then go on.
-        if (glm::length(at - *last) < 0.01f) *still += c.dt;
-        else *still = 0.0;
+        if (glm::length(at - *last) < 0.01f)
+            *still += c.dt;
+        else
+            *still = 0.0;
         *last = at;
         if (*still > 0.3) *dodge = 0.6;
         if (*dodge > 0.0) {

@@ -19,9 +19,13 @@ using engine::GameObject;
 
 namespace {
 
-glm::vec2 flat(glm::vec3 v) { return {v.x, v.z}; }
+glm::vec2 flat(glm::vec3 v) {
+    return {v.x, v.z};
+}
 
-float groundDistance(glm::vec3 a, glm::vec3 b) { return glm::length(flat(a) - flat(b)); }
+float groundDistance(glm::vec3 a, glm::vec3 b) {
+    return glm::length(flat(a) - flat(b));
+}
 
 bool debugging() {
     static const bool debug = std::getenv("PATROL_BOT_DEBUG") != nullptr;
@@ -29,12 +33,16 @@ bool debugging() {
 }
 
 // Game seconds this frame (0 while the game is frozen).
-float gameStep(BotContext& c) { return static_cast<float>(c.dt * c.eyes.world().clock().timeScale()); }
+float gameStep(BotContext& c) {
+    return static_cast<float>(c.dt * c.eyes.world().clock().timeScale());
+}
 
 // A fleeing car still runs while the minimap shows its marker: a stopped one loses it.
 bool onMinimap(GameObject car) {
     for (GameObject child : car.children())
-        if (auto* marker = child.tryGet<engine::MinimapMarker>(); marker && marker->enabled && marker->visible) return true;
+        if (auto* marker = child.tryGet<engine::MinimapMarker>();
+            marker && marker->enabled && marker->visible)
+            return true;
     return false;
 }
 
@@ -124,7 +132,8 @@ Step ram(std::vector<std::string> cars, int stops) {
         }
 
         // Where it will be when we get there, along the way it is going.
-        const float closing = std::max(pose.speed - glm::dot(flat(s->velocity), glm::normalize(flat(to) + 1e-6f)), 3.f);
+        const float closing =
+            std::max(pose.speed - glm::dot(flat(s->velocity), glm::normalize(flat(to) + 1e-6f)), 3.f);
         const glm::vec3 aim = at + s->velocity * std::clamp(dist / closing, 0.f, 1.5f);
         const float error = engine::drive::headingError(pose.forward, aim - pose.position);
         k.steer = std::clamp(error / 30.f, -1.f, 1.f);
@@ -156,7 +165,9 @@ Step ram(std::vector<std::string> cars, int stops) {
             s->closeSince = s->slowSince = -1;
         }
         if (debugging() && c.framesInScene % 30 == 0)
-            std::fprintf(stderr, "ram t=%.1f %s at %.1f %.1f speed %.1f -> %s at %.1f %.1f dist %.1f err %.0f bar %.2f hits %d\n",
+            std::fprintf(stderr,
+                         "ram t=%.1f %s at %.1f %.1f speed %.1f -> %s at %.1f %.1f dist %.1f err %.0f bar "
+                         "%.2f hits %d\n",
                          c.levelTime, car.name().c_str(), pose.position.x, pose.position.z, pose.speed,
                          s->target.name().c_str(), at.x, at.z, dist, error, bar, s->hits);
         k.applyTo(in);
@@ -232,9 +243,9 @@ Step park(std::string zone) {
             }
         }
         if (debugging() && c.framesInScene % 30 == 0)
-            std::fprintf(stderr, "park t=%.1f %s at %.1f %.1f %.1f speed %.1f next %zu bar %.2f\n", c.levelTime,
-                         car.name().c_str(), pose.position.x, pose.position.y, pose.position.z, pose.speed,
-                         s->driver->nextPoint(), missionBar(c));
+            std::fprintf(stderr, "park t=%.1f %s at %.1f %.1f %.1f speed %.1f next %zu bar %.2f\n",
+                         c.levelTime, car.name().c_str(), pose.position.x, pose.position.y, pose.position.z,
+                         pose.speed, s->driver->nextPoint(), missionBar(c));
         k.applyTo(in);
         return false;
     };

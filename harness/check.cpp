@@ -34,14 +34,10 @@ struct LevelNeeds {
     std::vector<std::string> destinations;
 };
 const LevelNeeds kNeeds[] = {
-    {1, {"Collider1"}, {}},
-    {2, {"Collider2"}, {}},
-    {3, {"Collider3"}, {}},
-    {4, {"Collider4"}, {}},
-    {5, {"Collider5"}, {}},
-    {6, {"Collider6"}, {}},
-    {7, {"Collider7"}, {}},
-    {8, {"Collider8", "Collider81", "Collider82"}, {"drp8", "colider9", "drp10"}},
+    {1, {"Collider1"}, {}}, {2, {"Collider2"}, {}},
+    {3, {"Collider3"}, {}}, {4, {"Collider4"}, {}},
+    {5, {"Collider5"}, {}}, {6, {"Collider6"}, {}},
+    {7, {"Collider7"}, {}}, {8, {"Collider8", "Collider81", "Collider82"}, {"drp8", "colider9", "drp10"}},
 };
 
 // A car reaches a trigger whose centre is at most this far above the ground under it.
@@ -115,7 +111,8 @@ float dropOnto(const Solid& s, glm::vec3 p) {
 
 void collectSolids(engine::GameObject o, std::vector<Solid>& out) {
     if (!o.activeSelf()) return;
-    if (auto* box = o.tryGet<engine::BoxCollider>(); box && box->enabled && !box->isTrigger && !movedByABody(o))
+    if (auto* box = o.tryGet<engine::BoxCollider>();
+        box && box->enabled && !box->isTrigger && !movedByABody(o))
         out.push_back(Solid{o, box, glm::inverse(o.transform().localToWorld())});
     for (engine::GameObject c : o.children()) collectSolids(c, out);
 }
@@ -163,16 +160,20 @@ bool contactsReachTheSedan(engine::GameObject car) {
     if (car.name() == "Model_Sedan") return true;
     bool passes = false;
     auto walk = [&](auto& self, engine::GameObject o) -> void {
-        if (auto* box = o.tryGet<engine::BoxCollider>(); box && !box->isTrigger && componentNamed(o, "PassContacts"))
+        if (auto* box = o.tryGet<engine::BoxCollider>();
+            box && !box->isTrigger && componentNamed(o, "PassContacts"))
             passes = true;
         for (engine::GameObject c : o.children())
-            if (!c.tryGet<engine::Rigidbody>()) self(self, c);  // a child with a body of its own is another body
+            if (!c.tryGet<engine::Rigidbody>())
+                self(self, c);  // a child with a body of its own is another body
     };
     walk(walk, car);
     return passes;
 }
 
-std::string at(glm::vec3 p) { return fmt::format("({:g}, {:g}, {:g})", p.x, p.y, p.z); }
+std::string at(glm::vec3 p) {
+    return fmt::format("({:g}, {:g}, {:g})", p.x, p.y, p.z);
+}
 
 // One object that a car must get to: not inside level geometry, over the ground. A point on the road (a
 // navigation point, at the height of the ground) is tested for walls where a car's body is, 1 m above it.
@@ -182,17 +183,19 @@ void placeBreaks(const std::string& file, const std::string& level, engine::Game
     const glm::vec3 body = c + glm::vec3(0.f, bodyHeight, 0.f);
     for (const Solid& s : solids)
         if (s.object != o && !under(s.object, o) && inside(s, body)) {
-            out.push_back(fmt::format("{}: {}: {} \"{}\" at {} is inside \"{}\" ({}); move it out of the solid",
-                                      file, level, what, path(o), at(c), s.object.name(), path(s.object)));
+            out.push_back(
+                fmt::format("{}: {}: {} \"{}\" at {} is inside \"{}\" ({}); move it out of the solid", file,
+                            level, what, path(o), at(c), s.object.name(), path(s.object)));
             return;
         }
     float drop = std::numeric_limits<float>::infinity();
     for (const Solid& s : solids)
         if (!under(s.object, o)) drop = std::min(drop, dropOnto(s, c));
     if (drop > kMaxAboveGround)
-        out.push_back(fmt::format("{}: {}: {} \"{}\" at {} has no ground under it within {:g} m; put a ground "
-                                  "collider under it or bring it down",
-                                  file, level, what, path(o), at(c), kMaxAboveGround));
+        out.push_back(
+            fmt::format("{}: {}: {} \"{}\" at {} has no ground under it within {:g} m; put a ground "
+                        "collider under it or bring it down",
+                        file, level, what, path(o), at(c), kMaxAboveGround));
 }
 
 }  // namespace
@@ -217,14 +220,16 @@ std::vector<std::string> checkLevelPlaces(const engine::ObjectStore& world, cons
             for (engine::GameObject candidate : triggers)
                 if (candidate.name() == t) o = candidate;
             if (o.empty()) {
-                out.push_back(fmt::format("{}: {}: no trigger named \"{}\"; the level's mission needs it under {}",
-                                          file, name, t, name));
+                out.push_back(
+                    fmt::format("{}: {}: no trigger named \"{}\"; the level's mission needs it under {}",
+                                file, name, t, name));
                 continue;
             }
             if (!under(o, root)) {
-                out.push_back(fmt::format("{}: {}: trigger \"{}\" is not under {}; the level's mission triggers "
-                                          "belong to its root",
-                                          file, name, path(o), name));
+                out.push_back(
+                    fmt::format("{}: {}: trigger \"{}\" is not under {}; the level's mission triggers "
+                                "belong to its root",
+                                file, name, path(o), name));
                 continue;
             }
             if (std::find(triggers.begin(), triggers.end(), o) == triggers.end()) triggers.push_back(o);
@@ -232,14 +237,15 @@ std::vector<std::string> checkLevelPlaces(const engine::ObjectStore& world, cons
         for (const std::string& t : needs.destinations) {
             engine::GameObject o = world.findAny(t);
             if (o.empty() || !o.tryGet<engine::BoxCollider>()) {
-                out.push_back(fmt::format("{}: {}: no trigger named \"{}\"; the level's mission needs it", file,
-                                          name, t));
+                out.push_back(fmt::format("{}: {}: no trigger named \"{}\"; the level's mission needs it",
+                                          file, name, t));
                 continue;
             }
             if (engine::GameObject holder = levelRootOf(o); !holder.empty()) {
-                out.push_back(fmt::format("{}: {}: trigger \"{}\" is under {}; the guidance arrow looks it up "
-                                          "while the clock runs, so keep it outside the level roots",
-                                          file, name, path(o), holder.name()));
+                out.push_back(
+                    fmt::format("{}: {}: trigger \"{}\" is under {}; the guidance arrow looks it up "
+                                "while the clock runs, so keep it outside the level roots",
+                                file, name, path(o), holder.name()));
                 continue;
             }
             std::erase(triggers, o);
@@ -254,31 +260,34 @@ std::vector<std::string> checkLevelPlaces(const engine::ObjectStore& world, cons
         if (!triggers.empty() || !failures.empty()) {
             const engine::GameObject car = levelCar(root);
             if (!car.empty() && !contactsReachTheSedan(car))
-                out.push_back(fmt::format("{}: {}: the level's car \"{}\" (its DriveStart) passes none of its contacts "
-                                          "to \"Model_Sedan\", whose rules the level's checkpoints and failure "
-                                          "objects need; give the collider of its body a PassContacts",
-                                          file, name, path(car)));
+                out.push_back(
+                    fmt::format("{}: {}: the level's car \"{}\" (its DriveStart) passes none of its contacts "
+                                "to \"Model_Sedan\", whose rules the level's checkpoints and failure "
+                                "objects need; give the collider of its body a PassContacts",
+                                file, name, path(car)));
             const engine::GameObject sedan = world.findAny("Model_Sedan");
             for (const char* rule : {"GameWin", "gameover"})
                 if (!car.empty() && (sedan.empty() || !componentNamed(sedan, rule)))
-                    out.push_back(fmt::format("{}: {}: no {} on \"Model_Sedan\"; the level's contacts need it", file,
-                                              name, rule));
+                    out.push_back(fmt::format(
+                        "{}: {}: no {} on \"Model_Sedan\"; the level's contacts need it", file, name, rule));
         }
         // The way there, for drivers that follow it: BotRoute's Nav1, Nav2, … on the ground, clear of walls.
         engine::GameObject route;
         for (engine::GameObject c : root.children())
             if (c.name() == "BotRoute") route = c;
         if (route.empty() || route.children().empty()) {
-            out.push_back(fmt::format("{}: {}: no \"BotRoute\" with navigation points \"Nav1\", \"Nav2\", … "
-                                      "under {}",
-                                      file, name, name));
+            out.push_back(
+                fmt::format("{}: {}: no \"BotRoute\" with navigation points \"Nav1\", \"Nav2\", … "
+                            "under {}",
+                            file, name, name));
             continue;
         }
         for (size_t k = 0; k < route.children().size(); ++k) {
             engine::GameObject nav = route.children()[k];
             if (nav.name() != fmt::format("Nav{}", k + 1))
-                out.push_back(fmt::format("{}: {}: {} should be named \"Nav{}\" (the points go in driving order)",
-                                          file, name, path(nav), k + 1));
+                out.push_back(
+                    fmt::format("{}: {}: {} should be named \"Nav{}\" (the points go in driving order)", file,
+                                name, path(nav), k + 1));
             placeBreaks(file, name, nav, "navigation point", 1.f, solids, out);
         }
     }
@@ -309,15 +318,19 @@ namespace {
 // identifier the ad manager and the store links need, at least one interstitial unit.
 std::vector<std::string> settingProblems(const engine::AppSettings& s, const std::string& file) {
     std::vector<std::string> out;
-    if (s.has("physics.backend") && s.get("physics.backend") != "bullet" && s.get("physics.backend") != "overlap")
-        out.push_back(fmt::format("{}: physics.backend: no backend named \"{}\"; write \"bullet\" or \"overlap\"",
-                                  file, engine::printable(s.get("physics.backend"))));
+    if (s.has("physics.backend") && s.get("physics.backend") != "bullet" &&
+        s.get("physics.backend") != "overlap")
+        out.push_back(
+            fmt::format("{}: physics.backend: no backend named \"{}\"; write \"bullet\" or \"overlap\"", file,
+                        engine::printable(s.get("physics.backend"))));
     if (s.has("app.packageName") && !engine::isPackageIdentifier(s.get("app.packageName")))
-        out.push_back(fmt::format("{}: app.packageName: \"{}\" is not a package identifier; write one like "
-                                  "\"com.example.patrol\"",
-                                  file, engine::printable(s.get("app.packageName"))));
+        out.push_back(
+            fmt::format("{}: app.packageName: \"{}\" is not a package identifier; write one like "
+                        "\"com.example.patrol\"",
+                        file, engine::printable(s.get("app.packageName"))));
     if (s.has("ads.interstitialIds") && s.getList("ads.interstitialIds").empty())
-        out.push_back(fmt::format("{}: ads.interstitialIds: the list is empty; name at least one ad unit", file));
+        out.push_back(
+            fmt::format("{}: ads.interstitialIds: the list is empty; name at least one ad unit", file));
     return out;
 }
 
@@ -328,8 +341,8 @@ std::vector<std::string> meshProblems(const std::string& contentDir) {
     const std::filesystem::path dir = std::filesystem::path(contentDir) / "meshes";
     std::error_code ec;
     std::vector<std::filesystem::path> files;
-    for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec))
+    for (auto it = std::filesystem::directory_iterator(dir, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
         if (it->path().extension() == ".json") files.push_back(it->path());
     std::sort(files.begin(), files.end());
     for (const auto& f : files) {
@@ -354,15 +367,18 @@ int runCheck(const std::string& contentDir, const engine::Registry& registry, en
     const std::string settingsFile = (std::filesystem::path(contentDir) / "settings.json").string();
     std::error_code ec;
     engine::AppSettings merged;
-    const bool settingsOk = !std::filesystem::exists(settingsFile, ec) || merged.merge(settingsFile, settings);
+    const bool settingsOk =
+        !std::filesystem::exists(settingsFile, ec) || merged.merge(settingsFile, settings);
     if (!settingsOk) std::fprintf(out, "%s\n", settings.c_str());
-    std::vector<std::string> more = settingsOk ? settingProblems(merged, settingsFile) : std::vector<std::string>{};
+    std::vector<std::string> more =
+        settingsOk ? settingProblems(merged, settingsFile) : std::vector<std::string>{};
     for (std::string& m : meshProblems(contentDir)) more.push_back(std::move(m));
     for (const std::string& m : more) std::fprintf(out, "%s\n", m.c_str());
     std::string sound;  // the clip recipes
     const bool soundOk = engine::ClipBank::check(engine::ClipBank::fileIn(contentDir), sound);
     if (!soundOk) std::fprintf(out, "%s\n", sound.c_str());
-    if (const size_t n = breaks.size() + places.size() + more.size() + (soundOk ? 0 : 1) + (settingsOk ? 0 : 1)) {
+    if (const size_t n =
+            breaks.size() + places.size() + more.size() + (soundOk ? 0 : 1) + (settingsOk ? 0 : 1)) {
         std::fprintf(out, "%zu break%s in %s\n", n, n == 1 ? "" : "s", contentDir.c_str());
         return 1;
     }

@@ -32,8 +32,8 @@ std::vector<std::string> checkLevelPlaces(const engine::ObjectStore& world, cons
 std::vector<std::string> checkLevelPlaces(const std::string& contentDir, const engine::Registry& registry,
                                           engine::DevLog& log);
 
-// `patrol check`: prints every break of the content contract and of the levels' places, or "content OK: N scenes". Returns the
-// exit status (0 when the content holds).
+// `patrol check`: prints every break of the content contract and of the levels' places, or "content OK: N
+// scenes". Returns the exit status (0 when the content holds).
 int runCheck(const std::string& contentDir, const engine::Registry& registry, engine::DevLog& log,
              std::FILE* out);
 

@@ -75,7 +75,8 @@ int runDemo(const std::vector<DemoStep>& script, const engine::Registry& registr
             // A load the game asked for that the scene manager refused: the story cannot go on as told.
             const auto& lines = session.logRecord().lines();
             for (size_t i = logged; i < lines.size(); ++i)
-                if (lines[i].level == engine::LogLevel::Error && lines[i].text.rfind("cannot load scene ", 0) == 0)
+                if (lines[i].level == engine::LogLevel::Error &&
+                    lines[i].text.rfind("cannot load scene ", 0) == 0)
                     throw std::runtime_error(lines[i].text);
             engine::World& world = session.ensureWorld();
             std::string said = step.tell ? step.tell(world) : step.sentence;

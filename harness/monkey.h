@@ -71,13 +71,13 @@ struct MonkeyOptions {
 // What the monkey knows of the game: the names its checks and its installations rely on (the game's own,
 // game/level/level_facts.h), and the screen the player taps.
 struct MonkeyRules {
-    std::vector<std::string> singleServices = game::singleServices();  // behaviour types
+    std::vector<std::string> singleServices = game::singleServices();   // behaviour types
     std::function<std::string(int)> levelLockKey = game::levelLockKey;  // stored flag per level; 1 locked
     int levels = game::kLevelFlags;
-    std::string wonFlag = game::kLevelWonField;       // shared-state field: the current level was won
+    std::string wonFlag = game::kLevelWonField;         // shared-state field: the current level was won
     std::string levelField = game::kCurrentLevelField;  // shared-state field: the current level
-    std::string gameplayScene = game::kGameplayScene;  // where levels are played (for the summary)
-    int levelsToPlay = game::kLevelsToPlay;            // the levels a player can reach
+    std::string gameplayScene = game::kGameplayScene;   // where levels are played (for the summary)
+    int levelsToPlay = game::kLevelsToPlay;             // the levels a player can reach
     // Stored settings of a player who has played before (besides the level flags).
     std::vector<std::pair<std::string, int>> returningPlayer = game::returningPlayerSettings();
     glm::ivec2 screen{1280, 720};  // pixels of the screen the player taps (as `tap` has it)

@@ -62,7 +62,8 @@ std::optional<std::vector<std::string>> recordedNames(std::string_view path) {
             names.back() += e;
         } else if (e == 'n') {
             names.back() += '\n';
-        } else if (e == 'x' && i + 2 < path.size() && hexDigit(path[i + 1]) >= 0 && hexDigit(path[i + 2]) >= 0) {
+        } else if (e == 'x' && i + 2 < path.size() && hexDigit(path[i + 1]) >= 0 &&
+                   hexDigit(path[i + 2]) >= 0) {
             names.back() += static_cast<char>(hexDigit(path[i + 1]) * 16 + hexDigit(path[i + 2]));
             i += 2;
         } else {

@@ -5,11 +5,11 @@
 #include <functional>
 #include <stdexcept>
 
-#include "engine/runtime/world.h"
 #include "engine/kits/analytics/analytics.h"
 #include "engine/kits/ui/text_mesh.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/animation.h"
+#include "engine/runtime/world.h"
 #include "game/frontend/levelselection.h"
 #include "game/level/level_facts.h"
 #include "game/services/mob_ads_network.h"
@@ -25,7 +25,8 @@ using game::GameManager;
 std::string lockedLevels(engine::World& w) {
     std::string locked;
     for (int n = 1; n <= game::kLevelFlags; ++n)
-        if (w.prefs().getInt(game::levelLockKey(n)) == 1) locked += (locked.empty() ? "" : ", ") + std::to_string(n);
+        if (w.prefs().getInt(game::levelLockKey(n)) == 1)
+            locked += (locked.empty() ? "" : ", ") + std::to_string(n);
     return locked.empty() ? "none" : locked;
 }
 
@@ -35,7 +36,9 @@ std::string clock(engine::World& w) {
     return text ? text.get<engine::TextMesh>().text : "nothing";
 }
 
-float localX(engine::World& w, const char* name) { return w.objects().findAny(name).transform().localPosition().x; }
+float localX(engine::World& w, const char* name) {
+    return w.objects().findAny(name).transform().localPosition().x;
+}
 
 std::string activeCutSceneCamera(engine::World& w) {
     for (int n = 1; n <= 7; ++n) {
@@ -49,7 +52,8 @@ std::string activeCutSceneCamera(engine::World& w) {
 std::string reported(engine::World& w, const std::string& key) {
     const auto& sent = engine::analytics(w).delivered();
     for (auto e = sent.rbegin(); e != sent.rend(); ++e)
-        if (auto p = e->parameters.find(key); p != e->parameters.end()) return fmt::format("\"{}\"", p->second);
+        if (auto p = e->parameters.find(key); p != e->parameters.end())
+            return fmt::format("\"{}\"", p->second);
     return "nothing";
 }
 
@@ -66,7 +70,8 @@ std::string lastEvent(engine::World& w) {
     const auto& sent = engine::analytics(w).delivered();
     if (sent.empty()) return "nothing";
     const auto& e = sent.back();
-    return fmt::format("\"{}\" with {} = \"{}\"", e.name, e.parameters.begin()->first, e.parameters.begin()->second);
+    return fmt::format("\"{}\" with {} = \"{}\"", e.name, e.parameters.begin()->first,
+                       e.parameters.begin()->second);
 }
 
 // The demo plays only what a player could: a level whose lock is still on cannot be started from the
@@ -84,7 +89,9 @@ bool shown(engine::World& w, const char* name) {
     return o && o.activeInHierarchy();
 }
 
-std::string onOff(bool b) { return b ? "shown" : "hidden"; }
+std::string onOff(bool b) {
+    return b ? "shown" : "hidden";
+}
 
 }  // namespace
 
@@ -98,8 +105,10 @@ std::vector<DemoStep> gameDemoScript() {
          {},
          [](engine::World& w) {
              return fmt::format(
-                 "A fresh installation opens the main menu \"{{scene}}\". On this first run the level locks are "
-                 "written: locked levels {}. The privacy notice is {} with the world frozen (time scale {:g}), "
+                 "A fresh installation opens the main menu \"{{scene}}\". On this first run the level locks "
+                 "are "
+                 "written: locked levels {}. The privacy notice is {} with the world frozen (time scale "
+                 "{:g}), "
                  "and the consent question is {}.",
                  lockedLevels(w), onOff(shown(w, "PolicyPanel")), w.clock().timeScale(),
                  onOff(shown(w, "ConsentPanel")));
@@ -109,10 +118,12 @@ std::vector<DemoStep> gameDemoScript() {
          {},
          [](engine::World& w) {
              return fmt::format(
-                 "The player allows personalised ads (ConsentSet = {}) and accepts the notice: the world runs "
+                 "The player allows personalised ads (ConsentSet = {}) and accepts the notice: the world "
+                 "runs "
                  "again, the menu buttons fly in (Play at x = {:g}) and the banner is up ({}).",
                  w.prefs().getInt("ConsentSet"), w.objects().findAny("BtnPlay").transform().position().x,
-                 w.objects().findAny("MobAdsNetwork").get<game::MobAdsNetwork>().statusOfBanner == game::BannerStatus::Show
+                 w.objects().findAny("MobAdsNetwork").get<game::MobAdsNetwork>().statusOfBanner ==
+                         game::BannerStatus::Show
                      ? "shown"
                      : "hidden");
          }},
@@ -121,7 +132,8 @@ std::vector<DemoStep> gameDemoScript() {
          {},
          [](engine::World& w) {
              return fmt::format(
-                 "In the carousel the player looks at the second vehicle, comes back to the first and picks it "
+                 "In the carousel the player looks at the second vehicle, comes back to the first and picks "
+                 "it "
                  "(bus_Number {}): the selection scene \"{{scene}}\" opens on level card {}.",
                  GameManager::Instance().bus_Number,
                  w.objects().findAny("LevelSelection").get<game::levelselection>().level);
@@ -131,24 +143,28 @@ std::vector<DemoStep> gameDemoScript() {
          {},
          [](engine::World& w) {
              return fmt::format(
-                 "The player steps to the second patrol car, which is locked, and unlocks it (CAR2_asd = {}): "
+                 "The player steps to the second patrol car, which is locked, and unlocks it (CAR2_asd = "
+                 "{}): "
                  "carsno is {} and the select button is {}.",
-                 w.prefs().getInt("CAR2_asd"), GameManager::Instance().carsno, onOff(shown(w, "CarSelectBtn")));
+                 w.prefs().getInt("CAR2_asd"), GameManager::Instance().carsno,
+                 onOff(shown(w, "CarSelectBtn")));
          }},
         {{},
          {"press LevelNextBtn"},
          {},
          [](engine::World& w) {
-             return fmt::format("In the level list, level 2 is still locked: its card shows the lock and the play "
-                                "button is {}.",
-                                onOff(shown(w, "PlayBtn")));
+             return fmt::format(
+                 "In the level list, level 2 is still locked: its card shows the lock and the play "
+                 "button is {}.",
+                 onOff(shown(w, "PlayBtn")));
          }},
         {{},
          {"press LevelBackBtn", "press PlayBtn", "run 2.05"},
          {},
          [](engine::World& w) {
              return fmt::format(
-                 "So the player pages back to level 1 (play {}) and presses play: the loading screen shows \"{}\" "
+                 "So the player pages back to level 1 (play {}) and presses play: the loading screen shows "
+                 "\"{}\" "
                  "and two seconds later an interstitial is asked for, reported as {}.",
                  onOff(shown(w, "PlayBtn")), shown(w, "LoadingAdText") ? "Loading Ad..." : "Loading...",
                  reported(w, "Interstitial"));
@@ -159,77 +175,88 @@ std::vector<DemoStep> gameDemoScript() {
          [](engine::World& w) {
              const GameManager& g = GameManager::Instance();
              return fmt::format(
-                 "The gameplay scene \"{{scene}}\" starts level {} ({} shown, {}:{:02} on the clock, reported as "
-                 "{}) with the patrol car painted red; steering: {}. As this is the first visit, the controls "
+                 "The gameplay scene \"{{scene}}\" starts level {} ({} shown, {}:{:02} on the clock, "
+                 "reported as "
+                 "{}) with the patrol car painted red; steering: {}. As this is the first visit, the "
+                 "controls "
                  "tutorial covers the game (panel {}, car {}) and the clock waits behind it.",
-                 g.i_CurrentLevel, shownLevels(w), static_cast<int>(g.f_Munites), static_cast<int>(g.f_Seconds),
-                 lastEvent(w), w.prefs().getInt("Steering") == 0 ? "the on-screen wheel" : "buttons",
+                 g.i_CurrentLevel, shownLevels(w), static_cast<int>(g.f_Munites),
+                 static_cast<int>(g.f_Seconds), lastEvent(w),
+                 w.prefs().getInt("Steering") == 0 ? "the on-screen wheel" : "buttons",
                  onOff(shown(w, "TutorialPanel")), onOff(shown(w, "Model_Sedan")));
          }},
         {{},
          {"run 4.1", "press SkipButton", "frames 1"},
          {},
          [](engine::World& w) {
-             return fmt::format("After four seconds the skip button appears; the player skips the tutorial and the "
-                                "level begins: the clock reads {}.",
-                                clock(w));
+             return fmt::format(
+                 "After four seconds the skip button appears; the player skips the tutorial and the "
+                 "level begins: the clock reads {}.",
+                 clock(w));
          }},
         {{},
          {"run 5", "press PauseBtn", "run 1"},
          {},
          [](engine::World& w) {
-             return fmt::format("Five seconds into the drive the player pauses: the pause panel slides in and the "
-                                "world freezes (time scale {:g}) with {} on the clock.",
-                                w.clock().timeScale(), clock(w));
+             return fmt::format(
+                 "Five seconds into the drive the player pauses: the pause panel slides in and the "
+                 "world freezes (time scale {:g}) with {} on the clock.",
+                 w.clock().timeScale(), clock(w));
          }},
         {{},
          {"run 3", "press ResumeBtn", "run 2"},
          {},
          [](engine::World& w) {
-             return fmt::format("Resumed after three seconds, the game runs on at time scale {:g}: {} on the clock.",
-                                w.clock().timeScale(), clock(w));
+             return fmt::format(
+                 "Resumed after three seconds, the game runs on at time scale {:g}: {} on the clock.",
+                 w.clock().timeScale(), clock(w));
          }},
         {{},
          // The car's trigger with the checkpoint, as the physics step will raise it once the car drives.
          {"trigger-enter Model_Sedan Collider1", "frames 1"},
          {},
          [](engine::World& w) {
-             return fmt::format("The player drives into the level's checkpoint: the car stops, the level is won "
-                                "and the cut-scene plays \"{}\" seen through {}.",
-                                w.objects().findAny("Agent With Soldier").get<engine::Animation>().playing(),
-                                activeCutSceneCamera(w));
+             return fmt::format(
+                 "The player drives into the level's checkpoint: the car stops, the level is won "
+                 "and the cut-scene plays \"{}\" seen through {}.",
+                 w.objects().findAny("Agent With Soldier").get<engine::Animation>().playing(),
+                 activeCutSceneCamera(w));
          }},
         {{},
          {"run 4.6"},
          {},
          [](engine::World& w) {
-             return fmt::format("Four seconds later the level-complete dialog has slid in (x = {:g}), the completion "
-                                "is reported as {} and level 2 is unlocked: locked levels {}.",
-                                localX(w, "LevelCompleteDialog"), reported(w, "LevelCompleted"), lockedLevels(w));
+             return fmt::format(
+                 "Four seconds later the level-complete dialog has slid in (x = {:g}), the completion "
+                 "is reported as {} and level 2 is unlocked: locked levels {}.",
+                 localX(w, "LevelCompleteDialog"), reported(w, "LevelCompleted"), lockedLevels(w));
          }},
         {{},
          {"press LevelCompleteNextBtn", "run 1"},
          {},
          [](engine::World&) {
-             return fmt::format("Next: the dialog slides away and the selection scene \"{{scene}}\" opens on level {}.",
-                                GameManager::Instance().i_CurrentLevel);
+             return fmt::format(
+                 "Next: the dialog slides away and the selection scene \"{{scene}}\" opens on level {}.",
+                 GameManager::Instance().i_CurrentLevel);
          }},
         {onlyIfUnlocked(2),
          {"load 2", "frames 2", "run 3", "press PauseBtn", "run 1", "press PauseReplayBtn", "frames 2"},
          {},
          [](engine::World& w) {
-             return fmt::format("The player starts level {} from there, pauses after three seconds and replays it: "
-                                "the gameplay scene loads again with the clock back at {}; the replay is reported as "
-                                "{}.",
-                                GameManager::Instance().i_CurrentLevel, clock(w), reported(w, "LevelRestarted"));
+             return fmt::format(
+                 "The player starts level {} from there, pauses after three seconds and replays it: "
+                 "the gameplay scene loads again with the clock back at {}; the replay is reported as "
+                 "{}.",
+                 GameManager::Instance().i_CurrentLevel, clock(w), reported(w, "LevelRestarted"));
          }},
         {{},
          {"press PauseBtn", "run 1", "press PauseMenuBtn", "frames 1"},
          {},
          [](engine::World& w) {
-             return fmt::format("Then back to the menu: the loading screen shows \"{}\" while an interstitial is "
-                                "fetched, ...",
-                                shown(w, "LoadingAdText") ? "Loading Ad..." : "Loading...");
+             return fmt::format(
+                 "Then back to the menu: the loading screen shows \"{}\" while an interstitial is "
+                 "fetched, ...",
+                 shown(w, "LoadingAdText") ? "Loading Ad..." : "Loading...");
          }},
         {{}, {"run 4"}, "... and four seconds after the press the main menu \"{scene}\" is back."},
         {onlyIfUnlocked(2),
@@ -238,9 +265,11 @@ std::vector<DemoStep> gameDemoScript() {
          {},
          [](engine::World& w) {
              return fmt::format(
-                 "Another day, level 2 is won at {} on the clock: the end-of-level cut-scene plays \"{}\" seen "
+                 "Another day, level 2 is won at {} on the clock: the end-of-level cut-scene plays \"{}\" "
+                 "seen "
                  "through {}, and the clock stops where it is.",
-                 clock(w), w.objects().findAny("Ice cream Cycle With Baby").get<engine::Animation>().playing(),
+                 clock(w),
+                 w.objects().findAny("Ice cream Cycle With Baby").get<engine::Animation>().playing(),
                  activeCutSceneCamera(w));
          }},
         {{},

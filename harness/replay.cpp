@@ -26,7 +26,6 @@
 #include "harness/object_path.h"
 #include "harness/scenario/tokenizer.h"
 
-
 namespace patrol {
 
 using engine::GameObject;
@@ -68,7 +67,8 @@ engine::Component* PlayHost::tap(GameObject object) {
 }
 
 bool PlayHost::ad(const std::string& answer) {
-    const bool ok = engine::ads::apply(engine::ads::network(session().app()), engine::ads::answerFromWord(answer));
+    const bool ok =
+        engine::ads::apply(engine::ads::network(session().app()), engine::ads::answerFromWord(answer));
     if (ok && recorder_) recorder_->ad(answer);
     return ok;
 }
@@ -164,8 +164,10 @@ std::optional<Replay> readReplay(const std::string& path, std::string& error) {
         for (auto& word : *words) w.push_back(word.text);
         const std::string& k = w[0];
         if (!sawMagic) {
-            if (w.size() != 3 || w[0] != "patrol" || w[1] != "replay") return bad("not a patrol recording (its first line is not \"patrol replay 1\")");
-            if (w[2] != "1") return bad(fmt::format("a recording of version {}; this patrol reads version 1", w[2]));
+            if (w.size() != 3 || w[0] != "patrol" || w[1] != "replay")
+                return bad("not a patrol recording (its first line is not \"patrol replay 1\")");
+            if (w[2] != "1")
+                return bad(fmt::format("a recording of version {}; this patrol reads version 1", w[2]));
             sawMagic = true;
             continue;
         }
@@ -176,11 +178,13 @@ std::optional<Replay> readReplay(const std::string& path, std::string& error) {
             return errno == 0 && end && *end == 0 && !s.empty();
         };
         if (k == "content") {
-            if (w.size() != 2 || !number64(w[1], 16, r.content)) return bad("content takes one hash of 16 hex digits");
+            if (w.size() != 2 || !number64(w[1], 16, r.content))
+                return bad("content takes one hash of 16 hex digits");
             sawContent = true;
         } else if (k == "seed") {
             uint64_t s = 0;
-            if (w.size() != 2 || !number64(w[1], 10, s) || s > 0xffffffffull) return bad("seed takes a whole number");
+            if (w.size() != 2 || !number64(w[1], 10, s) || s > 0xffffffffull)
+                return bad("seed takes a whole number");
             r.seed = static_cast<uint32_t>(s);
         } else if (k == "levels") {
             for (size_t i = 1; i < w.size(); ++i) r.levels.push_back(std::atoi(w[i].c_str()));
@@ -189,13 +193,15 @@ std::optional<Replay> readReplay(const std::string& path, std::string& error) {
                 return bad("online takes carrier, local or off");
             r.online = w[1];
         } else if (k == "pref") {
-            if (w.size() != 4 || (w[2] != "int" && w[2] != "float")) return bad("pref takes KEY int|float VALUE");
+            if (w.size() != 4 || (w[2] != "int" && w[2] != "float"))
+                return bad("pref takes KEY int|float VALUE");
             engine::PrefEntry e{w[1], 0};
             int i = 0;
             float x = 0.f;
             if (w[2] == "int" ? !int32(w[3], i) : !finiteFloat(w[3], x))
-                return bad(fmt::format("\"{}\" is not {}", w[3],
-                                       w[2] == "int" ? "a whole number of 32 bits" : "a finite number of float range"));
+                return bad(fmt::format(
+                    "\"{}\" is not {}", w[3],
+                    w[2] == "int" ? "a whole number of 32 bits" : "a finite number of float range"));
             if (w[2] == "int")
                 e.value = i;
             else
@@ -205,12 +211,14 @@ std::optional<Replay> readReplay(const std::string& path, std::string& error) {
             uint64_t h = 0;
             if (w.size() != 2 || !number64(w[1], 16, h)) return bad("end takes one hash of 16 hex digits");
             r.end = h;
-        } else if ((k == "press" || k == "toggle" || k == "slider") && (w.size() < 2 || !recordedNames(w[1]))) {
-            return bad(fmt::format("{} takes the control's recorded path (names joined by /, \\ escaping)", k));
+        } else if ((k == "press" || k == "toggle" || k == "slider") &&
+                   (w.size() < 2 || !recordedNames(w[1]))) {
+            return bad(
+                fmt::format("{} takes the control's recorded path (names joined by /, \\ escaping)", k));
         } else if (int index = 0; k == "launch" && (w.size() != 2 || !int32(w[1], index) || index < 0)) {
             return bad("launch takes a build index, a whole number 0 or more");
-        } else if (k == "restart" || k == "launch" || k == "state" || k == "press" || k == "toggle" || k == "slider" || k == "ad" ||
-                   k == "f") {
+        } else if (k == "restart" || k == "launch" || k == "state" || k == "press" || k == "toggle" ||
+                   k == "slider" || k == "ad" || k == "f") {
             r.events.push_back(Replay::Line{number, std::move(w)});
         } else {
             return bad(fmt::format("unknown line \"{}\"", k));
@@ -261,8 +269,8 @@ bool parseFrame(const std::vector<std::string>& w, FrameInput& f, std::string& e
         if (tok.rfind("t:", 0) == 0) {
             engine::Touch t;
             int phase = 0;
-            if (std::sscanf(tok.c_str(), "t:%d:%d:%f:%f:%f:%f", &t.fingerId, &phase, &t.position.x, &t.position.y,
-                            &t.delta.x, &t.delta.y) != 6 ||
+            if (std::sscanf(tok.c_str(), "t:%d:%d:%f:%f:%f:%f", &t.fingerId, &phase, &t.position.x,
+                            &t.position.y, &t.delta.x, &t.delta.y) != 6 ||
                 phase < 0 || phase > 4 || !std::isfinite(t.position.x) || !std::isfinite(t.position.y) ||
                 !std::isfinite(t.delta.x) || !std::isfinite(t.delta.y)) {
                 error = fmt::format("\"{}\" is not a touch (t:FINGER:PHASE:X:Y:DX:DY)", tok);
@@ -316,7 +324,8 @@ bool applyFrameLine(const std::vector<std::string>& words, engine::Input& in, do
     for (auto& [a, values] : f.actions)
         for (float v : values)
             if (!in.setAction(a, v)) {
-                error = fmt::format("{} out of the range of {}", v, engine::Input::actionNames()[static_cast<size_t>(a)]);
+                error = fmt::format("{} out of the range of {}", v,
+                                    engine::Input::actionNames()[static_cast<size_t>(a)]);
                 return false;
             }
     for (auto& [key, values] : f.keys)
@@ -366,13 +375,16 @@ ReplayOutcome playReplay(PlayHost& host, const Replay& replay) {
                     auto* sl = o.tryGet<engine::Slider>();
                     if (!sl || w.size() != 3) return fail(l, fmt::format("\"{}\" has no Slider", w[1]));
                     float v = 0.f;
-                    if (!finiteFloat(w[2], v)) return fail(l, fmt::format("\"{}\" is not a slider value", w[2]));
+                    if (!finiteFloat(w[2], v))
+                        return fail(l, fmt::format("\"{}\" is not a slider value", w[2]));
                     store.guarded(*sl, "set", [&] { sl->set(v); });
                 }
             } else if (k == "ad") {
                 if (w.size() != 2 || !host.ad(w[1]))
-                    return fail(l, fmt::format("the ad answer \"{}\" found no such ad showing: the run went another way",
-                                               w.size() > 1 ? w[1] : ""));
+                    return fail(
+                        l,
+                        fmt::format("the ad answer \"{}\" found no such ad showing: the run went another way",
+                                    w.size() > 1 ? w[1] : ""));
             } else if (k == "f") {
                 double dt = 0;
                 std::string why;
@@ -392,13 +404,15 @@ ReplayOutcome playReplay(PlayHost& host, const Replay& replay) {
     return out;
 }
 
-std::optional<Replay> loadReplayFor(const std::string& path, const std::string& contentDir, std::string& error) {
+std::optional<Replay> loadReplayFor(const std::string& path, const std::string& contentDir,
+                                    std::string& error) {
     auto replay = readReplay(path, error);
     if (!replay) return std::nullopt;
     const uint64_t here = contentHash(contentDir);
     if (replay->content != here) {
         error = fmt::format(
-            "{} was recorded on other content (hash {}); the content in {} hashes to {}. A replay only plays on the "
+            "{} was recorded on other content (hash {}); the content in {} hashes to {}. A replay only plays "
+            "on the "
             "content it was recorded on",
             path, hashText(replay->content), contentDir, hashText(here));
         return std::nullopt;

@@ -143,7 +143,8 @@ private:
 // The headless host: frames as fast as they go, taps on a headless screen of 1280×720 pixels.
 class HeadlessHost final : public PlayHost {
 public:
-    explicit HeadlessHost(Session& session, glm::ivec2 screen = {1280, 720}) : session_(session), size_(screen) {}
+    explicit HeadlessHost(Session& session, glm::ivec2 screen = {1280, 720})
+        : session_(session), size_(screen) {}
     Session& session() override { return session_; }
     engine::InterfaceLayout layout() override;
     glm::vec2 screenSize() override { return glm::vec2(size_); }
@@ -176,17 +177,17 @@ std::optional<Replay> readReplay(const std::string& path, std::string& error);
 // Sets on `input` what a recorded frame line ("f DT NAME=V,…") says the devices set before that frame, and
 // its length into `dt`. False with `error` for a line that does not read.
 // The touches of the line go into `touches` when it is given.
-bool applyFrameLine(const std::vector<std::string>& words, engine::Input& input, double& dt, std::string& error,
-                    std::vector<engine::Touch>* touches = nullptr);
+bool applyFrameLine(const std::vector<std::string>& words, engine::Input& input, double& dt,
+                    std::string& error, std::vector<engine::Touch>* touches = nullptr);
 
 // The session setup a recording starts from: seed, network, stored settings (the session must have no
 // run yet).
 void prepareSession(Session& session, const Replay& replay);
 
 struct ReplayOutcome {
-    bool ran = false;        // every event could be played
-    std::string error;       // why not
-    uint64_t hash = 0;       // the end state
+    bool ran = false;   // every event could be played
+    std::string error;  // why not
+    uint64_t hash = 0;  // the end state
     long long frames = 0;
 };
 // Plays the events of a recording through the host (whose session prepareSession set up).
@@ -198,7 +199,8 @@ ReplayOutcome playReplay(PlayHost& host, const Replay& replay);
 int runReplay(const engine::Registry& registry, const ScenarioOptions& options,
               const std::vector<KitInstaller>& kits, const std::string& path, std::FILE* out);
 // The checks before a replay: the file read, the content's hash the same. Null with a message otherwise.
-std::optional<Replay> loadReplayFor(const std::string& path, const std::string& contentDir, std::string& error);
+std::optional<Replay> loadReplayFor(const std::string& path, const std::string& contentDir,
+                                    std::string& error);
 // Prints what a finished replay found; returns the exit status as runReplay does.
 int reportReplay(const Replay& replay, const ReplayOutcome& outcome, std::FILE* out);
 

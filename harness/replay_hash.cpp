@@ -1,6 +1,4 @@
 // The hashes a recording carries: the content it was made on, and the state it ended in.
-#include "harness/replay.h"
-
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include "engine/core/object_store.h"
 #include "engine/platform/hash.h"
 #include "engine/runtime/world.h"
+#include "harness/replay.h"
 
 namespace patrol {
 
@@ -52,7 +51,9 @@ void hashObject(Fnv& f, GameObject o) {
 
 // ---- hashes ---------------------------------------------------------------------------------------
 
-std::string hashText(uint64_t h) { return fmt::format("{:016x}", h); }
+std::string hashText(uint64_t h) {
+    return fmt::format("{:016x}", h);
+}
 
 uint64_t contentHash(const std::string& contentDir) {
     namespace fs = std::filesystem;
@@ -60,11 +61,13 @@ uint64_t contentHash(const std::string& contentDir) {
     // Through linked folders too, as the loader reads them; each real folder once, so a link that loops
     // back ends the walk there.
     std::set<fs::path> seen;
-    std::function<void(const fs::path&, const std::string&)> walk = [&](const fs::path& dir, const std::string& rel) {
+    std::function<void(const fs::path&, const std::string&)> walk = [&](const fs::path& dir,
+                                                                        const std::string& rel) {
         std::error_code ec;
         const fs::path real = fs::canonical(dir, ec);
         if (ec || !seen.insert(real).second) return;
-        for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
+             it.increment(ec)) {
             const std::string name = (rel.empty() ? "" : rel + "/") + it->path().filename().string();
             std::error_code kind;
             if (it->is_directory(kind))

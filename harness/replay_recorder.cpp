@@ -1,18 +1,19 @@
 // Writing a recording as the run goes (the format: harness/replay.h).
-#include "harness/replay.h"
-
 #include <fmt/format.h>
 
 #include "engine/kits/ui/slider.h"
 #include "engine/kits/ui/toggle.h"
 #include "harness/object_path.h"
+#include "harness/replay.h"
 #include "harness/scenario/tokenizer.h"
 
 namespace patrol {
 
 namespace {
 
-std::string floatText(float v) { return fmt::format("{:.9g}", v); }
+std::string floatText(float v) {
+    return fmt::format("{:.9g}", v);
+}
 
 constexpr size_t kActions = static_cast<size_t>(engine::Action::Pause) + 1;
 
@@ -20,7 +21,8 @@ constexpr size_t kActions = static_cast<size_t>(engine::Action::Pause) + 1;
 // down and up since the frame before, each value it passed through.
 std::vector<float> setSequence(float before, float now, bool wentDown, bool wentUp) {
     if (wentDown && wentUp) {
-        if (before == 0.f) return now == 0.f ? std::vector<float>{1.f, 0.f} : std::vector<float>{1.f, 0.f, 1.f};
+        if (before == 0.f)
+            return now == 0.f ? std::vector<float>{1.f, 0.f} : std::vector<float>{1.f, 0.f, 1.f};
         return now == 0.f ? std::vector<float>{0.f, 1.f, 0.f} : std::vector<float>{0.f, 1.f};
     }
     if (wentDown) return {1.f};
@@ -70,11 +72,14 @@ void ReplayRecorder::header(uint64_t content, uint32_t seed, const std::vector<i
     line(ls);
     line("online " + online);
     for (const engine::PrefEntry& e : prefs)
-        line(e.isFloat() ? fmt::format("pref {} float {}", quoteWord(e.key), floatText(std::get<float>(e.value)))
-                         : fmt::format("pref {} int {}", quoteWord(e.key), std::get<int>(e.value)));
+        line(e.isFloat()
+                 ? fmt::format("pref {} float {}", quoteWord(e.key), floatText(std::get<float>(e.value)))
+                 : fmt::format("pref {} int {}", quoteWord(e.key), std::get<int>(e.value)));
 }
 
-void ReplayRecorder::restart() { line("restart"); }
+void ReplayRecorder::restart() {
+    line("restart");
+}
 
 void ReplayRecorder::state(const std::string& field, const std::string& value) {
     line(fmt::format("state {} {}", field, quoteWord(value)));
@@ -97,7 +102,9 @@ void ReplayRecorder::control(Session&, const engine::Component& c) {
         line("press " + path);
 }
 
-void ReplayRecorder::ad(const std::string& answer) { line("ad " + answer); }
+void ReplayRecorder::ad(const std::string& answer) {
+    line("ad " + answer);
+}
 
 void ReplayRecorder::frame(const engine::Input& input, double dt, const std::vector<engine::Touch>& touches) {
     std::string text = fmt::format("f {:a}", dt);
@@ -113,13 +120,15 @@ void ReplayRecorder::frame(const engine::Input& input, double dt, const std::vec
     for (size_t i = 0; i < keyNames.size(); ++i) {
         const auto k = static_cast<engine::Key>(i);
         const bool held = input.getKey(k);
-        auto seq = setSequence(keys_[i] ? 1.f : 0.f, held ? 1.f : 0.f, input.getKeyDown(k), input.getKeyUp(k));
+        auto seq =
+            setSequence(keys_[i] ? 1.f : 0.f, held ? 1.f : 0.f, input.getKeyDown(k), input.getKeyUp(k));
         if (!seq.empty()) text += fmt::format(" key:{}={}", keyNames[i], sequenceText(seq));
         keys_[i] = held;
     }
     for (const engine::Touch& t : touches)
-        text += fmt::format(" t:{}:{}:{}:{}:{}:{}", t.fingerId, static_cast<int>(t.phase), floatText(t.position.x),
-                            floatText(t.position.y), floatText(t.delta.x), floatText(t.delta.y));
+        text += fmt::format(" t:{}:{}:{}:{}:{}:{}", t.fingerId, static_cast<int>(t.phase),
+                            floatText(t.position.x), floatText(t.position.y), floatText(t.delta.x),
+                            floatText(t.delta.y));
     line(text);
 }
 

@@ -2,7 +2,6 @@
 #include "app/window/bot_window.h"
 
 #include <CLI/CLI.hpp>
-
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -87,7 +86,8 @@ int bot(const CommandContext& ctx, int level, bool all, uint32_t seed, const std
             std::cerr << "patrol bot: " << error << "\n";
             return 2;
         }
-        recorder.header(contentHash(ctx.contentDir), seed, options.levels, "local", session.prefs().entries());
+        recorder.header(contentHash(ctx.contentDir), seed, options.levels, "local",
+                        session.prefs().entries());
         host.record(&recorder);
         // A click of the watching player counts too.
         game->onControl = [&](engine::Component& c) { recorder.control(session, c); };
@@ -125,7 +125,8 @@ int replay(const CommandContext& ctx, const std::string& file, bool window) {
 std::vector<AppCommand> botCommands() {
     AppCommand botCommand{
         "bot", "play the missions by itself and tell how each went",
-        "bot [--level N | --all] [--lose WAY] [--seed S] [--record FILE] [--window] [--fps F] [--margins FILE]",
+        "bot [--level N | --all] [--lose WAY] [--seed S] [--record FILE] [--window] [--fps F] [--margins "
+        "FILE]",
         [](CLI::App& c) {
             auto level = std::make_shared<int>(0);
             auto all = std::make_shared<bool>(false);
@@ -135,34 +136,41 @@ std::vector<AppCommand> botCommands() {
             auto fps = std::make_shared<double>(60.0);
             auto margins = std::make_shared<std::string>();
             auto lose = std::make_shared<std::string>();
-            auto* lv = c.add_option("--level", *level, "the level to play (1 to 8)")->check(CLI::Range(1, game::kLevelsToPlay));
+            auto* lv = c.add_option("--level", *level, "the level to play (1 to 8)")
+                           ->check(CLI::Range(1, game::kLevelsToPlay));
             c.add_flag("--all", *all, "play the eight levels in order (the default)")->excludes(lv);
             c.add_option("--seed", *seed, "seed of the game's random numbers (default 1)")
                 ->check(wholeNumberIn(0, 4294967295));
             c.add_option("--record", *record, "write the run's inputs into this recording");
             c.add_flag("--window", *window, "show the run in the window, at normal speed");
-            c.add_option("--fps", *fps, "frames per second of game time (default 60)")->check(finiteNumberIn(10.0, 240.0));
-            c.add_option("--margins", *margins,
-                         "hold the run to the table of margins in this file (the README's): exit 0 when every level "
-                         "it has won is won, with no less than its margin minus 10 s");
+            c.add_option("--fps", *fps, "frames per second of game time (default 60)")
+                ->check(finiteNumberIn(10.0, 240.0));
+            c.add_option(
+                "--margins", *margins,
+                "hold the run to the table of margins in this file (the README's): exit 0 when every level "
+                "it has won is won, with no less than its margin minus 10 s");
             c.add_option("--lose", *lose,
-                         "lose each level that way instead of winning it: road, boat, forbidden, traffic, clock, officer, "
-                         "offer (the rewarded video, then the win), or all of the level's ways; exit 0 when each ended "
+                         "lose each level that way instead of winning it: road, boat, forbidden, traffic, "
+                         "clock, officer, "
+                         "offer (the rewarded video, then the win), or all of the level's ways; exit 0 when "
+                         "each ended "
                          "as asked")
-                ->check(CLI::IsMember({"road", "boat", "forbidden", "traffic", "clock", "officer", "offer", "all"}))
+                ->check(CLI::IsMember(
+                    {"road", "boat", "forbidden", "traffic", "clock", "officer", "offer", "all"}))
                 ->excludes("--margins");
             return [=](const CommandContext& ctx) {
                 return bot(ctx, *level, *all, *seed, *record, *window, *fps, *margins, *lose);
             };
         }};
-    AppCommand replayCommand{"replay", "play a recording again and print its end-state hash",
-                             "replay FILE [--window]", [](CLI::App& c) {
-                                 auto file = std::make_shared<std::string>();
-                                 auto window = std::make_shared<bool>(false);
-                                 c.add_option("FILE", *file, "a recording of patrol play or patrol bot")->required();
-                                 c.add_flag("--window", *window, "show it in the window, at normal speed");
-                                 return [=](const CommandContext& ctx) { return replay(ctx, *file, *window); };
-                             }};
+    AppCommand replayCommand{
+        "replay", "play a recording again and print its end-state hash", "replay FILE [--window]",
+        [](CLI::App& c) {
+            auto file = std::make_shared<std::string>();
+            auto window = std::make_shared<bool>(false);
+            c.add_option("FILE", *file, "a recording of patrol play or patrol bot")->required();
+            c.add_flag("--window", *window, "show it in the window, at normal speed");
+            return [=](const CommandContext& ctx) { return replay(ctx, *file, *window); };
+        }};
     return {botCommand, replayCommand};
 }
 

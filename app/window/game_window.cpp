@@ -127,7 +127,9 @@ void GameWindow::handle(const engine::sdl::WindowEvent& e) {
         if (e.key == "f11" && e.down) window_->toggleFullscreen();
         return;
     }
-    if (!windowInput_.handle(world(), e, [this] { return screen_->layout(); }, onControl)) quit_ = true;
+    if (!windowInput_.handle(
+            world(), e, [this] { return screen_->layout(); }, onControl))
+        quit_ = true;
 }
 
 bool GameWindow::pump() {
@@ -183,7 +185,8 @@ void GameWindow::present() {
 void GameWindow::showLinkNote(const std::string& url, bool opened) {
     // The host is what a player recognises a link by; the rest of it is noise on screen.
     std::string_view shown = url;
-    if (const size_t scheme = shown.find("://"); scheme != std::string_view::npos) shown.remove_prefix(scheme + 3);
+    if (const size_t scheme = shown.find("://"); scheme != std::string_view::npos)
+        shown.remove_prefix(scheme + 3);
     shown = shown.substr(0, shown.find_first_of("/?#"));
     if (shown.empty()) shown = url;
     note_ = opened ? fmt::format("Opening {} in your browser…", shown)
@@ -195,7 +198,8 @@ void GameWindow::buildOverlay() {
     if (!note_.empty() && time_ >= noteUntil_) note_.clear();
     if (note_.empty()) return;
     const glm::vec2 size(gl_->drawableSize());
-    const float unit = std::min(size.x / engine::kCanvasReferenceWidth, size.y / engine::kCanvasReferenceHeight);
+    const float unit =
+        std::min(size.x / engine::kCanvasReferenceWidth, size.y / engine::kCanvasReferenceHeight);
     // A toast along the bottom edge, in the margin the menus leave there.
     const float fontPx = 0.28f * unit, height = 0.44f * unit;
     const float width = std::min(gl_->textWidth(note_, "DejaVuSans", fontPx) + 0.8f * unit, size.x * 0.95f);

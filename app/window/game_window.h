@@ -13,9 +13,9 @@
 // sound device the game plays on silently, saying so once.
 //
 // Ads: the run's simulated ads network gets a face (AdFace): the banner, an interstitial or a rewarded
-// video drawn over the game (the interface lays out below the banner), answered by clicks (and Esc for a close button that is up). While a
-// full-screen ad is in front it has every click and key; the answers reach the network as the `ads`
-// scenario commands make them, and onAd hears of each.
+// video drawn over the game (the interface lays out below the banner), answered by clicks (and Esc for a
+// close button that is up). While a full-screen ad is in front it has every click and key; the answers reach
+// the network as the `ads` scenario commands make them, and onAd hears of each.
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -37,7 +37,7 @@ namespace patrol {
 
 struct WindowRunOptions {
     std::string contentDir;
-    std::string prefsPath;  // empty: settings in memory
+    std::string prefsPath;            // empty: settings in memory
     engine::PrefsNotice prefsNotice;  // told what the settings file must tell the player
     std::string dataDir;
     int scene = 0;
@@ -45,7 +45,7 @@ struct WindowRunOptions {
     int vehicle = 0;  // the main menu's vehicle choice (bus_Number); 0: the shared state's own
     uint32_t seed = 1;
     std::vector<std::pair<std::string, int>> prefs;  // stored before the app starts
-    std::string analyticsFile;                        // empty: analytics events in memory only
+    std::string analyticsFile;                       // empty: analytics events in memory only
     // Sound, links, rumble and the screensaver reach the desktop (off for a screenshot's run).
     bool desktop = true;
     bool start = true;  // false: the caller starts the app (a bot, a replay, a recording)
@@ -111,7 +111,7 @@ private:
     std::unique_ptr<engine::sdl::SdlWindow> window_;
     std::unique_ptr<engine::sdl::SdlInput> input_;  // before the session: its worlds use it
     std::unique_ptr<engine::sdl::SdlDevice> device_;
-    std::unique_ptr<engine::SdlAudio> audio_;        // outlives every world (ends after the run)
+    std::unique_ptr<engine::SdlAudio> audio_;  // outlives every world (ends after the run)
     WindowInput windowInput_;
     std::unique_ptr<engine::gl::GlRenderBackend> gl_;
     std::unique_ptr<Session> session_;

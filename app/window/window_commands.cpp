@@ -1,10 +1,9 @@
 // `patrol play` and `patrol shot`.
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 
@@ -24,11 +23,15 @@ struct Common {
     uint32_t seed = 1;
 
     void declare(CLI::App& c) {
-        c.add_option("--scene", scene, "build index of the scene to start on (0 main menu, 1 selection, 2 gameplay)")
+        c.add_option("--scene", scene,
+                     "build index of the scene to start on (0 main menu, 1 selection, 2 gameplay)")
             ->check(wholeNumberIn(0, 1000));
-        c.add_option("--level", level, "the level the gameplay scene sets up (1 to 8)")->check(wholeNumberIn(0, 8));
-        c.add_option("--seed", seed, "seed of the game's random numbers")->check(wholeNumberIn(0, 4294967295));
-        c.add_option("--vehicle", vehicle, "the vehicle as the main menu's carousel chooses it (1 to 4; 0: none)")
+        c.add_option("--level", level, "the level the gameplay scene sets up (1 to 8)")
+            ->check(wholeNumberIn(0, 8));
+        c.add_option("--seed", seed, "seed of the game's random numbers")
+            ->check(wholeNumberIn(0, 4294967295));
+        c.add_option("--vehicle", vehicle,
+                     "the vehicle as the main menu's carousel chooses it (1 to 4; 0: none)")
             ->check(wholeNumberIn(0, 4));
     }
     WindowRunOptions options(const CommandContext& ctx) const {
@@ -50,8 +53,8 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(i, v.size() - 1)];
 }
 
-int play(const CommandContext& ctx, const Common& common, int width, int height, bool fullscreen, int benchFrames,
-         const std::string& record) {
+int play(const CommandContext& ctx, const Common& common, int width, int height, bool fullscreen,
+         int benchFrames, const std::string& record) {
     WindowRunOptions o = common.options(ctx);
     std::error_code ec;
     std::filesystem::create_directories(o.dataDir, ec);
@@ -80,8 +83,9 @@ int play(const CommandContext& ctx, const Common& common, int width, int height,
             return 2;
         }
         Session& session = game->session();
-        recorder.header(contentHash(ctx.contentDir), common.seed, level > 0 ? std::vector<int>{level} : std::vector<int>{},
-                        "local", session.prefs().entries());
+        recorder.header(contentHash(ctx.contentDir), common.seed,
+                        level > 0 ? std::vector<int>{level} : std::vector<int>{}, "local",
+                        session.prefs().entries());
         try {
             if (level > 0) {
                 session.command(fmt::format("state i_CurrentLevel {}", level));
@@ -123,15 +127,22 @@ int play(const CommandContext& ctx, const Common& common, int width, int height,
             if (!loaded) steady.push_back(ms);
         }
         const auto& stats = game->gl().stats();
-        std::printf("%zu frames at %dx%d on %s; the last drew %d mesh parts (%d in the shadow map), %d vertices, in %d draw calls\n",
-                    all.size(), game->window().drawableSize().x, game->window().drawableSize().y,
-                    game->window().glDescription().c_str(), stats.instances, stats.shadowInstances, stats.vertices, stats.drawCalls);
-        std::printf("frame time: p50 %.2f ms, p99 %.2f ms, max %.2f ms (outside scene loads; max with loads %.2f ms)\n",
-                    percentile(steady, 0.5), percentile(steady, 0.99), steady.empty() ? 0.0 : *std::max_element(steady.begin(), steady.end()),
-                    all.empty() ? 0.0 : *std::max_element(all.begin(), all.end()));
+        std::printf(
+            "%zu frames at %dx%d on %s; the last drew %d mesh parts (%d in the shadow map), %d vertices, in "
+            "%d draw calls\n",
+            all.size(), game->window().drawableSize().x, game->window().drawableSize().y,
+            game->window().glDescription().c_str(), stats.instances, stats.shadowInstances, stats.vertices,
+            stats.drawCalls);
+        std::printf(
+            "frame time: p50 %.2f ms, p99 %.2f ms, max %.2f ms (outside scene loads; max with loads %.2f "
+            "ms)\n",
+            percentile(steady, 0.5), percentile(steady, 0.99),
+            steady.empty() ? 0.0 : *std::max_element(steady.begin(), steady.end()),
+            all.empty() ? 0.0 : *std::max_element(all.begin(), all.end()));
         const double n = static_cast<double>(std::max<size_t>(all.size(), 1));
         std::printf("processor time a frame: %.2f ms over all threads, %.2f ms of them on the main thread\n",
-                    (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) / n, (cpuMs(CLOCK_THREAD_CPUTIME_ID) - mainStart) / n);
+                    (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) / n,
+                    (cpuMs(CLOCK_THREAD_CPUTIME_ID) - mainStart) / n);
     }
     while (benchFrames == 0 && game->pump()) {
         const auto now = Clock::now();
@@ -155,8 +166,8 @@ int play(const CommandContext& ctx, const Common& common, int width, int height,
     return 0;
 }
 
-int shot(const CommandContext& ctx, const Common& common, int frames, const std::string& size, const std::string& out,
-         const std::vector<std::string>& prefs) {
+int shot(const CommandContext& ctx, const Common& common, int frames, const std::string& size,
+         const std::string& out, const std::vector<std::string>& prefs) {
     WindowRunOptions o = common.options(ctx);
     int w = 0, h = 0;
     if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 8192 || h > 8192) {
@@ -204,47 +215,47 @@ int shot(const CommandContext& ctx, const Common& common, int frames, const std:
 }  // namespace
 
 std::vector<AppCommand> windowCommands() {
-    AppCommand playCommand{"play", "play the game in a window",
-                           "play [--scene N] [--level L] [--width W --height H] [--fullscreen] [--seed S] [--vehicle V] [--bench-frames N] [--record FILE]",
-                           [](CLI::App& c) {
-                               auto common = std::make_shared<Common>();
-                               auto width = std::make_shared<int>(1280), height = std::make_shared<int>(720);
-                               auto fullscreen = std::make_shared<bool>(false);
-                               auto bench = std::make_shared<int>(0);
-                               auto record = std::make_shared<std::string>();
-                               common->declare(c);
-                               c.add_option("--width", *width, "window width (default 1280)")
-                                   ->check(wholeNumberIn(16, 8192));
-                               c.add_option("--height", *height, "window height (default 720)")
-                                   ->check(wholeNumberIn(16, 8192));
-                               c.add_flag("--fullscreen", *fullscreen, "start in full screen (F11 toggles)");
-                               c.add_option("--bench-frames", *bench,
-                                            "play N frames with the controls idle and print frame-time p50, p99 and max")
-                                   ->check(wholeNumberIn(0, 216000));
-                               c.add_option("--record", *record,
-                                            "write every frame's inputs into this recording (patrol replay plays it)");
-                               return [=](const CommandContext& ctx) {
-                                   return play(ctx, *common, *width, *height, *fullscreen, *bench, *record);
-                               };
-                           }};
-    AppCommand shotCommand{"shot", "render a scene after some frames into a PNG",
-                           "shot [--scene N] [--level L] [--vehicle V] [--frames F] [--size WxH] [--pref KEY=INT]... OUT.png",
-                           [](CLI::App& c) {
-                               auto common = std::make_shared<Common>();
-                               auto frames = std::make_shared<int>(30);
-                               auto size = std::make_shared<std::string>("1280x720");
-                               auto out = std::make_shared<std::string>();
-                               auto prefs = std::make_shared<std::vector<std::string>>();
-                               common->declare(c);
-                               c.add_option("--frames", *frames, "frames to play before the shot (default 30)")
-                                   ->check(wholeNumberIn(0, 216000));
-                               c.add_option("--size", *size, "image size (default 1280x720)");
-                               c.add_option("--pref", *prefs, "a stored setting for the run, KEY=INTEGER (repeatable)");
-                               c.add_option("OUT", *out, "the PNG file to write")->required();
-                               return [=](const CommandContext& ctx) {
-                                   return shot(ctx, *common, *frames, *size, *out, *prefs);
-                               };
-                           }};
+    AppCommand playCommand{
+        "play", "play the game in a window",
+        "play [--scene N] [--level L] [--width W --height H] [--fullscreen] [--seed S] [--vehicle V] "
+        "[--bench-frames N] [--record FILE]",
+        [](CLI::App& c) {
+            auto common = std::make_shared<Common>();
+            auto width = std::make_shared<int>(1280), height = std::make_shared<int>(720);
+            auto fullscreen = std::make_shared<bool>(false);
+            auto bench = std::make_shared<int>(0);
+            auto record = std::make_shared<std::string>();
+            common->declare(c);
+            c.add_option("--width", *width, "window width (default 1280)")->check(wholeNumberIn(16, 8192));
+            c.add_option("--height", *height, "window height (default 720)")->check(wholeNumberIn(16, 8192));
+            c.add_flag("--fullscreen", *fullscreen, "start in full screen (F11 toggles)");
+            c.add_option("--bench-frames", *bench,
+                         "play N frames with the controls idle and print frame-time p50, p99 and max")
+                ->check(wholeNumberIn(0, 216000));
+            c.add_option("--record", *record,
+                         "write every frame's inputs into this recording (patrol replay plays it)");
+            return [=](const CommandContext& ctx) {
+                return play(ctx, *common, *width, *height, *fullscreen, *bench, *record);
+            };
+        }};
+    AppCommand shotCommand{
+        "shot", "render a scene after some frames into a PNG",
+        "shot [--scene N] [--level L] [--vehicle V] [--frames F] [--size WxH] [--pref KEY=INT]... OUT.png",
+        [](CLI::App& c) {
+            auto common = std::make_shared<Common>();
+            auto frames = std::make_shared<int>(30);
+            auto size = std::make_shared<std::string>("1280x720");
+            auto out = std::make_shared<std::string>();
+            auto prefs = std::make_shared<std::vector<std::string>>();
+            common->declare(c);
+            c.add_option("--frames", *frames, "frames to play before the shot (default 30)")
+                ->check(wholeNumberIn(0, 216000));
+            c.add_option("--size", *size, "image size (default 1280x720)");
+            c.add_option("--pref", *prefs, "a stored setting for the run, KEY=INTEGER (repeatable)");
+            c.add_option("OUT", *out, "the PNG file to write")->required();
+            return
+                [=](const CommandContext& ctx) { return shot(ctx, *common, *frames, *size, *out, *prefs); };
+        }};
     return {playCommand, shotCommand};
 }
 

@@ -10,19 +10,25 @@ bool WindowInput::handle(engine::World& world, const engine::sdl::WindowEvent& e
     using Kind = engine::sdl::WindowEvent::Kind;
     engine::Component* acted = nullptr;
     switch (e.kind) {
-        case Kind::Quit: return false;
+        case Kind::Quit:
+            return false;
         case Kind::FocusLost:
             router_.clear(world);
             engine::loseFocus(world, tapped);
             break;
-        case Kind::PointerDown: acted = router_.down(world, layout(), e.finger, e.point); break;
+        case Kind::PointerDown:
+            acted = router_.down(world, layout(), e.finger, e.point);
+            break;
         case Kind::PointerMove:
             if (e.down) acted = router_.move(world, layout(), e.finger, e.point);
             break;
-        case Kind::PointerUp: router_.up(world, e.finger); break;
+        case Kind::PointerUp:
+            router_.up(world, e.finger);
+            break;
         case Kind::Resized:
         case Kind::FocusGained:
-        case Kind::Key: break;
+        case Kind::Key:
+            break;
     }
     if (acted && tapped) tapped(*acted);
     return true;

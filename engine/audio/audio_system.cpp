@@ -14,9 +14,13 @@ AudioSystem::AudioSystem(ObjectStore& store, AudioBackend* backend) : store_(sto
     store_.observe<AudioSource>(*this);
 }
 
-AudioSystem::~AudioSystem() { store_.unobserve(*this); }
+AudioSystem::~AudioSystem() {
+    store_.unobserve(*this);
+}
 
-void AudioSystem::joined(Component& c) { sources_.push_back(c.id()); }
+void AudioSystem::joined(Component& c) {
+    sources_.push_back(c.id());
+}
 
 void AudioSystem::mix() {
     voices_.clear();
@@ -27,7 +31,8 @@ void AudioSystem::mix() {
         const glm::vec3 at = s.transform().position();
         for (std::string& clip : AudioSourceFeed::takeOneShots(s))
             if (s.live())
-                oneShots_.push_back(OneShot{id, std::move(clip), s.effectiveVolume(), at, s.pitch, s.distanceGain()});
+                oneShots_.push_back(
+                    OneShot{id, std::move(clip), s.effectiveVolume(), at, s.pitch, s.distanceGain()});
         if (!s.isPlaying()) continue;
         voices_.push_back(Voice{id, s.clip, s.clipLength, s.time(), s.effectiveVolume(), s.pitch, s.loop, at,
                                 s.distanceGain(), s.plays()});

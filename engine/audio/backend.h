@@ -3,7 +3,6 @@
 // out from the sources what the player hears; a backend turns that into sound. Headless runs use
 // HeadlessAudio, which keeps the last frame's mix for tests to read.
 #include <glm/glm.hpp>
-
 #include <span>
 #include <string>
 #include <vector>

@@ -5,7 +5,8 @@
 //
 //   if (engineSound)
 //       if (auto* s = gameObject().tryGet<AudioSource>()) {
-//           EngineHum hum = engineHumAt(speed, minEnginePitch, maxEnginePitch, minEngineVolume, maxEngineVolume,
+//           EngineHum hum = engineHumAt(speed, minEnginePitch, maxEnginePitch, minEngineVolume,
+//           maxEngineVolume,
 //                                       topSpeed, load);
 //           s->pitch = hum.pitch;
 //           s->volume = hum.volume;

@@ -7,15 +7,14 @@
 // to the camera the player sees through (engine/runtime/world.h), nothing when no camera is live.
 // Spatial sources fade with their distance to it; without a position they are heard at full level.
 #include <glm/glm.hpp>
-
 #include <optional>
 
 namespace engine {
 
 class AudioListener {
 public:
-    float volume = 1.f;  // 0 … 1
-    bool pause = false;  // holds every source that does not ignore listener pause
+    float volume = 1.f;                 // 0 … 1
+    bool pause = false;                 // holds every source that does not ignore listener pause
     std::optional<glm::vec3> position;  // world space
 };
 

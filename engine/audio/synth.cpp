@@ -1,5 +1,7 @@
 #include "engine/audio/synth.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -7,8 +9,6 @@
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
-
-#include <fmt/format.h>
 
 #include "engine/platform/input_file.h"
 #include "engine/platform/json_reader.h"
@@ -34,7 +34,8 @@ struct Failed {
 class Reader {
 public:
     // Refuses keys of `j` that are not in `known`, naming the closest one.
-    static void onlyKeys(json::Value j, const std::string& at, std::initializer_list<std::string_view> known) {
+    static void onlyKeys(json::Value j, const std::string& at,
+                         std::initializer_list<std::string_view> known) {
         for (json::Value member : j) {
             const std::string_view key = member.key();
             if (std::find(known.begin(), known.end(), key) != known.end()) continue;
@@ -50,8 +51,8 @@ public:
     }
 
     // A finite number within [lo, hi]; `fallback` when absent.
-    static float number(json::Value parent, std::string_view key, const std::string& at, float fallback, float lo,
-                        float hi) {
+    static float number(json::Value parent, std::string_view key, const std::string& at, float fallback,
+                        float lo, float hi) {
         const json::Value v = parent.find(key);
         if (!v) return fallback;
         return numberValue(v, at + "/" + std::string(key), lo, hi);
@@ -65,14 +66,17 @@ public:
         return float(v);
     }
 
-    static Wave wave(json::Value parent, std::string_view key, const std::string& at, Wave fallback, bool noiseAllowed) {
+    static Wave wave(json::Value parent, std::string_view key, const std::string& at, Wave fallback,
+                     bool noiseAllowed) {
         const json::Value it = parent.find(key);
         if (!it) return fallback;
         const std::string here = at + "/" + std::string(key);
         if (!it.isString()) throw Failed{here, "expected the name of a wave"};
-        static constexpr std::pair<std::string_view, Wave> names[] = {
-            {"sine", Wave::Sine}, {"square", Wave::Square}, {"saw", Wave::Saw}, {"triangle", Wave::Triangle},
-            {"noise", Wave::Noise}};
+        static constexpr std::pair<std::string_view, Wave> names[] = {{"sine", Wave::Sine},
+                                                                      {"square", Wave::Square},
+                                                                      {"saw", Wave::Saw},
+                                                                      {"triangle", Wave::Triangle},
+                                                                      {"noise", Wave::Noise}};
         const std::string name(it.asString());
         for (auto& [n, w] : names)
             if (n == name && (noiseAllowed || w != Wave::Noise)) return w;
@@ -89,8 +93,10 @@ float noteHz(std::string_view token) {
     if (letter < 'A' || letter > 'G') return 0.f;
     int s = semitone[letter - 'A'];
     size_t i = 1;
-    if (token[i] == '#') ++s, ++i;
-    else if (token[i] == 'b') --s, ++i;
+    if (token[i] == '#')
+        ++s, ++i;
+    else if (token[i] == 'b')
+        --s, ++i;
     if (i + 1 != token.size() || !std::isdigit(static_cast<unsigned char>(token[i]))) return 0.f;
     int octave = token[i] - '0';
     int midi = 12 * (octave + 1) + s;
@@ -137,7 +143,10 @@ void readPattern(json::Value t, const std::string& at, float start, float from, 
             float hz = 0.f, hzTo = 0.f;
             if (tok == "x") {
                 if (from <= 0.f && tone.wave != Wave::Noise)
-                    throw Failed{here, fmt::format("token {} \"x\" hits at the tone's pitch: give the tone a \"pitch\"", k + 1)};
+                    throw Failed{
+                        here,
+                        fmt::format("token {} \"x\" hits at the tone's pitch: give the tone a \"pitch\"",
+                                    k + 1)};
                 hz = from;
                 hzTo = to;
             } else if ((hz = hzTo = noteHz(tok)) == 0.f) {
@@ -154,7 +163,9 @@ void readPattern(json::Value t, const std::string& at, float start, float from, 
 
 Tone readTone(json::Value t, const std::string& at, const ClipRecipe& clip) {
     Reader::object(t, at);
-    Reader::onlyKeys(t, at, {"wave", "gain", "pitch", "start", "length", "envelope", "lfo", "lowpass", "notes", "step", "repeat"});
+    Reader::onlyKeys(t, at,
+                     {"wave", "gain", "pitch", "start", "length", "envelope", "lfo", "lowpass", "notes",
+                      "step", "repeat"});
     Tone tone;
     if (!t.find("wave")) throw Failed{at, "a tone needs a \"wave\" (sine, square, saw, triangle or noise)"};
     tone.wave = Reader::wave(t, "wave", at, Wave::Sine, true);
@@ -232,7 +243,8 @@ ClipRecipe readClip(const std::string& name, json::Value c, const std::string& a
     if (!tones || !tones.isArray() || tones.size() == 0)
         throw Failed{at + (!tones ? "" : "/tones"), "a clip needs \"tones\": a list of at least one tone"};
     size_t i = 0;
-    for (json::Value tone : tones) clip.tones.push_back(readTone(tone, fmt::format("{}/tones/{}", at, i++), clip));
+    for (json::Value tone : tones)
+        clip.tones.push_back(readTone(tone, fmt::format("{}/tones/{}", at, i++), clip));
     return clip;
 }
 
@@ -265,11 +277,16 @@ double polyBlep(double p, double dp) {
 
 double shape(Wave w, double p) {
     switch (w) {
-        case Wave::Sine: return std::sin(kTwoPi * p);
-        case Wave::Square: return p < 0.5 ? 1.0 : -1.0;
-        case Wave::Saw: return 2.0 * p - 1.0;
-        case Wave::Triangle: return 1.0 - 4.0 * std::abs(p - 0.5);
-        case Wave::Noise: return 0.0;
+        case Wave::Sine:
+            return std::sin(kTwoPi * p);
+        case Wave::Square:
+            return p < 0.5 ? 1.0 : -1.0;
+        case Wave::Saw:
+            return 2.0 * p - 1.0;
+        case Wave::Triangle:
+            return 1.0 - 4.0 * std::abs(p - 0.5);
+        case Wave::Noise:
+            return 0.0;
     }
     return 0.0;
 }
@@ -296,8 +313,8 @@ float envelopeAt(const Envelope& e, double t, double gate) {
 }
 
 // Adds one note of a tone into the clip.
-void renderNote(const Tone& tone, const ToneNote& note, const ClipRecipe& recipe, double lfoRate, int sampleRate,
-                uint32_t seed, std::vector<float>& out) {
+void renderNote(const Tone& tone, const ToneNote& note, const ClipRecipe& recipe, double lfoRate,
+                int sampleRate, uint32_t seed, std::vector<float>& out) {
     const double sr = sampleRate;
     const size_t clipSamples = out.size();
     const bool steady = tone.whole && recipe.loop;
@@ -310,7 +327,8 @@ void renderNote(const Tone& tone, const ToneNote& note, const ClipRecipe& recipe
     auto frequency = [&](size_t k, double tune) {
         const double t = double(k) / sr;
         double f = note.from;
-        if (note.to != note.from) f = note.from * std::pow(double(note.to) / note.from, std::min(t / gate, 1.0));
+        if (note.to != note.from)
+            f = note.from * std::pow(double(note.to) / note.from, std::min(t / gate, 1.0));
         if (lfoRate > 0.0 && tone.lfoSemitones > 0.f) {
             double lp = std::fmod((note.start + t) * lfoRate, 1.0);
             f *= std::pow(2.0, tone.lfoSemitones * shape(tone.lfoShape, lp) / 12.0);
@@ -360,8 +378,8 @@ void renderNote(const Tone& tone, const ToneNote& note, const ClipRecipe& recipe
 
 }  // namespace
 
-bool parseClipRecipes(std::string_view text, const std::string& file, int& sampleRate, std::vector<ClipRecipe>& out,
-                      std::string& error) {
+bool parseClipRecipes(std::string_view text, const std::string& file, int& sampleRate,
+                      std::vector<ClipRecipe>& out, std::string& error) {
     // Read strictly (a key twice in one object is an error, not the last one winning), then walked.
     json::Document doc;
     json::SyntaxError syntax;
@@ -380,7 +398,8 @@ bool parseClipRecipes(std::string_view text, const std::string& file, int& sampl
         // By name, whatever the file's order.
         std::vector<json::Value> byName;
         for (json::Value c : clips) byName.push_back(c);
-        std::sort(byName.begin(), byName.end(), [](json::Value a, json::Value b) { return a.key() < b.key(); });
+        std::sort(byName.begin(), byName.end(),
+                  [](json::Value a, json::Value b) { return a.key() < b.key(); });
         std::vector<ClipRecipe> read;
         for (json::Value c : byName) {
             const std::string name(c.key());
@@ -407,7 +426,8 @@ Clip renderClip(const ClipRecipe& recipe, int sampleRate) {
     for (const Tone& tone : recipe.tones) {
         // A looping clip's lfo makes whole cycles of the clip.
         double lfoRate = tone.lfoRate;
-        if (recipe.loop && lfoRate > 0.0) lfoRate = std::max(1.0, std::round(lfoRate * recipe.length)) / recipe.length;
+        if (recipe.loop && lfoRate > 0.0)
+            lfoRate = std::max(1.0, std::round(lfoRate * recipe.length)) / recipe.length;
         for (const ToneNote& note : tone.notes) {
             seed = seed * 1664525u + 1013904223u;
             renderNote(tone, note, recipe, lfoRate, sampleRate, seed, clip.samples);

@@ -10,7 +10,8 @@
 //                                      "lfo": { "rate": 0.5, "semitones": 5, "shape": "triangle" } } ] },
 //       "horn": { "length": 0.6, "tones": [ { "wave": "saw", "pitch": 415, "length": 0.55 } ] },
 //       "level_complete": { "length": 3,
-//                           "tones": [ { "wave": "triangle", "step": 0.15, "notes": "C5 E5 G5 C6 - - ." } ] } } }
+//                           "tones": [ { "wave": "triangle", "step": 0.15, "notes": "C5 E5 G5 C6 - - ." } ] }
+//                           } }
 //
 // A clip: `length` seconds (> 0), `gain` (default 1) over the sum of its tones, `loop` (default false):
 // a looping clip is made to repeat without a seam (below). Each tone, added into the clip:
@@ -25,8 +26,8 @@
 //   lowpass    cut-off in Hz of a one-pole filter (default none)
 //   notes      instead of a pitch, a pattern: tokens separated by spaces, one per `step` seconds: a note
 //              name (C4, F#3, Bb2; A4 is 440 Hz), "-" holds the note before one step longer, "." rests,
-//              "x" a hit at the tone's pitch, gliding if it does (drums); "|" is ignored (bars). `repeat` plays the
-//              pattern that many times (default 1); the pattern must end within the clip.
+//              "x" a hit at the tone's pitch, gliding if it does (drums); "|" is ignored (bars). `repeat`
+//              plays the pattern that many times (default 1); the pattern must end within the clip.
 // What a tone plays past the clip's end is cut, or, in a looping clip, wraps round to its beginning. In a
 // looping clip, a tone that lasts the whole clip (no start, no length, no notes) holds steady (no
 // envelope) and its pitch is tuned by a hair so that it ends on a whole cycle; the clip then repeats

@@ -1,9 +1,9 @@
 #include "engine/audio/voice_mixer.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "engine/audio/synth.h"
 #include "engine/platform/dev_log.h"
@@ -17,7 +17,8 @@ const Clip* VoiceMixer::clipNamed(const std::string& name) {
     if (name.empty()) return nullptr;
     const Clip* c = clips_.find(name);
     if (!c && log_ && reported_.insert(name).second)
-        log_->warning(fmt::format("sound: no clip named \"{}\" in the clip recipes; its sources are silent", name));
+        log_->warning(
+            fmt::format("sound: no clip named \"{}\" in the clip recipes; its sources are silent", name));
     return c;
 }
 
@@ -28,8 +29,8 @@ void VoiceMixer::submit(std::span<const Voice> voices, std::span<const OneShot> 
         if (t.count == kMaxVoices) break;
         const Clip* clip = clipNamed(v.clip);
         if (!clip) continue;
-        t.entries[size_t(t.count++)] = Entry{v.play, clip, std::max(v.volume * v.attenuation, 0.f),
-                                             std::max(v.pitch, 0.f), v.time, v.loop};
+        t.entries[size_t(t.count++)] = Entry{
+            v.play, clip, std::max(v.volume * v.attenuation, 0.f), std::max(v.pitch, 0.f), v.time, v.loop};
     }
     back_ = middle_.exchange(back_ | kFresh, std::memory_order_acq_rel) & 3;
 
@@ -79,8 +80,8 @@ void VoiceMixer::takeTable() {
     for (Channel& c : channels_)
         if (c.play != 0 && c.seen != renders_) c.target = 0.f;
 
-    for (uint32_t tail = ringTail_.load(std::memory_order_relaxed); tail != ringHead_.load(std::memory_order_acquire);
-         ++tail) {
+    for (uint32_t tail = ringTail_.load(std::memory_order_relaxed);
+         tail != ringHead_.load(std::memory_order_acquire); ++tail) {
         const Shot& s = ring_[tail % kRing];
         for (Sounding& p : sounding_)
             if (!p.clip) {

@@ -41,8 +41,8 @@ class DevLog;
 
 class VoiceMixer final : public AudioBackend {
 public:
-    static constexpr int kMaxVoices = 64;      // voices of one frame beyond this are not heard
-    static constexpr int kMaxOneShots = 32;    // one-shots sounding at once
+    static constexpr int kMaxVoices = 64;             // voices of one frame beyond this are not heard
+    static constexpr int kMaxOneShots = 32;           // one-shots sounding at once
     static constexpr int kChannels = 2 * kMaxVoices;  // places kept (for paused voices too)
 
     // `clips` and `log` (may be null) outlive the mixer.
@@ -98,9 +98,9 @@ private:
     std::set<std::string, std::less<>> reported_;  // main thread
 
     Table tables_[3];
-    int back_ = 0;                 // main thread's
-    std::atomic<int> middle_{1};   // the one handed over, | kFresh when render() has not taken it
-    int front_ = 2;                // audio thread's
+    int back_ = 0;                // main thread's
+    std::atomic<int> middle_{1};  // the one handed over, | kFresh when render() has not taken it
+    int front_ = 2;               // audio thread's
 
     std::array<Shot, kRing> ring_;
     std::atomic<uint32_t> ringHead_{0}, ringTail_{0};  // written by submit() / by render()

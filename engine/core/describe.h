@@ -64,8 +64,9 @@ struct TypeInfo : TypeInfoEngineState {
     std::function<std::unique_ptr<Component>()> create;  // empty for plain records
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
-    std::vector<std::string> finds;           // must be active at load
-    std::vector<std::string> findsOnceShown;  // looked up only after the code shows them; may be hidden at load
+    std::vector<std::string> finds;  // must be active at load
+    std::vector<std::string>
+        findsOnceShown;  // looked up only after the code shows them; may be hidden at load
     std::function<ValueProblems(const Component&)> checkValues;  // empty when any values will do
 
     const FieldInfo* field(std::string_view n) const;
@@ -85,10 +86,10 @@ public:
     template <class F>
     Describe& field(std::string name, F T::*member) {
         using Tr = ValueTraits<F>;
-        info_.fields.push_back(FieldInfo{
-            std::move(name), Tr::kind, enumNamesOf<F>(),
-            [member](const void* s) { return Tr::to(static_cast<const T*>(s)->*member); },
-            [member](void* s, const Value& v) { static_cast<T*>(s)->*member = Tr::from(v); }});
+        info_.fields.push_back(
+            FieldInfo{std::move(name), Tr::kind, enumNamesOf<F>(),
+                      [member](const void* s) { return Tr::to(static_cast<const T*>(s)->*member); },
+                      [member](void* s, const Value& v) { static_cast<T*>(s)->*member = Tr::from(v); }});
         return *this;
     }
 
@@ -96,8 +97,11 @@ public:
     template <class V>
     Describe& prop(std::string name, V (T::*getter)() const, void (T::*setter)(V) = nullptr) {
         using Tr = ValueTraits<std::decay_t<V>>;
-        FieldInfo f{std::move(name), Tr::kind, enumNamesOf<std::decay_t<V>>(),
-                    [getter](const void* s) { return Tr::to((static_cast<const T*>(s)->*getter)()); }, {}};
+        FieldInfo f{std::move(name),
+                    Tr::kind,
+                    enumNamesOf<std::decay_t<V>>(),
+                    [getter](const void* s) { return Tr::to((static_cast<const T*>(s)->*getter)()); },
+                    {}};
         if (setter) f.set = [setter](void* s, const Value& v) { (static_cast<T*>(s)->*setter)(Tr::from(v)); };
         info_.fields.push_back(std::move(f));
         return *this;
@@ -128,8 +132,9 @@ public:
     }
 
     Describe& op(std::string name, void (T::*fn)()) {
-        info_.ops.push_back(OpInfo{std::move(name), ValueKind::None, {},
-                                   [fn](void* s, const Value*) { (static_cast<T*>(s)->*fn)(); }});
+        info_.ops.push_back(OpInfo{std::move(name), ValueKind::None, {}, [fn](void* s, const Value*) {
+                                       (static_cast<T*>(s)->*fn)();
+                                   }});
         return *this;
     }
 
@@ -137,9 +142,9 @@ public:
     Describe& op(std::string name, void (T::*fn)(A)) {
         using Arg = std::decay_t<A>;
         using Tr = ValueTraits<Arg>;
-        info_.ops.push_back(OpInfo{std::move(name), Tr::kind, enumNamesOf<Arg>(), [fn](void* s, const Value* v) {
-                                       (static_cast<T*>(s)->*fn)(Tr::from(*v));
-                                   }});
+        info_.ops.push_back(
+            OpInfo{std::move(name), Tr::kind, enumNamesOf<Arg>(),
+                   [fn](void* s, const Value* v) { (static_cast<T*>(s)->*fn)(Tr::from(*v)); }});
         return *this;
     }
 
@@ -147,7 +152,9 @@ public:
     // mass); `patrol check` names each problem with its object and field.
     template <class F>
     Describe& check(F rule) {
-        info_.checkValues = [rule](const Component& c) -> ValueProblems { return rule(static_cast<const T&>(c)); };
+        info_.checkValues = [rule](const Component& c) -> ValueProblems {
+            return rule(static_cast<const T&>(c));
+        };
         return *this;
     }
 

@@ -1,9 +1,8 @@
 #include "engine/core/object.h"
 
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
-
-#include <cmath>
 
 #include "engine/core/object_internal.h"
 #include "engine/core/object_store.h"
@@ -12,7 +11,9 @@
 namespace engine {
 
 namespace {
-ObjectStore& w() { return ObjectStore::current(); }
+ObjectStore& w() {
+    return ObjectStore::current();
+}
 }  // namespace
 
 ObjectData& ObjectInternal::data(GameObject object) {
@@ -25,7 +26,9 @@ ObjectData& ObjectInternal::data(GameObject object) {
 }
 
 namespace {
-ObjectData& dataOf(GameObject o) { return ObjectInternal::data(o); }
+ObjectData& dataOf(GameObject o) {
+    return ObjectInternal::data(o);
+}
 }  // namespace
 
 bool GameObject::alive() const {
@@ -33,23 +36,39 @@ bool GameObject::alive() const {
     return store && StoreInternal::data(*store, id_) != nullptr;
 }
 
-const std::vector<std::unique_ptr<Component>>& GameObject::componentList() const { return dataOf(*this).components; }
+const std::vector<std::unique_ptr<Component>>& GameObject::componentList() const {
+    return dataOf(*this).components;
+}
 
-const std::string& GameObject::name() const { return dataOf(*this).name; }
+const std::string& GameObject::name() const {
+    return dataOf(*this).name;
+}
 void GameObject::setName(std::string name) const {
     dataOf(*this);
     StoreInternal::rename(w(), *this, std::move(name));
 }
-const std::string& GameObject::tag() const { return dataOf(*this).tag; }
-bool GameObject::compareTag(std::string_view tag) const { return dataOf(*this).tag == tag; }
+const std::string& GameObject::tag() const {
+    return dataOf(*this).tag;
+}
+bool GameObject::compareTag(std::string_view tag) const {
+    return dataOf(*this).tag == tag;
+}
 void GameObject::setTag(std::string tag) const {
     dataOf(*this);
     StoreInternal::retag(w(), *this, std::move(tag));
 }
-int GameObject::layer() const { return dataOf(*this).layer; }
-void GameObject::setLayer(int layer) const { dataOf(*this).layer = layer; }
-bool GameObject::activeSelf() const { return dataOf(*this).activeSelf; }
-bool GameObject::activeInHierarchy() const { return dataOf(*this).activeInHierarchy; }
+int GameObject::layer() const {
+    return dataOf(*this).layer;
+}
+void GameObject::setLayer(int layer) const {
+    dataOf(*this).layer = layer;
+}
+bool GameObject::activeSelf() const {
+    return dataOf(*this).activeSelf;
+}
+bool GameObject::activeInHierarchy() const {
+    return dataOf(*this).activeInHierarchy;
+}
 void GameObject::setActive(bool active) const {
     dataOf(*this);
     StoreInternal::setActive(w(), *this, active);
@@ -58,8 +77,12 @@ Transform GameObject::transform() const {
     dataOf(*this);
     return Transform(*this);
 }
-GameObject GameObject::parent() const { return dataOf(*this).parent; }
-const std::vector<GameObject>& GameObject::children() const { return dataOf(*this).children; }
+GameObject GameObject::parent() const {
+    return dataOf(*this).parent;
+}
+const std::vector<GameObject>& GameObject::children() const {
+    return dataOf(*this).children;
+}
 GameObject GameObject::child(std::string_view name) const {
     for (GameObject c : dataOf(*this).children)
         if (c.name() == name) return c;
@@ -114,7 +137,9 @@ float angleBetween(glm::quat a, glm::quat b) {
 // ---- transform ----------------------------------------------------------------------------------
 
 namespace {
-glm::mat4 worldMatrix(GameObject o) { return StoreInternal::worldMatrix(w(), dataOf(o)); }
+glm::mat4 worldMatrix(GameObject o) {
+    return StoreInternal::worldMatrix(w(), dataOf(o));
+}
 glm::quat worldRotation(GameObject o) {
     const ObjectData& d = dataOf(o);
     return d.parent.empty() ? d.localRotation : worldRotation(d.parent) * d.localRotation;
@@ -131,36 +156,63 @@ ObjectData& moving(GameObject o) {
 }
 }  // namespace
 
-glm::vec3 Transform::localPosition() const { return dataOf(obj_).localPosition; }
-void Transform::setLocalPosition(glm::vec3 p) const { moving(obj_).localPosition = p; }
-glm::quat Transform::localRotation() const { return dataOf(obj_).localRotation; }
-void Transform::setLocalRotation(glm::quat q) const { moving(obj_).localRotation = glm::normalize(q); }
-glm::vec3 Transform::localEulerAngles() const { return eulerFromQuat(dataOf(obj_).localRotation); }
-void Transform::setLocalEulerAngles(glm::vec3 d) const { moving(obj_).localRotation = quatFromEuler(d); }
-glm::vec3 Transform::localScale() const { return dataOf(obj_).localScale; }
-void Transform::setLocalScale(glm::vec3 s) const { moving(obj_).localScale = s; }
+glm::vec3 Transform::localPosition() const {
+    return dataOf(obj_).localPosition;
+}
+void Transform::setLocalPosition(glm::vec3 p) const {
+    moving(obj_).localPosition = p;
+}
+glm::quat Transform::localRotation() const {
+    return dataOf(obj_).localRotation;
+}
+void Transform::setLocalRotation(glm::quat q) const {
+    moving(obj_).localRotation = glm::normalize(q);
+}
+glm::vec3 Transform::localEulerAngles() const {
+    return eulerFromQuat(dataOf(obj_).localRotation);
+}
+void Transform::setLocalEulerAngles(glm::vec3 d) const {
+    moving(obj_).localRotation = quatFromEuler(d);
+}
+glm::vec3 Transform::localScale() const {
+    return dataOf(obj_).localScale;
+}
+void Transform::setLocalScale(glm::vec3 s) const {
+    moving(obj_).localScale = s;
+}
 
-glm::mat4 Transform::localToWorld() const { return worldMatrix(obj_); }
+glm::mat4 Transform::localToWorld() const {
+    return worldMatrix(obj_);
+}
 uint32_t Transform::poseVersion() const {
     // Reading the version brings the cached matrix up to date, so the next move bumps it again.
     const ObjectData& d = dataOf(obj_);
     StoreInternal::worldMatrix(w(), d);
     return d.poseVersion;
 }
-glm::vec3 Transform::position() const { return glm::vec3(worldMatrix(obj_)[3]); }
+glm::vec3 Transform::position() const {
+    return glm::vec3(worldMatrix(obj_)[3]);
+}
 void Transform::setPosition(glm::vec3 p) const {
     ObjectData& d = dataOf(obj_);
-    glm::vec3 local = d.parent.empty() ? p : glm::vec3(glm::inverse(worldMatrix(d.parent)) * glm::vec4(p, 1.f));
+    glm::vec3 local =
+        d.parent.empty() ? p : glm::vec3(glm::inverse(worldMatrix(d.parent)) * glm::vec4(p, 1.f));
     moving(obj_).localPosition = local;
 }
-glm::quat Transform::rotation() const { return worldRotation(obj_); }
+glm::quat Transform::rotation() const {
+    return worldRotation(obj_);
+}
 void Transform::setRotation(glm::quat q) const {
     ObjectData& d = dataOf(obj_);
     glm::quat local = glm::normalize(d.parent.empty() ? q : glm::inverse(worldRotation(d.parent)) * q);
     moving(obj_).localRotation = local;
 }
-glm::vec3 Transform::eulerAngles() const { return eulerFromQuat(rotation()); }
-void Transform::setEulerAngles(glm::vec3 deg) const { setRotation(quatFromEuler(deg)); }
+glm::vec3 Transform::eulerAngles() const {
+    return eulerFromQuat(rotation());
+}
+void Transform::setEulerAngles(glm::vec3 deg) const {
+    setRotation(quatFromEuler(deg));
+}
 
 void Transform::setParent(GameObject parent, bool keepWorldPose) const {
     dataOf(obj_);
@@ -184,8 +236,14 @@ void Transform::setParent(GameObject parent, bool keepWorldPose) const {
     for (int i = 0; i < 3; ++i) d.localScale[i] = ps[i] != 0 ? scl[i] / ps[i] : scl[i];
 }
 
-glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
-glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
-glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
+glm::vec3 Transform::forward() const {
+    return rotation() * glm::vec3(0, 0, 1);
+}
+glm::vec3 Transform::up() const {
+    return rotation() * glm::vec3(0, 1, 0);
+}
+glm::vec3 Transform::right() const {
+    return rotation() * glm::vec3(1, 0, 0);
+}
 
 }  // namespace engine

@@ -7,7 +7,6 @@
 // and friends are valid for the current callback only: never keep them across frames, keep the handle.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-
 #include <memory>
 #include <string>
 #include <string_view>

@@ -3,10 +3,9 @@
 // object store and the engine's modules (which reach it through ObjectInternal::data and
 // StoreInternal::data, object_store_internal.h) read or write it; game code goes through GameObject
 // and Transform.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>

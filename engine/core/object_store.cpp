@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <glm/gtc/matrix_transform.hpp>
 #include <new>
 #include <utility>
-
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/behaviour_base.h"
 #include "engine/core/object_internal.h"
@@ -50,8 +49,12 @@ ObjectStore::ObjectPool::~ObjectPool() = default;
 
 #if defined(__SANITIZE_ADDRESS__)
 // Each object its own allocation, so that a stale pointer into a destroyed one is caught.
-ObjectData* ObjectStore::ObjectPool::make() { return new ObjectData(); }
-void ObjectStore::ObjectPool::release(ObjectData* d) { delete d; }
+ObjectData* ObjectStore::ObjectPool::make() {
+    return new ObjectData();
+}
+void ObjectStore::ObjectPool::release(ObjectData* d) {
+    delete d;
+}
 #else
 ObjectData* ObjectStore::ObjectPool::make() {
     if (free_.empty()) {
@@ -102,7 +105,9 @@ ObjectStore& ObjectStore::current() {
     return *current_;
 }
 
-ObjectStore* ObjectStore::currentOrNull() { return current_; }
+ObjectStore* ObjectStore::currentOrNull() {
+    return current_;
+}
 
 // ---- objects ------------------------------------------------------------------------------------
 
@@ -158,7 +163,9 @@ void ObjectStore::destroy(GameObject object) {
     destroyQueue_.push_back(object);
 }
 
-void ObjectStore::destroy(Component& component) { destroyComponentQueue_.push_back(component.id()); }
+void ObjectStore::destroy(Component& component) {
+    destroyComponentQueue_.push_back(component.id());
+}
 
 void ObjectStore::destroySceneObjects() {
     // In bulk: the roots list and the name and tag indexes are compacted once at the end instead of
@@ -184,7 +191,8 @@ void ObjectStore::indexAdd(NameIndex& idx, const std::string& key, GameObject o)
     auto& list = idx[key];
     // Keep creation order: a renamed object may be older than the ones already listed.
     uint64_t order = data(o.id())->order;
-    const ObjectData* last = list.empty() ? nullptr : data(list.back().id());  // null: dead, left by a bulk unload
+    const ObjectData* last =
+        list.empty() ? nullptr : data(list.back().id());  // null: dead, left by a bulk unload
     if (!last || last->order < order) {
         list.push_back(o);  // the usual case, a new object: no search (loading repeats names by the thousand)
         return;
@@ -278,7 +286,9 @@ std::vector<GameObject> ObjectStore::findAllWithTag(std::string_view tag) const 
     return out;
 }
 
-std::vector<GameObject> ObjectStore::roots() const { return roots_; }
+std::vector<GameObject> ObjectStore::roots() const {
+    return roots_;
+}
 
 void ObjectStore::rename(GameObject object, std::string name) {
     ObjectData& d = ObjectInternal::data(object);
@@ -325,7 +335,8 @@ void ObjectStore::setParent(GameObject object, GameObject parent) {
     ObjectData& d = ObjectInternal::data(object);
     if (d.parent == parent) return;
     for (GameObject p = parent; !p.empty(); p = data(p.id())->parent)
-        if (p == object) throw MissingObject(fmt::format("cannot make \"{}\" a child of its own descendant", d.name));
+        if (p == object)
+            throw MissingObject(fmt::format("cannot make \"{}\" a child of its own descendant", d.name));
     if (d.parent.empty())
         std::erase(roots_, object);
     else
@@ -557,14 +568,17 @@ std::vector<Component*> ObjectStore::collect(size_t kind, bool (*isA)(const Comp
 
 void ObjectStore::reportFault(const Component& c, std::string_view callback, std::string_view what) {
     const ObjectData* d = data(c.owner_.id());
-    log().fault(fmt::format("{}: {}.{}: {}", d ? d->name : std::string("(destroyed)"), c.typeInfo().name, callback, what));
+    log().fault(fmt::format("{}: {}.{}: {}", d ? d->name : std::string("(destroyed)"), c.typeInfo().name,
+                            callback, what));
 }
 
-bool ObjectStore::callOperation(Component& b, std::string_view op, const Value* arg, std::string_view callback) {
+bool ObjectStore::callOperation(Component& b, std::string_view op, const Value* arg,
+                                std::string_view callback) {
     const OpInfo* info = b.typeInfo().op(op);
     if (!info) return false;
     guarded(b, callback, [&] {
-        if (info->arg != ValueKind::None && !arg) throw MissingObject(fmt::format("operation {} needs an argument", op));
+        if (info->arg != ValueKind::None && !arg)
+            throw MissingObject(fmt::format("operation {} needs an argument", op));
         info->call(&b, arg);
     });
     return true;

@@ -14,6 +14,8 @@
 // removed (destroyed). Observers and the component's own hooks hear, in this order: joined (after
 // awake), enabled / disabled on every change of "live", then disabled (if live) and left before the
 // component goes.
+#include <fmt/format.h>
+
 #include <cassert>
 #include <cstdint>
 #include <functional>
@@ -24,8 +26,6 @@
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
@@ -203,7 +203,7 @@ private:
         std::function<bool(const Component&)> matches;
     };
     struct KindList {
-        std::vector<SlotId> ids;               // creation order
+        std::vector<SlotId> ids;                   // creation order
         std::vector<ComponentObserver*> watchers;  // observers whose kind this type is
         bool watchersValid = false;
     };
@@ -241,7 +241,7 @@ private:
     std::vector<GameObject> destroyQueue_;
     std::vector<SlotId> destroyComponentQueue_;
     mutable std::unordered_map<const TypeInfo*, KindList> kinds_;
-    mutable std::vector<KindList*> kindOrder_;  // the same lists in the order their types first joined
+    mutable std::vector<KindList*> kindOrder_;        // the same lists in the order their types first joined
     mutable const TypeInfo* lastKindType_ = nullptr;  // see kindOf
     mutable KindList* lastKind_ = nullptr;
     // For each kind asked for by all<T>(): the types found to be of it, and how many of kindOrder_ were

@@ -4,9 +4,8 @@
 // keep cached world matrices true, and tell the store what they changed behind its back. Every call
 // forwards inline to the store: the modules' per-frame loops cost what they did when these were the
 // store's own members.
-#include <glm/glm.hpp>
-
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <string>
 #include <utility>
 
@@ -25,8 +24,12 @@ public:
     static void rename(ObjectStore& store, GameObject object, std::string name) {
         store.rename(object, std::move(name));
     }
-    static void retag(ObjectStore& store, GameObject object, std::string tag) { store.retag(object, std::move(tag)); }
-    static void setActive(ObjectStore& store, GameObject object, bool active) { store.setActive(object, active); }
+    static void retag(ObjectStore& store, GameObject object, std::string tag) {
+        store.retag(object, std::move(tag));
+    }
+    static void setActive(ObjectStore& store, GameObject object, bool active) {
+        store.setActive(object, active);
+    }
     // The local pose stays as it was.
     static void setParent(ObjectStore& store, GameObject object, GameObject parent) {
         store.setParent(object, parent);
@@ -41,7 +44,9 @@ public:
         if (d.worldValid) store.invalidatePose(d);
     }
     // The world matrix, from the cache while neither the object nor a parent moved.
-    static const glm::mat4& worldMatrix(const ObjectStore& store, const ObjectData& d) { return store.worldMatrix(d); }
+    static const glm::mat4& worldMatrix(const ObjectStore& store, const ObjectData& d) {
+        return store.worldMatrix(d);
+    }
 
     // A component's enabled flag was written.
     static void enabledChanged(ObjectStore& store, Component& c) { store.enabledChanged(c); }

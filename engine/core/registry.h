@@ -13,7 +13,6 @@
 
 namespace engine {
 
-
 class Registry {
 public:
     // Registers T under `name`, running T::describe when T has one. Every component also exposes its
@@ -78,9 +77,12 @@ std::unique_ptr<TypeInfo> Registry::describeType(std::string name) {
     info->isBehaviour = std::is_base_of_v<BehaviourBase, T>;
     info->type = typeid(T);
     info->create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
-    info->fields.push_back(FieldInfo{"enabled", ValueKind::Bool, {},
-                                     [](const void* s) { return ValueTraits<bool>::to(static_cast<const T*>(s)->enabled); },
-                                     [](void* s, const Value& v) { static_cast<T*>(s)->enabled = v.asBool(); }});
+    info->fields.push_back(
+        FieldInfo{"enabled",
+                  ValueKind::Bool,
+                  {},
+                  [](const void* s) { return ValueTraits<bool>::to(static_cast<const T*>(s)->enabled); },
+                  [](void* s, const Value& v) { static_cast<T*>(s)->enabled = v.asBool(); }});
     Describe<T> d(*info);
     if constexpr (requires { T::describe(d); }) T::describe(d);
     return info;

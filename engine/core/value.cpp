@@ -1,28 +1,41 @@
 #include "engine/core/value.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <sstream>
-
-#include <fmt/format.h>
 
 namespace engine {
 
 std::string_view kindName(ValueKind k) {
     switch (k) {
-        case ValueKind::None: return "nothing";
-        case ValueKind::Bool: return "a boolean";
-        case ValueKind::Int: return "an integer";
-        case ValueKind::Float: return "a number";
-        case ValueKind::String: return "a string";
-        case ValueKind::Vec3: return "a vector [x, y, z]";
-        case ValueKind::Color: return "a colour [r, g, b, a]";
-        case ValueKind::ColorList: return "a list of colours";
-        case ValueKind::FloatList: return "a list of numbers";
-        case ValueKind::Enum: return "a member name";
-        case ValueKind::Object: return "an object reference \"#id\"";
-        case ValueKind::ObjectList: return "a list of object references";
-        case ValueKind::StringList: return "a list of strings";
+        case ValueKind::None:
+            return "nothing";
+        case ValueKind::Bool:
+            return "a boolean";
+        case ValueKind::Int:
+            return "an integer";
+        case ValueKind::Float:
+            return "a number";
+        case ValueKind::String:
+            return "a string";
+        case ValueKind::Vec3:
+            return "a vector [x, y, z]";
+        case ValueKind::Color:
+            return "a colour [r, g, b, a]";
+        case ValueKind::ColorList:
+            return "a list of colours";
+        case ValueKind::FloatList:
+            return "a list of numbers";
+        case ValueKind::Enum:
+            return "a member name";
+        case ValueKind::Object:
+            return "an object reference \"#id\"";
+        case ValueKind::ObjectList:
+            return "a list of object references";
+        case ValueKind::StringList:
+            return "a list of strings";
     }
     return "?";
 }
@@ -200,22 +213,24 @@ std::optional<Value> valueFromJson(ValueKind kind, json::Value j, std::span<cons
     return std::nullopt;
 }
 
-std::optional<Value> valueFromWord(ValueKind kind, std::string_view w, std::span<const std::string_view> names,
-                                   std::string& error) {
+std::optional<Value> valueFromWord(ValueKind kind, std::string_view w,
+                                   std::span<const std::string_view> names, std::string& error) {
     switch (kind) {
         case ValueKind::Bool:
             if (auto b = parseBool(w)) return Value{kind, *b};
             error = fmt::format("\"{}\" is not a boolean (yes/no/true/false/on/off/1/0)", w);
             return std::nullopt;
         case ValueKind::Int:
-            if (auto d = parseNumber(w); d && *d == std::floor(*d)) return Value{kind, static_cast<int64_t>(*d)};
+            if (auto d = parseNumber(w); d && *d == std::floor(*d))
+                return Value{kind, static_cast<int64_t>(*d)};
             error = fmt::format("\"{}\" is not an integer", w);
             return std::nullopt;
         case ValueKind::Float:
             if (auto d = parseNumber(w)) return Value{kind, *d};
             error = fmt::format("\"{}\" is not a number", w);
             return std::nullopt;
-        case ValueKind::String: return Value{kind, std::string(w)};
+        case ValueKind::String:
+            return Value{kind, std::string(w)};
         case ValueKind::StringList: {
             // "a,b,c": commas part the entries; an empty word is an empty list.
             std::vector<std::string> list;
@@ -250,10 +265,12 @@ std::optional<Value> valueFromWord(ValueKind kind, std::string_view w, std::span
             }
             if (kind == ValueKind::FloatList) return Value{kind, fs};
             if (kind == ValueKind::Vec3 && fs.size() == 3) return Value{kind, glm::vec3(fs[0], fs[1], fs[2])};
-            if (kind == ValueKind::Color && fs.size() == 4) return Value{kind, Color(fs[0], fs[1], fs[2], fs[3])};
+            if (kind == ValueKind::Color && fs.size() == 4)
+                return Value{kind, Color(fs[0], fs[1], fs[2], fs[3])};
             if (kind == ValueKind::ColorList && fs.size() % 4 == 0) {
                 std::vector<Color> cs;
-                for (size_t i = 0; i < fs.size(); i += 4) cs.emplace_back(fs[i], fs[i + 1], fs[i + 2], fs[i + 3]);
+                for (size_t i = 0; i < fs.size(); i += 4)
+                    cs.emplace_back(fs[i], fs[i + 1], fs[i + 2], fs[i + 3]);
                 return Value{kind, cs};
             }
             error = fmt::format("\"{}\" is not {}", w, kindName(kind));
@@ -261,7 +278,8 @@ std::optional<Value> valueFromWord(ValueKind kind, std::string_view w, std::span
         }
         case ValueKind::None:
         case ValueKind::Object:
-        case ValueKind::ObjectList: break;
+        case ValueKind::ObjectList:
+            break;
     }
     error = fmt::format("cannot read {} from a word", kindName(kind));
     return std::nullopt;
@@ -281,7 +299,8 @@ bool valuesEqual(const Value& a, const Value& b) {
         return x && y && near(*x, *y);
     }
     switch (a.kind) {
-        case ValueKind::Float: return near(a.asFloat(), b.asFloat());
+        case ValueKind::Float:
+            return near(a.asFloat(), b.asFloat());
         case ValueKind::Vec3: {
             auto x = std::get<glm::vec3>(a.data), y = std::get<glm::vec3>(b.data);
             return near(x.x, y.x) && near(x.y, y.y) && near(x.z, y.z);
@@ -309,17 +328,23 @@ bool valuesEqual(const Value& a, const Value& b) {
                 if (!near(x[k], y[k])) return false;
             return true;
         }
-        default: return a.data == b.data;
+        default:
+            return a.data == b.data;
     }
 }
 
 std::string toString(const Value& v, std::span<const std::string_view> names) {
     switch (v.kind) {
-        case ValueKind::None: return "";
-        case ValueKind::Bool: return v.asBool() ? "true" : "false";
-        case ValueKind::Int: return fmt::format("{}", v.asInt());
-        case ValueKind::Float: return num(v.asFloat());
-        case ValueKind::String: return v.asString();
+        case ValueKind::None:
+            return "";
+        case ValueKind::Bool:
+            return v.asBool() ? "true" : "false";
+        case ValueKind::Int:
+            return fmt::format("{}", v.asInt());
+        case ValueKind::Float:
+            return num(v.asFloat());
+        case ValueKind::String:
+            return v.asString();
         case ValueKind::Enum: {
             auto i = v.asInt();
             if (i >= 0 && static_cast<size_t>(i) < names.size()) return std::string(names[i]);

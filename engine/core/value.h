@@ -1,9 +1,8 @@
 #pragma once
 // Values that cross the boundary between code and data: scene-file fields, scenario words,
 // operation arguments and the exposed properties that tests read.
-#include <glm/glm.hpp>
-
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,7 +17,19 @@
 namespace engine {
 
 enum class ValueKind {
-    None, Bool, Int, Float, String, Vec3, Color, ColorList, FloatList, Enum, Object, ObjectList, StringList
+    None,
+    Bool,
+    Int,
+    Float,
+    String,
+    Vec3,
+    Color,
+    ColorList,
+    FloatList,
+    Enum,
+    Object,
+    ObjectList,
+    StringList
 };
 
 std::string_view kindName(ValueKind k);
@@ -38,7 +49,8 @@ struct Value {
 };
 
 // Enumerations that appear in fields or operation arguments name their members here, in value order:
-//   template <> struct engine::EnumNames<SoundsLocation> { static constexpr std::string_view names[] = {...}; };
+//   template <> struct engine::EnumNames<SoundsLocation> { static constexpr std::string_view names[] = {...};
+//   };
 template <class E>
 struct EnumNames;
 
@@ -46,11 +58,11 @@ struct EnumNames;
 template <class T, class = void>
 struct ValueTraits;
 
-#define ENGINE_SCALAR_TRAITS(T, K, Member, Cast)                          \
-    template <>                                                           \
-    struct ValueTraits<T> {                                               \
-        static constexpr ValueKind kind = ValueKind::K;                   \
-        static Value to(const T& v) { return Value{kind, Member(v)}; }    \
+#define ENGINE_SCALAR_TRAITS(T, K, Member, Cast)                                 \
+    template <>                                                                  \
+    struct ValueTraits<T> {                                                      \
+        static constexpr ValueKind kind = ValueKind::K;                          \
+        static Value to(const T& v) { return Value{kind, Member(v)}; }           \
         static T from(const Value& v) { return Cast(std::get<Member>(v.data)); } \
     };
 ENGINE_SCALAR_TRAITS(bool, Bool, bool, static_cast<bool>)
@@ -90,8 +102,8 @@ std::optional<Value> valueFromJson(ValueKind kind, json::Value j, std::span<cons
                                    std::string& error);
 // A scenario word: booleans yes/no/true/false/on/off/1/0; numbers; enum member names; vectors and
 // colours as "x,y,z" or "x y z"; strings as written.
-std::optional<Value> valueFromWord(ValueKind kind, std::string_view word, std::span<const std::string_view> enumNames,
-                                   std::string& error);
+std::optional<Value> valueFromWord(ValueKind kind, std::string_view word,
+                                   std::span<const std::string_view> enumNames, std::string& error);
 std::optional<bool> parseBool(std::string_view word);
 // Numbers compare with an absolute tolerance of 0.001; objects by identity.
 bool valuesEqual(const Value& a, const Value& b);

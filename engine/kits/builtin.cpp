@@ -3,7 +3,6 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/mixer.h"
 #include "engine/core/registry.h"
-#include "engine/runtime/world.h"  // reference checks of Describe::ref
 #include "engine/kits/minimap/minimap_marker.h"
 #include "engine/kits/path/waypoint_mover.h"
 #include "engine/kits/rig/on_foot.h"
@@ -32,6 +31,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_settings.h"
+#include "engine/runtime/world.h"  // reference checks of Describe::ref
 
 namespace engine {
 

@@ -98,7 +98,9 @@ const std::vector<uint32_t>& PairDiff::diff(std::vector<ContactReport>& reports)
     };
     for (uint32_t at = 0; at < pairs_.size(); ++at) {
         const ShapePair& p = pairs_[at];
-        for (; next < fresh_.size() && ShapePair{fresh_[next].a, fresh_[next].b, fresh_[next].trigger != 0} < p; ++next)
+        for (;
+             next < fresh_.size() && ShapePair{fresh_[next].a, fresh_[next].b, fresh_[next].trigger != 0} < p;
+             ++next)
             begin(fresh_[next]);
         if (seen_[at] == stamp_) {
             now_.push_back(p);

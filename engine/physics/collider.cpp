@@ -1,8 +1,9 @@
 #include "engine/physics/collider.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
 #include "engine/core/object_store.h"
 #include "engine/physics/backend.h"
@@ -56,13 +57,15 @@ void checkScale(const Collider& c, const char* field, ValueProblems& out) {
     glm::vec3 s{1.f};
     for (GameObject o = c.gameObject(); !o.empty(); o = o.parent()) s *= o.transform().localScale();
     if (s.x == 0.f || s.y == 0.f || s.z == 0.f)
-        out.emplace_back(field, "the object's scale (or a parent's) has a zero axis, so the shape is flat; "
-                                "give every axis of the scale a size");
+        out.emplace_back(field,
+                         "the object's scale (or a parent's) has a zero axis, so the shape is flat; "
+                         "give every axis of the scale a size");
 }
 
 void checkPositive(float v, const char* field, const char* what, ValueProblems& out) {
     if (!positiveFinite(v))
-        out.emplace_back(field, fmt::format("{} must be above 0 (it is {}); write a size in metres", what, v));
+        out.emplace_back(field,
+                         fmt::format("{} must be above 0 (it is {}); write a size in metres", what, v));
 }
 
 }  // namespace
@@ -70,9 +73,10 @@ void checkPositive(float v, const char* field, const char* what, ValueProblems& 
 ValueProblems BoxCollider::problems(const BoxCollider& c) {
     ValueProblems out;
     if (!positiveFinite(c.size.x) || !positiveFinite(c.size.y) || !positiveFinite(c.size.z))
-        out.emplace_back("size", fmt::format("every side must be above 0 (it is [{}, {}, {}]); write the box's "
-                                             "sides in metres",
-                                             c.size.x, c.size.y, c.size.z));
+        out.emplace_back("size",
+                         fmt::format("every side must be above 0 (it is [{}, {}, {}]); write the box's "
+                                     "sides in metres",
+                                     c.size.x, c.size.y, c.size.z));
     checkScale(c, "size", out);
     return out;
 }
@@ -98,8 +102,9 @@ ValueProblems CapsuleCollider::problems(const CapsuleCollider& c) {
 ValueProblems MeshCollider::problems(const MeshCollider& c) {
     ValueProblems out;
     if (!knownMesh(c.mesh))
-        out.emplace_back("mesh", fmt::format("no primitive mesh is named \"{}\"; write cube, plane, quad or ramp",
-                                             c.mesh));
+        out.emplace_back(
+            "mesh",
+            fmt::format("no primitive mesh is named \"{}\"; write cube, plane, quad or ramp", c.mesh));
     checkScale(c, "mesh", out);
     return out;
 }

@@ -132,9 +132,7 @@ public:
     }
 
 protected:
-    bool sizesChanged() override {
-        return noteChange(seen_, glm::vec3{radius, height, float(direction)});
-    }
+    bool sizesChanged() override { return noteChange(seen_, glm::vec3{radius, height, float(direction)}); }
 
 private:
     glm::vec3 seen_{0.f};

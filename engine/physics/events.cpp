@@ -47,8 +47,8 @@ void PhysicsEvents::collect(const std::vector<ContactReport>& reports,
             if (it == pairs_.end()) continue;
             const Begun begun = it->second;
             pairs_.erase(it);
-            ends.push_back({begun.flip ? pair.b : pair.a, begun.flip ? pair.a : pair.b, pair.trigger, &r, false,
-                            begun.order});
+            ends.push_back({begun.flip ? pair.b : pair.a, begun.flip ? pair.a : pair.b, pair.trigger, &r,
+                            false, begun.order});
             continue;
         }
         const bool flip = joinOrder(slotOfShapeKey(r.b)) < joinOrder(slotOfShapeKey(r.a));
@@ -71,8 +71,9 @@ void PhysicsEvents::collect(const std::vector<ContactReport>& reports,
     for (const Ordered& o : begins) {
         const ShapePair pair = ShapePair::of(o.first, o.second, o.trigger);
         pairs_.emplace(pair, Begun{nextBegin_++, o.first != pair.a});
-        queue(o.trigger ? triggerEnters : collisionEnters, o.trigger ? Kind::TriggerEnter : Kind::CollisionEnter,
-              slotOfShapeKey(o.first), slotOfShapeKey(o.second), *o.report, o.flip);
+        queue(o.trigger ? triggerEnters : collisionEnters,
+              o.trigger ? Kind::TriggerEnter : Kind::CollisionEnter, slotOfShapeKey(o.first),
+              slotOfShapeKey(o.second), *o.report, o.flip);
     }
     for (auto* list : {&triggerExits, &collisionExits, &triggerEnters, &collisionEnters})
         pending_.insert(pending_.end(), list->begin(), list->end());

@@ -312,8 +312,7 @@ std::optional<RayHit> OverlapBackend::raycast(glm::vec3 origin, glm::vec3 direct
             }
         }
         const float dist = t ? *t * maxDistance : 0.f;
-        if (t && (!best || dist < best->distance))
-            best = RayHit{shape.key, origin + d * *t, normal, dist};
+        if (t && (!best || dist < best->distance)) best = RayHit{shape.key, origin + d * *t, normal, dist};
     });
     return best;
 }
@@ -334,7 +333,8 @@ std::optional<RayHit> OverlapBackend::sphereCast(glm::vec3 origin, float radius,
                 min = glm::min(p.p0, p.p1) - glm::vec3(p.radius);
                 max = glm::max(p.p0, p.p1) + glm::vec3(p.radius);
             }
-            if (auto hit = segmentBox(origin, d, min - glm::vec3(radius), max + glm::vec3(radius))) t = hit->first;
+            if (auto hit = segmentBox(origin, d, min - glm::vec3(radius), max + glm::vec3(radius)))
+                t = hit->first;
         }
         if (!t) return;
         const float dist = *t * maxDistance;

@@ -1,9 +1,10 @@
 #include "engine/physics/physics.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fmt/format.h>
 #include <limits>
 #include <unordered_set>
 
@@ -105,8 +106,8 @@ bool sameFields(const BodyFields& f, const Rigidbody* rb, int layer, bool frozen
 
 struct PhysicsInternal::Body {
     // What every step reads first (two cache lines), then the rest.
-    BodyFields fields;  // what props were made of
-    Pose seen;          // the transform's world pose as last handed over or written back
+    BodyFields fields;     // what props were made of
+    Pose seen;             // the transform's world pose as last handed over or written back
     glm::vec3 scale{0.f};  // the object's world scale the shapes were made for
     // The object's poseVersion when `seen` and `scale` were read, and whether its world matrix was up
     // to date then: from an up-to-date matrix every move of the object or a parent bumps the version,
@@ -128,9 +129,10 @@ struct PhysicsInternal::Body {
 ValueProblems Rigidbody::problems(const Rigidbody& b) {
     ValueProblems out;
     if (!b.isKinematic && !(std::isfinite(b.mass) && b.mass > 0.f))
-        out.emplace_back("mass", fmt::format("a dynamic body needs a mass above 0 (it is {}); give it its mass in "
-                                             "kg, or make it kinematic",
-                                             b.mass));
+        out.emplace_back("mass",
+                         fmt::format("a dynamic body needs a mass above 0 (it is {}); give it its mass in "
+                                     "kg, or make it kinematic",
+                                     b.mass));
     if (!(b.drag >= 0.f) || !std::isfinite(b.drag))
         out.emplace_back("drag", fmt::format("must be 0 or more (it is {})", b.drag));
     if (!(b.angularDrag >= 0.f) || !std::isfinite(b.angularDrag))
@@ -287,7 +289,8 @@ void PhysicsInternal::group() {
             rb.syncWant_ = -1;
             if (rb.gameObject().activeInHierarchy()) {
                 rb.syncWant_ = int(wants_.size());
-                wants_.push_back(Want{keyOf(rb.id()), rb.gameObject(), StoreInternal::data(world_, rb.gameObject().id()), &rb, 0, 0});
+                wants_.push_back(Want{keyOf(rb.id()), rb.gameObject(),
+                                      StoreInternal::data(world_, rb.gameObject().id()), &rb, 0, 0});
             }
         }
         return rb.syncWant_;
@@ -300,7 +303,8 @@ void PhysicsInternal::group() {
             if (int w = wantOf(*rb); w >= 0) members_.emplace_back(uint32_t(w), &c);
         } else {
             members_.emplace_back(uint32_t(wants_.size()), &c);
-            wants_.push_back(Want{keyOf(c.id()), c.gameObject(), StoreInternal::data(world_, c.gameObject().id()), nullptr, 0, 0});
+            wants_.push_back(Want{keyOf(c.id()), c.gameObject(),
+                                  StoreInternal::data(world_, c.gameObject().id()), nullptr, 0, 0});
         }
     }
     // Group the colliders by body, keeping their joining order within each.
@@ -388,12 +392,14 @@ void PhysicsInternal::handOver(bool regrouped) {
             Pose pose;
             glm::vec3 bodyScale;
             if (root) {
-                moved = moved || !same(d.localPosition, b.seen.position) || !same(d.localRotation, b.seen.rotation);
+                moved = moved || !same(d.localPosition, b.seen.position) ||
+                        !same(d.localRotation, b.seen.rotation);
                 if (moved) pose = Pose{d.localPosition, d.localRotation};
                 bodyScale = d.localScale;
             } else {
                 pose = worldPose(w.object.transform());
-                moved = moved || !same(pose.position, b.seen.position) || !same(pose.rotation, b.seen.rotation);
+                moved =
+                    moved || !same(pose.position, b.seen.position) || !same(pose.rotation, b.seen.rotation);
                 bodyScale = lossyScale(w.object);
             }
             if (moved && !finite(pose)) {
@@ -747,7 +753,8 @@ glm::vec3 Physics::clearAlong(glm::vec3 from, glm::vec3 to, float radius, GameOb
         auto hit = sphereCast(from + dir * gone, radius, dir, length - gone, false);
         if (!hit) return to;
         bool own = false;
-        for (GameObject o = hit->collider->gameObject(); o && !own; o = o.transform().parent()) own = o == ignore;
+        for (GameObject o = hit->collider->gameObject(); o && !own; o = o.transform().parent())
+            own = o == ignore;
         if (!own) return from + dir * (gone + hit->distance);
         gone += hit->distance + 0.05f;
     }

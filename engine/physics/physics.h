@@ -102,8 +102,9 @@ public:
     // The first collider a sphere of `radius` meets, swept from `origin` along `direction` for
     // maxDistance (distance: how far its centre went); one it already touches at `origin` is not met.
     // Boxes may be met up to `radius` early at their edges and corners.
-    std::optional<RaycastHit> sphereCast(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance,
-                                         bool includeTriggers = true, uint32_t layerMask = ~0u);
+    std::optional<RaycastHit> sphereCast(glm::vec3 origin, float radius, glm::vec3 direction,
+                                         float maxDistance, bool includeTriggers = true,
+                                         uint32_t layerMask = ~0u);
     // How far along the way from `from` to `to` a sphere of `radius` gets without touching a solid
     // collider (triggers do not count) that is not under `ignore`: `to` when the way is clear, else the
     // sphere's centre where it first touches. A camera that backs away from what it looks at (`ignore`)

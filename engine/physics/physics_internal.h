@@ -71,11 +71,12 @@ private:
     int layerNamed(std::string_view name);
     void addForce(const Rigidbody& body, glm::vec3 force, std::optional<glm::vec3> point);
     // Physics's queries, as physics.h has them.
-    std::vector<Collider*> overlapSphere(glm::vec3 center, float radius, bool includeTriggers, uint32_t layerMask);
-    std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, bool includeTriggers,
-                                      uint32_t layerMask);
-    std::optional<RaycastHit> sphereCast(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance,
-                                         bool includeTriggers, uint32_t layerMask);
+    std::vector<Collider*> overlapSphere(glm::vec3 center, float radius, bool includeTriggers,
+                                         uint32_t layerMask);
+    std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                      bool includeTriggers, uint32_t layerMask);
+    std::optional<RaycastHit> sphereCast(glm::vec3 origin, float radius, glm::vec3 direction,
+                                         float maxDistance, bool includeTriggers, uint32_t layerMask);
 
     void loadLayers();
     void sync();

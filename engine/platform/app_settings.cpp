@@ -1,13 +1,13 @@
 #include "engine/platform/app_settings.h"
 
+#include <fmt/format.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <fmt/format.h>
 
 #include "engine/platform/dev_log.h"
 #include "engine/platform/input_file.h"
@@ -31,7 +31,8 @@ constexpr int kShapeDepth = 2;
 
 // The values of a well-formed document, or the first place (in file order) that has a value of another
 // kind, as "at POINTER: what was expected" or, for a number no double holds, as a syntax error.
-bool readValues(const json::Document& doc, Values& out, std::string& pointer, std::string& wrong, size_t& syntaxAt) {
+bool readValues(const json::Document& doc, Values& out, std::string& pointer, std::string& wrong,
+                size_t& syntaxAt) {
     json::Value root = doc.root();
     if (!root.isObject()) {
         pointer = "/";
@@ -54,12 +55,14 @@ bool readValues(const json::Document& doc, Values& out, std::string& pointer, st
             out[std::string(member.key())] = std::string(member.asString());
             continue;
         }
-        if (!member.isArray()) return refuse(member, pointerTo(member.key()), "expected a string or a list of strings");
+        if (!member.isArray())
+            return refuse(member, pointerTo(member.key()), "expected a string or a list of strings");
         std::vector<std::string> list;
         list.reserve(member.size());
         for (json::Value e : member) {
             if (!e.isString())
-                return refuse(e, fmt::format("{}/{}", pointerTo(member.key()), list.size()), "expected a string");
+                return refuse(e, fmt::format("{}/{}", pointerTo(member.key()), list.size()),
+                              "expected a string");
             list.emplace_back(e.asString());
         }
         out[std::string(member.key())] = std::move(list);
@@ -147,6 +150,8 @@ std::vector<std::string> AppSettings::getList(std::string_view key) const {
     return std::get<std::vector<std::string>>(it->second);
 }
 
-bool AppSettings::has(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool AppSettings::has(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 }  // namespace engine

@@ -32,7 +32,9 @@ public:
     bool has(std::string_view key) const;
 
     void set(std::string key, std::string value) { values_[std::move(key)] = std::move(value); }
-    void setList(std::string key, std::vector<std::string> values) { values_[std::move(key)] = std::move(values); }
+    void setList(std::string key, std::vector<std::string> values) {
+        values_[std::move(key)] = std::move(values);
+    }
 
 private:
     std::map<std::string, std::variant<std::string, std::vector<std::string>>, std::less<>> values_;

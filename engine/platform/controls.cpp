@@ -40,12 +40,12 @@ const Controls::ControlInfo kControls[] = {
 // Key names as SDL spells them, lowercased. One-character keys are stored under their own code; the
 // named ones under 256 + their place here (append only: the stored settings hold these numbers).
 constexpr std::string_view kNamedKeys[] = {
-    "up",        "down",     "left",      "right",     "space",      "return",    "escape",    "tab",
-    "backspace", "left shift", "right shift", "left ctrl", "right ctrl", "left alt", "right alt", "insert",
-    "delete",    "home",     "end",       "pageup",    "pagedown",   "f1",        "f2",        "f3",
-    "f4",        "f5",       "f6",        "f7",        "f8",         "f9",        "f10",       "f12",
-    "keypad 0",  "keypad 1", "keypad 2",  "keypad 3",  "keypad 4",   "keypad 5",  "keypad 6",  "keypad 7",
-    "keypad 8",  "keypad 9", "keypad enter", "caps lock"};
+    "up",        "down",       "left",         "right",     "space",      "return",   "escape",    "tab",
+    "backspace", "left shift", "right shift",  "left ctrl", "right ctrl", "left alt", "right alt", "insert",
+    "delete",    "home",       "end",          "pageup",    "pagedown",   "f1",       "f2",        "f3",
+    "f4",        "f5",         "f6",           "f7",        "f8",         "f9",       "f10",       "f12",
+    "keypad 0",  "keypad 1",   "keypad 2",     "keypad 3",  "keypad 4",   "keypad 5", "keypad 6",  "keypad 7",
+    "keypad 8",  "keypad 9",   "keypad enter", "caps lock"};
 constexpr std::string_view kCharKeys = "abcdefghijklmnopqrstuvwxyz0123456789-=[]\\;',./`";
 
 std::vector<std::string_view> allKeys() {
@@ -56,11 +56,31 @@ std::vector<std::string_view> allKeys() {
 
 // Controller inputs: SDL_GameController's button names, stick halves and the triggers (stored as 1 + their
 // place here; append only).
-constexpr std::string_view kPadInputs[] = {
-    "a",       "b",       "x",         "y",          "back",          "guide",         "start",
-    "leftstick", "rightstick", "leftshoulder", "rightshoulder", "dpup", "dpdown", "dpleft",
-    "dpright", "leftx-",  "leftx+",    "lefty-",     "lefty+",        "rightx-",       "rightx+",
-    "righty-", "righty+", "lefttrigger", "righttrigger"};
+constexpr std::string_view kPadInputs[] = {"a",
+                                           "b",
+                                           "x",
+                                           "y",
+                                           "back",
+                                           "guide",
+                                           "start",
+                                           "leftstick",
+                                           "rightstick",
+                                           "leftshoulder",
+                                           "rightshoulder",
+                                           "dpup",
+                                           "dpdown",
+                                           "dpleft",
+                                           "dpright",
+                                           "leftx-",
+                                           "leftx+",
+                                           "lefty-",
+                                           "lefty+",
+                                           "rightx-",
+                                           "rightx+",
+                                           "righty-",
+                                           "righty+",
+                                           "lefttrigger",
+                                           "righttrigger"};
 constexpr size_t kPadButtons = 15;  // the first ones are buttons; the rest come from axes
 
 constexpr float kDeadZone = 0.25f;
@@ -87,9 +107,12 @@ std::string capitalised(std::string_view s) {
 
 std::string_view deviceName(InputDevice d) {
     switch (d) {
-        case InputDevice::Touch: return "touch";
-        case InputDevice::Keyboard: return "keyboard";
-        case InputDevice::Gamepad: return "gamepad";
+        case InputDevice::Touch:
+            return "touch";
+        case InputDevice::Keyboard:
+            return "keyboard";
+        case InputDevice::Gamepad:
+            return "gamepad";
     }
     return "touch";
 }
@@ -104,7 +127,9 @@ Controls::Controls(Input& input) : input_(input) {
     for (const auto& c : kControls) bindings_.push_back(c.defaults);
 }
 
-std::span<const Controls::ControlInfo> Controls::controls() { return kControls; }
+std::span<const Controls::ControlInfo> Controls::controls() {
+    return kControls;
+}
 
 std::optional<size_t> Controls::controlByName(std::string_view name) {
     for (size_t i = 0; i < std::size(kControls); ++i)
@@ -117,13 +142,20 @@ std::span<const std::string_view> Controls::keyNames() {
     return keys;
 }
 
-std::span<const std::string_view> Controls::padNames() { return kPadInputs; }
+std::span<const std::string_view> Controls::padNames() {
+    return kPadInputs;
+}
 
-bool Controls::isKey(std::string_view name) { return keyCode(name) != 0; }
-bool Controls::isPad(std::string_view name) { return padCode(name) != 0; }
+bool Controls::isKey(std::string_view name) {
+    return keyCode(name) != 0;
+}
+bool Controls::isPad(std::string_view name) {
+    return padCode(name) != 0;
+}
 
 int Controls::keyCode(std::string_view name) {
-    if (name.size() == 1 && kCharKeys.find(name[0]) != std::string_view::npos) return static_cast<unsigned char>(name[0]);
+    if (name.size() == 1 && kCharKeys.find(name[0]) != std::string_view::npos)
+        return static_cast<unsigned char>(name[0]);
     for (size_t i = 0; i < std::size(kNamedKeys); ++i)
         if (kNamedKeys[i] == name) return 256 + static_cast<int>(i);
     return 0;
@@ -132,7 +164,8 @@ int Controls::keyCode(std::string_view name) {
 std::string Controls::keyByCode(int code) {
     if (code > 0 && code < 256 && kCharKeys.find(static_cast<char>(code)) != std::string_view::npos)
         return std::string(1, static_cast<char>(code));
-    if (code >= 256 && code < 256 + static_cast<int>(std::size(kNamedKeys))) return std::string(kNamedKeys[code - 256]);
+    if (code >= 256 && code < 256 + static_cast<int>(std::size(kNamedKeys)))
+        return std::string(kNamedKeys[code - 256]);
     return "";
 }
 
@@ -143,7 +176,8 @@ int Controls::padCode(std::string_view name) {
 }
 
 std::string Controls::padByCode(int code) {
-    if (code >= 1 && code <= static_cast<int>(std::size(kPadInputs))) return std::string(kPadInputs[code - 1]);
+    if (code >= 1 && code <= static_cast<int>(std::size(kPadInputs)))
+        return std::string(kPadInputs[code - 1]);
     return "";
 }
 
@@ -156,14 +190,31 @@ std::string Controls::keyLabel(std::string_view key) {
 }
 
 std::string Controls::padLabel(std::string_view pad) {
-    static const std::map<std::string_view, std::string_view> names = {
-        {"a", "A"}, {"b", "B"}, {"x", "X"}, {"y", "Y"}, {"back", "Back"}, {"guide", "Guide"}, {"start", "Start"},
-        {"leftstick", "LS press"}, {"rightstick", "RS press"}, {"leftshoulder", "LB"},
-        {"rightshoulder", "RB"}, {"dpup", "D-pad up"}, {"dpdown", "D-pad down"}, {"dpleft", "D-pad left"},
-        {"dpright", "D-pad right"}, {"leftx-", "LS left"}, {"leftx+", "LS right"},
-        {"lefty-", "LS up"}, {"lefty+", "LS down"}, {"rightx-", "RS left"},
-        {"rightx+", "RS right"}, {"righty-", "RS up"}, {"righty+", "RS down"},
-        {"lefttrigger", "LT"}, {"righttrigger", "RT"}};
+    static const std::map<std::string_view, std::string_view> names = {{"a", "A"},
+                                                                       {"b", "B"},
+                                                                       {"x", "X"},
+                                                                       {"y", "Y"},
+                                                                       {"back", "Back"},
+                                                                       {"guide", "Guide"},
+                                                                       {"start", "Start"},
+                                                                       {"leftstick", "LS press"},
+                                                                       {"rightstick", "RS press"},
+                                                                       {"leftshoulder", "LB"},
+                                                                       {"rightshoulder", "RB"},
+                                                                       {"dpup", "D-pad up"},
+                                                                       {"dpdown", "D-pad down"},
+                                                                       {"dpleft", "D-pad left"},
+                                                                       {"dpright", "D-pad right"},
+                                                                       {"leftx-", "LS left"},
+                                                                       {"leftx+", "LS right"},
+                                                                       {"lefty-", "LS up"},
+                                                                       {"lefty+", "LS down"},
+                                                                       {"rightx-", "RS left"},
+                                                                       {"rightx+", "RS right"},
+                                                                       {"righty-", "RS up"},
+                                                                       {"righty+", "RS down"},
+                                                                       {"lefttrigger", "LT"},
+                                                                       {"righttrigger", "RT"}};
     auto it = names.find(pad);
     return it == names.end() ? std::string("-") : std::string(it->second);
 }
@@ -232,7 +283,9 @@ void Controls::capture(size_t control, InputDevice device) {
     capture_ = std::make_pair(control, device);
 }
 
-void Controls::cancelCapture() { capture_.reset(); }
+void Controls::cancelCapture() {
+    capture_.reset();
+}
 
 bool Controls::captureKey(std::string_view name) {
     if (!capture_) return false;
@@ -288,7 +341,9 @@ void Controls::refreshAll() {
     for (size_t a = 0; a < kActions; ++a) refresh(static_cast<Action>(a), false);
 }
 
-void Controls::use(InputDevice d) { device_ = d; }
+void Controls::use(InputDevice d) {
+    device_ = d;
+}
 
 // ---- devices --------------------------------------------------------------------------------------
 
@@ -359,7 +414,9 @@ bool Controls::padAxis(std::string_view axis, float value) {
     return true;
 }
 
-void Controls::padConnected(int id, std::string name) { pads_[id] = std::move(name); }
+void Controls::padConnected(int id, std::string name) {
+    pads_[id] = std::move(name);
+}
 
 void Controls::padDisconnected(int id) {
     if (!pads_.erase(id) || !pads_.empty()) return;
@@ -375,7 +432,8 @@ void Controls::touch(int finger, Action action, float value) {
     auto it = fingers_.find(finger);
     std::optional<Action> before;
     if (it != fingers_.end()) before = it->second.first;
-    fingers_[finger] = {action, Input::isAxis(action) ? std::clamp(value, -1.f, 1.f) : (value != 0.f ? 1.f : 0.f)};
+    fingers_[finger] = {action,
+                        Input::isAxis(action) ? std::clamp(value, -1.f, 1.f) : (value != 0.f ? 1.f : 0.f)};
     if (before && *before != action) refresh(*before, false);
     refresh(action, false);
 }
@@ -388,7 +446,9 @@ void Controls::release(int finger) {
     refresh(a, false);
 }
 
-void Controls::touched() { use(InputDevice::Touch); }
+void Controls::touched() {
+    use(InputDevice::Touch);
+}
 
 void Controls::releaseAll() {
     for (auto& [name, down] : keysDown_)

@@ -55,13 +55,13 @@ public:
     // --- the controls and their bindings ---------------------------------------------------------
     struct Binding {
         std::array<std::string, 2> keys;  // lowercase key names ("up", "w", "left shift"); "" for none
-        std::string pad;                  // controller input name ("a", "leftx-", "righttrigger"); "" for none
+        std::string pad;  // controller input name ("a", "leftx-", "righttrigger"); "" for none
         bool operator==(const Binding&) const = default;
     };
     struct ControlInfo {
         std::string_view name;  // "accelerate", "steer left", ...
         Action action;
-        float sign;              // +1 or -1 (button actions: +1)
+        float sign;  // +1 or -1 (button actions: +1)
         Binding defaults;
     };
     static std::span<const ControlInfo> controls();

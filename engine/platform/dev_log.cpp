@@ -8,9 +8,12 @@ namespace engine {
 
 std::string_view levelName(LogLevel l) {
     switch (l) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -53,6 +56,5 @@ void DevLog::fault(std::string text) {
     LogLine line{LogLevel::Error, std::move(text), true};
     for (LogSink* s : sinks_) s->write(line);
 }
-
 
 }  // namespace engine

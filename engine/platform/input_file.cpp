@@ -1,13 +1,12 @@
 #include "engine/platform/input_file.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-
-#include <fmt/format.h>
 
 namespace engine {
 
@@ -61,7 +60,8 @@ bool readInputFile(const std::string& path, size_t limit, std::string& out, std:
         return false;
     }
     if (static_cast<uintmax_t>(st.st_size) > limit) {
-        why = fmt::format("it holds {} bytes, more than the {} such a file may hold", st.st_size, sizeText(limit));
+        why = fmt::format("it holds {} bytes, more than the {} such a file may hold", st.st_size,
+                          sizeText(limit));
         ::close(fd);
         return false;
     }

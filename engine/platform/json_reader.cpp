@@ -20,7 +20,7 @@ enum CharClass : uint8_t {
     kSpace = 1,       // between tokens
     kStringStop = 2,  // ends the plain part of a string: '"', '\\' and control characters
     kDigit = 4,
-    kHigh = 8,        // a byte of a multi-byte UTF-8 sequence (also ends the plain part of a string)
+    kHigh = 8,  // a byte of a multi-byte UTF-8 sequence (also ends the plain part of a string)
 };
 
 constexpr std::array<uint8_t, 256> makeClasses() {
@@ -126,7 +126,10 @@ public:
     // The text ends in a NUL character (std::string keeps one after the last), which no scanning loop goes
     // past: they stop at it and then tell the end of the text from a NUL inside it by the position.
     Reader(Document& doc, int maxDepth)
-        : doc_(doc), s_(doc.text_), p_(doc.text_.c_str()), limit_(std::clamp(maxDepth, 0, Document::kMaxDepth)) {}
+        : doc_(doc),
+          s_(doc.text_),
+          p_(doc.text_.c_str()),
+          limit_(std::clamp(maxDepth, 0, Document::kMaxDepth)) {}
 
     bool run(SyntaxError& error) {
         doc_.nodes_.clear();

@@ -1,9 +1,9 @@
 #include "engine/platform/prefs.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -129,10 +129,10 @@ constexpr int kMaxValueBytes = 1 << 20;
 // Why a file could not be opened as a working store.
 enum class Fault {
     None,
-    Busy,       // locked by another program: the file may be fine, so it is left where it is
-    ReadOnly,   // SQLite can read it but not write it
-    NotOurs,    // a readable database without the settings table
-    Broken,     // damaged, or unusable in some other way
+    Busy,      // locked by another program: the file may be fine, so it is left where it is
+    ReadOnly,  // SQLite can read it but not write it
+    NotOurs,   // a readable database without the settings table
+    Broken,    // damaged, or unusable in some other way
 };
 
 struct Attempt {
@@ -217,8 +217,8 @@ std::vector<PrefEntry> salvage(const std::string& path) {
         // writable_schema lets a read-only connection read a file shorter than its header says.
         sqlite3_exec(db, "PRAGMA cell_size_check = ON; PRAGMA writable_schema = ON", nullptr, nullptr,
                      nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, "SELECT rowid, key, kind, value FROM prefs WHERE rowid > ?1 ORDER BY rowid", -1,
-                           &scan, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT rowid, key, kind, value FROM prefs WHERE rowid > ?1 ORDER BY rowid",
+                           -1, &scan, nullptr) == SQLITE_OK &&
         // Rowids only: a seek reads no row's contents (a damaged one may claim gigabytes).
         sqlite3_prepare_v2(db, "SELECT rowid FROM prefs WHERE rowid > ?1 ORDER BY rowid LIMIT 1", -1, &seek,
                            nullptr) == SQLITE_OK) {
@@ -418,9 +418,9 @@ struct SqlitePrefsOpener {
             if (rc != SQLITE_OK) return fail(p, "cannot create the settings table: " + message(db), rc);
         } else if (version != std::to_string(kSchemaVersion) || rows.size() != 1 || rows[0] != kTableSql) {
             const bool hasOurs = std::find(rows.begin(), rows.end(), kTableSql) != rows.end();
-            return fail(p, hasOurs ? Fault::Broken : Fault::NotOurs,
-                        fmt::format("its tables are not this game's settings table (schema version {})",
-                                    version));
+            return fail(
+                p, hasOurs ? Fault::Broken : Fault::NotOurs,
+                fmt::format("its tables are not this game's settings table (schema version {})", version));
         }
 
         std::vector<PrefEntry> entries;
@@ -462,9 +462,10 @@ struct SqlitePrefsOpener {
         sqlite3_exec(p.db_, "ROLLBACK", nullptr, nullptr, nullptr);
         for (auto& e : rows) p.unsaved_.insert(e.key);
         p.failing_ = true;
-        p.say(fmt::format("settings: could not store the settings read back from the damaged file in {} ({}); "
-                          "kept in memory for this run",
-                          p.path_, why));
+        p.say(
+            fmt::format("settings: could not store the settings read back from the damaged file in {} ({}); "
+                        "kept in memory for this run",
+                        p.path_, why));
     }
 };
 
@@ -472,8 +473,8 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& path, DevLog& 
     return openImpl(path, log, std::move(notice), nullptr);
 }
 
-std::unique_ptr<SqlitePrefs> SqlitePrefs::openNamed(const std::string& path, DevLog& log, std::string& refusal,
-                                                    PrefsNotice notice) {
+std::unique_ptr<SqlitePrefs> SqlitePrefs::openNamed(const std::string& path, DevLog& log,
+                                                    std::string& refusal, PrefsNotice notice) {
     return openImpl(path, log, std::move(notice), &refusal);
 }
 
@@ -515,21 +516,24 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::openImpl(const std::string& path, DevL
         Attempt a = Opener::tryOpen(*p, true);
         if (a.fault == Fault::NotOurs && refusal) return refuse("is a database without this game's settings");
         if (a.ok()) {
-            p->say(fmt::format("settings: {} cannot be written ({}); using its {}; changes are kept in memory "
-                               "for this run",
-                               path, why, settingsCount(p->cache_.size())));
+            p->say(
+                fmt::format("settings: {} cannot be written ({}); using its {}; changes are kept in memory "
+                            "for this run",
+                            path, why, settingsCount(p->cache_.size())));
             return std::move(p);
         }
         auto rows = salvage(path);
         Opener::restore(*p, rows);
-        p->say(fmt::format("settings file {} is unusable: {}; it cannot be moved aside ({}); using the {} "
-                           "it could still read; {}",
-                           path, a.reason, why, settingsCount(rows.size()), kInMemory));
+        p->say(
+            fmt::format("settings file {} is unusable: {}; it cannot be moved aside ({}); using the {} "
+                        "it could still read; {}",
+                        path, a.reason, why, settingsCount(rows.size()), kInMemory));
         return std::move(p);
     };
     if (existed && !directoryWritable(dir)) return readOnly(dirName + " is read-only");
     // Gone since the look above (another copy moving it aside) is not read-only: the opening below makes it.
-    if (existed && ::access(path.c_str(), W_OK) != 0 && errno != ENOENT) return readOnly("the file is read-only");
+    if (existed && ::access(path.c_str(), W_OK) != 0 && errno != ENOENT)
+        return readOnly("the file is read-only");
     if (!existed && !directoryWritable(dir)) {
         p->say(fmt::format("settings: cannot create {} ({} is read-only); {}", path, dirName, kInMemory));
         return p;
@@ -558,19 +562,22 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::openImpl(const std::string& path, DevL
     p->movedAside_ = moveAside(path, moveError);
     if (p->movedAside_.empty()) {
         Opener::restore(*p, rows);
-        p->say(fmt::format("settings file {} is unusable: {}; it could not be moved aside ({}); using the {} "
-                           "it could still read; {}",
-                           path, first.reason, moveError, settingsCount(rows.size()), kInMemory));
+        p->say(
+            fmt::format("settings file {} is unusable: {}; it could not be moved aside ({}); using the {} "
+                        "it could still read; {}",
+                        path, first.reason, moveError, settingsCount(rows.size()), kInMemory));
         return p;
     }
     Attempt fresh = Opener::tryOpen(*p);
     Opener::restore(*p, rows);
-    const std::string kept = rows.empty() ? std::string("empty settings")
-                                          : fmt::format("the {} it could still read", settingsCount(rows.size()));
+    const std::string kept = rows.empty()
+                                 ? std::string("empty settings")
+                                 : fmt::format("the {} it could still read", settingsCount(rows.size()));
     if (!fresh.ok()) {
-        p->say(fmt::format("settings file {} is unusable: {}; moved it to {}; cannot create a new one ({}); "
-                           "using {}; {}",
-                           path, first.reason, p->movedAside_, fresh.reason, kept, kInMemory));
+        p->say(
+            fmt::format("settings file {} is unusable: {}; moved it to {}; cannot create a new one ({}); "
+                        "using {}; {}",
+                        path, first.reason, p->movedAside_, fresh.reason, kept, kInMemory));
         return p;
     }
     p->say(fmt::format("settings file {} is unusable: {}; moved it to {} and started with {}", path,
@@ -626,8 +633,8 @@ void SqlitePrefs::changed(std::string_view key) {
     if (!write(key)) {
         unsaved_.emplace(key);
         const std::string line =
-            fmt::format("settings: could not store \"{}\" in {} ({}); kept in memory for this run", key, path_,
-                        sqlite3_errmsg(db_));
+            fmt::format("settings: could not store \"{}\" in {} ({}); kept in memory for this run", key,
+                        path_, sqlite3_errmsg(db_));
         if (failing_) {
             log_.error(line);
         } else {

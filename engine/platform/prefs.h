@@ -103,14 +103,13 @@ public:
     // aside once, and the others open the fresh store.
     // Each of these is said once in the log (as an error) and to `notice`. `log` must outlive the store
     // (later write failures are reported there). Never returns null and never throws for a bad file.
-    static std::unique_ptr<SqlitePrefs> open(const std::string& path, DevLog& log,
-                                             PrefsNotice notice = {});
+    static std::unique_ptr<SqlitePrefs> open(const std::string& path, DevLog& log, PrefsNotice notice = {});
     // The same for a path named by the user (a command-line option): corruption recovery applies only to
     // files that are settings stores. An existing file that is not one (not a SQLite database, or a
     // database without the settings table, or not a regular file) is left as it is: returns null with
     // `refusal` saying why, and nothing is logged.
-    static std::unique_ptr<SqlitePrefs> openNamed(const std::string& path, DevLog& log,
-                                                  std::string& refusal, PrefsNotice notice = {});
+    static std::unique_ptr<SqlitePrefs> openNamed(const std::string& path, DevLog& log, std::string& refusal,
+                                                  PrefsNotice notice = {});
     ~SqlitePrefs() override;
     SqlitePrefs(const SqlitePrefs&) = delete;
     SqlitePrefs& operator=(const SqlitePrefs&) = delete;

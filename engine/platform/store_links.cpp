@@ -19,10 +19,16 @@ constexpr std::string_view kWebSetting = "store.webAddress";
 constexpr std::string_view kDeveloperSetting = "maker.developerName";
 
 // std::isalpha and friends follow the locale; identifiers and queries are ASCII whatever it is.
-bool asciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool asciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool asciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool asciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-StoreLink failed(std::string error) { return StoreLink{{}, std::move(error)}; }
+StoreLink failed(std::string error) {
+    return StoreLink{{}, std::move(error)};
+}
 
 // " (setting app.packageName)" when the value came from a setting.
 std::string from(std::string_view source) {
@@ -73,7 +79,9 @@ std::string StoreLinks::withId(std::string_view base, std::string_view value) {
 StoreLink StoreLinks::appDetails() const {
     return appDetails(settings_.get(kPackageSetting), kPackageSetting);
 }
-StoreLink StoreLinks::appDetails(std::string_view packageId) const { return appDetails(packageId, {}); }
+StoreLink StoreLinks::appDetails(std::string_view packageId) const {
+    return appDetails(packageId, {});
+}
 
 StoreLink StoreLinks::appDetails(std::string_view packageId, std::string_view source) const {
     if (!isPackageIdentifier(packageId))
@@ -81,14 +89,19 @@ StoreLink StoreLinks::appDetails(std::string_view packageId, std::string_view so
                                   printable(packageId), from(source)));
     const std::string base = settings_.get(kDetailsSetting, "market://details");
     if (!isOpenableUrl(base))
-        return failed(fmt::format("the store's details link \"{}\" (setting {}) is not an http, https or "
-                                  "market address",
-                                  printable(base), kDetailsSetting));
+        return failed(
+            fmt::format("the store's details link \"{}\" (setting {}) is not an http, https or "
+                        "market address",
+                        printable(base), kDetailsSetting));
     return StoreLink{withId(base, packageId), {}};
 }
 
-StoreLink StoreLinks::appPage() const { return appPage(settings_.get(kPackageSetting), kPackageSetting); }
-StoreLink StoreLinks::appPage(std::string_view packageId) const { return appPage(packageId, {}); }
+StoreLink StoreLinks::appPage() const {
+    return appPage(settings_.get(kPackageSetting), kPackageSetting);
+}
+StoreLink StoreLinks::appPage(std::string_view packageId) const {
+    return appPage(packageId, {});
+}
 
 StoreLink StoreLinks::appPage(std::string_view packageId, std::string_view source) const {
     if (!isPackageIdentifier(packageId))
@@ -101,22 +114,25 @@ StoreLink StoreLinks::appPage(std::string_view packageId, std::string_view sourc
 
 StoreLink StoreLinks::makerPage() const {
     const std::string developer = settings_.get(kDeveloperSetting);
-    if (developer.empty()) return failed(fmt::format("the maker's developer name (setting {}) is not set", kDeveloperSetting));
+    if (developer.empty())
+        return failed(fmt::format("the maker's developer name (setting {}) is not set", kDeveloperSetting));
     StoreLink web = webAddress();
     if (!web) return web;
     return StoreLink{withId(web.url + "/store/apps/developer", developer), {}};
 }
 
 StoreLink StoreLinks::webAddress() const {
-    if (!settings_.has(kWebSetting)) return failed(fmt::format("the store's web address (setting {}) is not set", kWebSetting));
+    if (!settings_.has(kWebSetting))
+        return failed(fmt::format("the store's web address (setting {}) is not set", kWebSetting));
     std::string web = settings_.get(kWebSetting);
     const bool http = web.starts_with("http://") || web.starts_with("https://");
     const size_t host = web.find("://") + 3;
     if (!http || !isOpenableUrl(web) || web.size() <= host || web[host] == '/' ||
         web.find_first_of("?#") != std::string::npos)
-        return failed(fmt::format("the store's web address \"{}\" (setting {}) is not an http or https address "
-                                  "of a host without a query",
-                                  printable(web), kWebSetting));
+        return failed(
+            fmt::format("the store's web address \"{}\" (setting {}) is not an http or https address "
+                        "of a host without a query",
+                        printable(web), kWebSetting));
     while (web.ends_with('/')) web.pop_back();
     return StoreLink{std::move(web), {}};
 }

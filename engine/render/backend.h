@@ -4,9 +4,8 @@
 //
 //   HeadlessRenderBackend (below)      scenarios, the demo, tests: no window, no GL
 //   GlRenderBackend (render/gl)        OpenGL 3.3 core / OpenGL ES 3.0 in an SDL window
-#include <glm/glm.hpp>
-
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -11,8 +11,9 @@ bool meshVisible(const CameraView& view, const MeshDraw& mesh) {
     if (!view.drawsLayer(mesh.layer)) return false;
     const glm::mat4 m = view.projection * view.view;
     // The six planes of the view volume (rows of the matrix combined), each tested against the sphere.
-    glm::vec4 rows[4] = {glm::vec4(m[0][0], m[1][0], m[2][0], m[3][0]), glm::vec4(m[0][1], m[1][1], m[2][1], m[3][1]),
-                         glm::vec4(m[0][2], m[1][2], m[2][2], m[3][2]), glm::vec4(m[0][3], m[1][3], m[2][3], m[3][3])};
+    glm::vec4 rows[4] = {
+        glm::vec4(m[0][0], m[1][0], m[2][0], m[3][0]), glm::vec4(m[0][1], m[1][1], m[2][1], m[3][1]),
+        glm::vec4(m[0][2], m[1][2], m[2][2], m[3][2]), glm::vec4(m[0][3], m[1][3], m[2][3], m[3][3])};
     const glm::vec4 c(mesh.center, 1.f);
     for (int i = 0; i < 3; ++i)
         for (float sign : {1.f, -1.f}) {

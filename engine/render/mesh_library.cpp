@@ -1,14 +1,13 @@
 #include "engine/render/mesh_library.h"
 
-#include <glm/gtc/constants.hpp>
-#include <glm/gtc/matrix_transform.hpp>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <climits>
 #include <fstream>
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <sstream>
-
-#include <fmt/format.h>
 
 #include "engine/core/object.h"
 #include "engine/platform/dev_log.h"
@@ -19,9 +18,11 @@ namespace engine {
 
 namespace {
 
-constexpr std::string_view kNames[kPrimitiveCount] = {"box", "plane", "cylinder", "sphere", "capsule", "cone", "wedge"};
-constexpr Primitive kAll[kPrimitiveCount] = {Primitive::Box,    Primitive::Plane,   Primitive::Cylinder, Primitive::Sphere,
-                                             Primitive::Capsule, Primitive::Cone, Primitive::Wedge};
+constexpr std::string_view kNames[kPrimitiveCount] = {"box",     "plane", "cylinder", "sphere",
+                                                      "capsule", "cone",  "wedge"};
+constexpr Primitive kAll[kPrimitiveCount] = {Primitive::Box,    Primitive::Plane,   Primitive::Cylinder,
+                                             Primitive::Sphere, Primitive::Capsule, Primitive::Cone,
+                                             Primitive::Wedge};
 
 // Flat-shaded polygon: its own vertices with the face normal.
 void face(Geometry& g, std::initializer_list<glm::vec3> corners) {
@@ -29,7 +30,8 @@ void face(Geometry& g, std::initializer_list<glm::vec3> corners) {
     glm::vec3 n = glm::normalize(glm::cross(c[1] - c[0], c[2] - c[0]));
     auto base = static_cast<uint32_t>(g.vertices.size());
     for (auto& p : c) g.vertices.push_back({p, n});
-    for (uint32_t i = 1; i + 1 < c.size(); ++i) g.indices.insert(g.indices.end(), {base, base + i, base + i + 1});
+    for (uint32_t i = 1; i + 1 < c.size(); ++i)
+        g.indices.insert(g.indices.end(), {base, base + i, base + i + 1});
 }
 
 Geometry box() {
@@ -81,15 +83,17 @@ Geometry lathe(const std::vector<glm::vec2>& profile, int segments, bool smooth)
     const uint32_t ring = static_cast<uint32_t>(segments) + 1;
     auto band = [&](uint32_t lower, uint32_t upper) {
         for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s)
-            g.indices.insert(g.indices.end(), {lower + s, upper + s, upper + s + 1, lower + s, upper + s + 1, lower + s + 1});
+            g.indices.insert(g.indices.end(),
+                             {lower + s, upper + s, upper + s + 1, lower + s, upper + s + 1, lower + s + 1});
     };
     const size_t n = profile.size();
     if (smooth) {
         for (size_t r = 0; r < n; ++r) {
-            const glm::vec2 tangent = r == 0 ? profile[1] - profile[0]
+            const glm::vec2 tangent = r == 0       ? profile[1] - profile[0]
                                       : r + 1 == n ? profile[n - 1] - profile[n - 2]
                                                    : profile[r + 1] - profile[r - 1];
-            for (int s = 0; s <= segments; ++s) g.vertices.push_back({at(profile[r], s), normalAt(tangent, s)});
+            for (int s = 0; s <= segments; ++s)
+                g.vertices.push_back({at(profile[r], s), normalAt(tangent, s)});
         }
         for (uint32_t r = 0; r + 1 < n; ++r) band(r * ring, (r + 1) * ring);
     } else {
@@ -128,7 +132,8 @@ Geometry sphereLike(float half, int detail) {
     std::vector<glm::vec2> profile;
     const int rings = kRings[detail];
     for (int i = 0; i <= rings; ++i) {
-        float a = -glm::half_pi<float>() + glm::half_pi<float>() * static_cast<float>(i) / static_cast<float>(rings);
+        float a = -glm::half_pi<float>() +
+                  glm::half_pi<float>() * static_cast<float>(i) / static_cast<float>(rings);
         profile.push_back({0.5f * std::cos(a), 0.5f * std::sin(a) - half});
     }
     for (int i = half > 0 ? 0 : 1; i <= rings; ++i) {
@@ -144,13 +149,27 @@ Geometry build(Primitive p, int detail) {
     Geometry g;
     const int segments = kSegments[detail];
     switch (p) {
-        case Primitive::Box: g = box(); break;
-        case Primitive::Plane: g = plane(); break;
-        case Primitive::Cylinder: g = lathe({{0.5f, -0.5f}, {0.5f, 0.5f}}, segments, false); break;
-        case Primitive::Sphere: g = sphereLike(0.f, detail); break;
-        case Primitive::Capsule: g = sphereLike(0.5f, detail); break;
-        case Primitive::Cone: g = lathe({{0.5f, -0.5f}, {0.f, 0.5f}}, segments, false); break;
-        case Primitive::Wedge: g = wedge(); break;
+        case Primitive::Box:
+            g = box();
+            break;
+        case Primitive::Plane:
+            g = plane();
+            break;
+        case Primitive::Cylinder:
+            g = lathe({{0.5f, -0.5f}, {0.5f, 0.5f}}, segments, false);
+            break;
+        case Primitive::Sphere:
+            g = sphereLike(0.f, detail);
+            break;
+        case Primitive::Capsule:
+            g = sphereLike(0.5f, detail);
+            break;
+        case Primitive::Cone:
+            g = lathe({{0.5f, -0.5f}, {0.f, 0.5f}}, segments, false);
+            break;
+        case Primitive::Wedge:
+            g = wedge();
+            break;
     }
     for (auto& v : g.vertices) g.radius = std::max(g.radius, glm::length(v.position));
     return g;
@@ -207,7 +226,8 @@ int detailForPixels(float radiusPixels) {
     return radiusPixels > 48.f ? 0 : radiusPixels > 14.f ? 1 : 2;
 }
 
-MeshLibrary::MeshLibrary(std::string contentDir, DevLog* log) : contentDir_(std::move(contentDir)), log_(log) {}
+MeshLibrary::MeshLibrary(std::string contentDir, DevLog* log)
+    : contentDir_(std::move(contentDir)), log_(log) {}
 MeshLibrary::~MeshLibrary() = default;
 
 bool MeshLibrary::parseModel(std::string_view text, Mesh& out, std::string& error) {
@@ -227,22 +247,25 @@ bool MeshLibrary::parseModel(std::string_view text, Mesh& out, std::string& erro
     out.parts.clear();
     size_t i = 0;
     for (json::Value p : parts) {
-        auto where = [&](std::string_view key) { return fmt::format("/parts/{}{}{}", i, key.empty() ? "" : "/", key); };
+        auto where = [&](std::string_view key) {
+            return fmt::format("/parts/{}{}{}", i, key.empty() ? "" : "/", key);
+        };
         if (!p.isObject()) {
             error = where("") + ": expected an object";
             return false;
         }
         for (json::Value member : p) {
             const std::string_view key = member.key();
-            if (key != "shape" && key != "position" && key != "rotation" && key != "scale" && key != "material" &&
-                key != "color") {
+            if (key != "shape" && key != "position" && key != "rotation" && key != "scale" &&
+                key != "material" && key != "color") {
                 error = where(key) + ": unknown key (shape, position, rotation, scale, material, color)";
                 return false;
             }
         }
         MeshPart part;
         const json::Value shapeName = p.find("shape");
-        const Primitive* shape = shapeName && shapeName.isString() ? primitiveNamed(shapeName.asString()) : nullptr;
+        const Primitive* shape =
+            shapeName && shapeName.isString() ? primitiveNamed(shapeName.asString()) : nullptr;
         if (!shape) {
             error = where("shape") + ": expected one of box, plane, cylinder, sphere, capsule, cone, wedge";
             return false;
@@ -273,7 +296,8 @@ bool MeshLibrary::parseModel(std::string_view text, Mesh& out, std::string& erro
             part.ownColor = true;
             part.color = color;
         }
-        part.local = glm::translate(glm::mat4(1.f), pos) * glm::mat4_cast(quatFromEuler(rot)) * glm::scale(glm::mat4(1.f), scale);
+        part.local = glm::translate(glm::mat4(1.f), pos) * glm::mat4_cast(quatFromEuler(rot)) *
+                     glm::scale(glm::mat4(1.f), scale);
         out.parts.push_back(part);
         ++i;
     }
@@ -311,9 +335,10 @@ const Mesh* MeshLibrary::get(std::string_view name) {
         }
     } else {
         if (log_)
-            log_->error(fmt::format("unknown mesh \"{}\" (a shape: box, plane, cylinder, sphere, capsule, cone, wedge; "
-                                    "or a model file meshes/NAME.json); drawn as a box",
-                                    name));
+            log_->error(fmt::format(
+                "unknown mesh \"{}\" (a shape: box, plane, cylinder, sphere, capsule, cone, wedge; "
+                "or a model file meshes/NAME.json); drawn as a box",
+                name));
         asBox();
     }
     const Mesh* out = mesh.get();

@@ -14,10 +14,9 @@
 // renderer's slot the part is painted with, default 0; or "color": [r, g, b, a], a colour of the
 // model's own that no slot changes — tyres, windows, lamps). A model is read once; a bad file or an unknown
 // name writes one error line naming the file and the place and is drawn as a box, never a crash.
-#include <glm/glm.hpp>
-
 #include <array>
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,8 +53,8 @@ int detailForPixels(float radiusPixels);
 
 struct MeshPart {
     Primitive shape = Primitive::Box;
-    glm::mat4 local{1.f};  // part space → model space
-    int material = 0;      // the renderer's slot
+    glm::mat4 local{1.f};   // part space → model space
+    int material = 0;       // the renderer's slot
     bool ownColor = false;  // painted with `color`, whatever the slots hold
     glm::vec4 color{1.f};
 };

@@ -5,9 +5,8 @@
 //
 // Screen coordinates are pixels of the drawable: interface rectangles with (0, 0) at the top left and
 // y down; camera viewports with (0, 0) at the bottom left, as GL takes them.
-#include <glm/glm.hpp>
-
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,7 +89,27 @@ struct Environment {
 };
 
 // Shapes the interface draws in code: plain and rounded rectangles, circles and a few icons.
-enum class UiShape : uint8_t { Rect, Rounded, Circle, Pause, Play, Back, Replay, Home, Gear, Lock, Star, Cross, Check, Sound, Music, Wheel, Arrow, Left, Right };
+enum class UiShape : uint8_t {
+    Rect,
+    Rounded,
+    Circle,
+    Pause,
+    Play,
+    Back,
+    Replay,
+    Home,
+    Gear,
+    Lock,
+    Star,
+    Cross,
+    Check,
+    Sound,
+    Music,
+    Wheel,
+    Arrow,
+    Left,
+    Right
+};
 
 enum class TextAlign : uint8_t { Center, Left, Right };
 

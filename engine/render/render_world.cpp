@@ -1,8 +1,7 @@
 #include "engine/render/render_world.h"
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/camera.h"
 #include "engine/render/canvas.h"
@@ -29,7 +28,8 @@ glm::mat4 rigid(const glm::mat4& m) {
 }
 
 float maxScale(const glm::mat4& m) {
-    return std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+    return std::max(
+        {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
 }
 
 }  // namespace
@@ -55,7 +55,9 @@ RenderWorld::RenderWorld(ObjectStore& store, std::string contentDir)
     seed(store_.all<RenderSettings>());
 }
 
-RenderWorld::~RenderWorld() { store_.unobserve(*this); }
+RenderWorld::~RenderWorld() {
+    store_.unobserve(*this);
+}
 
 void RenderWorld::insert(std::vector<SlotId>& list, SlotId id) {
     if (std::find(list.begin(), list.end(), id) == list.end()) list.push_back(id);
@@ -121,7 +123,8 @@ std::vector<Canvas*> RenderWorld::canvases() const {
     std::vector<Canvas*> out;
     for (SlotId id : canvases_)
         if (auto* c = static_cast<Canvas*>(store_.component(id))) out.push_back(c);
-    std::sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->creationOrder() < b->creationOrder(); });
+    std::sort(out.begin(), out.end(),
+              [](Canvas* a, Canvas* b) { return a->creationOrder() < b->creationOrder(); });
     return out;
 }
 
@@ -129,8 +132,8 @@ void CameraView::setViewport(Viewport vp) {
     viewport = vp;
     const float aspect = vp.height > 0 ? static_cast<float>(vp.width) / static_cast<float>(vp.height) : 1.f;
     if (orthographic)
-        projection = glm::ortho(-orthographicSize * aspect, orthographicSize * aspect, -orthographicSize, orthographicSize,
-                                nearPlane, farPlane);
+        projection = glm::ortho(-orthographicSize * aspect, orthographicSize * aspect, -orthographicSize,
+                                orthographicSize, nearPlane, farPlane);
     else
         projection = glm::perspective(glm::radians(fieldOfView), aspect, nearPlane, farPlane);
 }
@@ -161,7 +164,7 @@ void RenderWorld::build(RenderFrame& frame, int width, int height) {
     for (SlotId id : settings_)
         if (auto* s = static_cast<RenderSettings*>(store_.component(id))) {
             frame.environment = Environment{s->skyColor, s->horizonColor, s->ambientColor, s->fogColor,
-                                            s->fogStart, s->fogEnd, s->fog};
+                                            s->fogStart, s->fogEnd,       s->fog};
             break;
         }
 

@@ -12,17 +12,17 @@ namespace {
 
 // Advance widths of the printable ASCII letters (space to tilde), in thousandths of the font size.
 constexpr short kBold[95] = {
-    348, 456, 521, 838, 696, 1002, 872, 306, 457, 457, 523, 838, 380, 415, 380, 365, 696, 696, 696, 696, 696, 696,
-    696, 696, 696, 696, 400, 400, 838, 838, 838, 580, 1000, 774, 762, 734, 830, 683, 683, 821, 837, 372, 372, 775,
-    637, 995, 837, 850, 733, 850, 770, 720, 682, 812, 774, 1103, 771, 724, 725, 457, 365, 457, 838, 500, 500, 675,
-    716, 593, 716, 678, 435, 716, 712, 343, 343, 665, 343, 1042, 712, 687, 716, 716, 493, 595, 478, 712, 652, 924,
-    645, 652, 582, 712, 365, 712, 838};
+    348, 456,  521, 838, 696, 1002, 872, 306, 457, 457, 523, 838, 380, 415,  380, 365, 696, 696,  696,
+    696, 696,  696, 696, 696, 696,  696, 400, 400, 838, 838, 838, 580, 1000, 774, 762, 734, 830,  683,
+    683, 821,  837, 372, 372, 775,  637, 995, 837, 850, 733, 850, 770, 720,  682, 812, 774, 1103, 771,
+    724, 725,  457, 365, 457, 838,  500, 500, 675, 716, 593, 716, 678, 435,  716, 712, 343, 343,  665,
+    343, 1042, 712, 687, 716, 716,  493, 595, 478, 712, 652, 924, 645, 652,  582, 712, 365, 712,  838};
 constexpr short kRegular[95] = {
-    318, 401, 460, 838, 636, 950, 780, 275, 390, 390, 500, 838, 318, 361, 318, 337, 636, 636, 636, 636, 636, 636,
-    636, 636, 636, 636, 337, 337, 838, 838, 838, 531, 1000, 684, 686, 698, 770, 632, 575, 775, 752, 295, 295, 656,
-    557, 863, 748, 787, 603, 787, 695, 635, 611, 732, 684, 989, 685, 611, 685, 390, 337, 390, 838, 500, 500, 613,
-    635, 550, 635, 615, 352, 635, 634, 278, 278, 579, 278, 974, 634, 612, 635, 635, 411, 521, 392, 634, 592, 818,
-    592, 592, 525, 636, 337, 636, 838};
+    318, 401, 460, 838, 636, 950, 780, 275, 390, 390, 500, 838, 318, 361,  318, 337, 636, 636, 636,
+    636, 636, 636, 636, 636, 636, 636, 337, 337, 838, 838, 838, 531, 1000, 684, 686, 698, 770, 632,
+    575, 775, 752, 295, 295, 656, 557, 863, 748, 787, 603, 787, 695, 635,  611, 732, 684, 989, 685,
+    611, 685, 390, 337, 390, 838, 500, 500, 613, 635, 550, 635, 615, 352,  635, 634, 278, 278, 579,
+    278, 974, 634, 612, 635, 635, 411, 521, 392, 634, 592, 818, 592, 592,  525, 636, 337, 636, 838};
 constexpr short kMono = 602;
 
 }  // namespace
@@ -56,7 +56,9 @@ PlacedText placeText(const UiDraw& u, RenderBackend& measure) {
     const float pad = 0.15f * u.fontPixels;
     const float room = u.max.x - u.min.x - 2.f * pad;
     const float height = u.max.y - u.min.y;
-    auto width = [&](std::string_view s) { return measure.textWidth(s, u.font, static_cast<float>(p.pixels)); };
+    auto width = [&](std::string_view s) {
+        return measure.textWidth(s, u.font, static_cast<float>(p.pixels));
+    };
 
     // Lines the author broke stay broken; each is measured on its own.
     std::vector<std::string_view> given;
@@ -103,7 +105,8 @@ PlacedText placeText(const UiDraw& u, RenderBackend& measure) {
     p.lineCount = static_cast<int>(lines.size());
     p.lines.clear();
     for (size_t i = 0; i < lines.size(); ++i) p.lines += (i ? "\n" : "") + lines[i];
-    const float h = std::round(kTextLineHeight * static_cast<float>(p.pixels)) * static_cast<float>(p.lineCount);
+    const float h =
+        std::round(kTextLineHeight * static_cast<float>(p.pixels)) * static_cast<float>(p.lineCount);
     if (h > height * 1.1f + 2.f) p.clipped = true;
     const float x = u.align == TextAlign::Left    ? u.min.x + pad
                     : u.align == TextAlign::Right ? u.max.x - pad - p.width

@@ -6,7 +6,6 @@
 // than eight letters high); in a narrow one (a button) it shrinks to fit, down to two thirds of its
 // size. A label that still does not fit, or whose lines are taller than the element, is `clipped`.
 #include <glm/glm.hpp>
-
 #include <string>
 #include <string_view>
 
@@ -17,10 +16,10 @@ namespace engine {
 class RenderBackend;
 
 struct PlacedText {
-    std::string lines;       // the text with '\n' where it breaks
+    std::string lines;  // the text with '\n' where it breaks
     int lineCount = 1;
-    int pixels = 0;          // font size drawn
-    float width = 0.f;       // of the widest line
+    int pixels = 0;                // font size drawn
+    float width = 0.f;             // of the widest line
     glm::vec2 min{0.f}, max{0.f};  // the letters' box, pixels, top-left origin
     bool clipped = false;
 };

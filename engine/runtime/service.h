@@ -9,7 +9,8 @@
 //                publishes itself in turn. Nothing is kept across scene loads.
 //
 //                    void GameController::start() { engine::Instance<GameController>::publish(*this); ... }
-//                    GameController* GameController::instance() { return engine::Instance<GameController>::get(); }
+//                    GameController* GameController::instance() { return
+//                    engine::Instance<GameController>::get(); }
 //
 //   Service<T>   a service that outlives scenes (audio, ads): one per run. The first copy to wake keeps
 //                its root object across scene loads and is published; a later copy, brought by another

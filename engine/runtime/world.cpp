@@ -5,16 +5,16 @@
 
 #include "engine/audio/audio_system.h"
 #include "engine/audio/listener.h"
-#include "engine/core/object_store_internal.h"
-#include "engine/platform/input_backend.h"
 #include "engine/core/behaviour_base.h"
+#include "engine/core/object_store_internal.h"
 #include "engine/physics/physics.h"
-#include "engine/render/camera.h"
 #include "engine/platform/app_settings.h"
 #include "engine/platform/controls.h"
 #include "engine/platform/device.h"
 #include "engine/platform/input.h"
+#include "engine/platform/input_backend.h"
 #include "engine/platform/random.h"
+#include "engine/render/camera.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/time/scheduler.h"
 #include "engine/time/tween.h"
@@ -30,20 +30,22 @@ namespace {
 // inset is not where the player stands.
 std::optional<glm::vec3> hearingPosition(const ObjectStore& store) {
     auto fills = [](const Camera* c) {
-        return c->screenRect.empty() && c->rect.x <= 0.f && c->rect.y <= 0.f && c->rect.x + c->rect.z >= 1.f &&
-               c->rect.y + c->rect.w >= 1.f;
+        return c->screenRect.empty() && c->rect.x <= 0.f && c->rect.y <= 0.f &&
+               c->rect.x + c->rect.z >= 1.f && c->rect.y + c->rect.w >= 1.f;
     };
     const Camera* seen = nullptr;
     for (const Camera* c : store.all<Camera>()) {
         if (!c->live() || c->isInterfaceCamera()) continue;
-        if (!seen || (fills(c) && !fills(seen)) || (fills(c) == fills(seen) && c->depth >= seen->depth)) seen = c;
+        if (!seen || (fills(c) && !fills(seen)) || (fills(c) == fills(seen) && c->depth >= seen->depth))
+            seen = c;
     }
     if (!seen) return std::nullopt;
     return seen->transform().position();
 }
 }  // namespace
 
-World::World(WorldServices services) : services_(std::move(services)), store_(services_.registry, services_.log) {
+World::World(WorldServices services)
+    : services_(std::move(services)), store_(services_.registry, services_.log) {
     previous_ = current_;
     current_ = this;
     store_.provide(this);
@@ -86,7 +88,9 @@ World& World::current() {
     return *current_;
 }
 
-World* World::currentOrNull() { return current_; }
+World* World::currentOrNull() {
+    return current_;
+}
 
 World& World::of(const Component& component) {
     World* world = component.store() ? component.store()->module<World>() : nullptr;
@@ -146,7 +150,9 @@ void World::tickComponents() {
         if (Component* c = store_.component(tickers[i])) c->tick(dt, real);
 }
 
-void World::frame() { frame(clock_.frameStep()); }
+void World::frame() {
+    frame(clock_.frameStep());
+}
 
 void World::frame(double unscaledDelta) {
     clock_.beginFrame(unscaledDelta);

@@ -4,7 +4,8 @@
 // Each scene of the build table is loaded into a fresh world of its own and checked right after its
 // objects are created, before any awake() or frame: the scene as authored, not as game code left it.
 // For every behaviour on every object (inactive objects and disabled behaviours included):
-//   - each reference field is filled (an optional one may be left empty); an array reference has at least its minimum count of entries and
+//   - each reference field is filled (an optional one may be left empty); an array reference has at least its
+//   minimum count of entries and
 //     every entry filled; an entry of a reference that requires a component points at an object that
 //     has one;
 //   - each name the behaviour's type looks up is the name of an object present and active in the
@@ -40,7 +41,8 @@ struct ContractBreak {
 // Lines the worlds write while loading (field setters that fault) go to `log`.
 std::vector<ContractBreak> checkContent(const std::string& contentDir, const Registry& registry, DevLog& log);
 
-// Checks the behaviours that exist in `world` now; `file` labels the breaks. `world` must be the current store.
+// Checks the behaviours that exist in `world` now; `file` labels the breaks. `world` must be the current
+// store.
 std::vector<ContractBreak> checkWorld(const ObjectStore& world, const std::string& file);
 
 }  // namespace engine

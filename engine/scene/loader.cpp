@@ -6,8 +6,8 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -39,7 +39,8 @@ namespace {
 // Errors are one line: control characters that a key, a value or a path brought in are written as
 // escapes (a key may hold "\n").
 std::string printable(std::string text) {
-    if (std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+    if (std::none_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
         return text;
     std::string out;
     for (char c : text) {
@@ -132,10 +133,9 @@ private:
     }
 };
 
-constexpr std::string_view objectKeys[] = {"name",   "id",         "tag",        "layer",
-                                           "active", "persistent", "position",   "rotation",
-                                           "scale",  "children",   "components", "use",
-                                           "repeat"};
+constexpr std::string_view objectKeys[] = {"name",       "id",       "tag",      "layer", "active",
+                                           "persistent", "position", "rotation", "scale", "children",
+                                           "components", "use",      "repeat"};
 constexpr std::string_view repeatKeys[] = {"count", "step", "rows", "rowStep"};
 // Far more copies than a layout needs (a street of lamps, a grid of blocks), short of a typo's million.
 constexpr int64_t kMaxRepeat = 10000;
@@ -151,7 +151,19 @@ constexpr int kMaxHierarchyDepth = 100;
 
 // The members of a scene object, in the order of objectKeys.
 enum class ObjectKey {
-    Name, Id, Tag, Layer, Active, Persistent, Position, Rotation, Scale, Children, Components, Use, Repeat
+    Name,
+    Id,
+    Tag,
+    Layer,
+    Active,
+    Persistent,
+    Position,
+    Rotation,
+    Scale,
+    Children,
+    Components,
+    Use,
+    Repeat
 };
 constexpr size_t objectKeyCount = std::size(objectKeys);
 
@@ -196,7 +208,7 @@ public:
     struct Entry {
         std::string_view id;  // viewed in the file's document
         int serial;
-        uint32_t offset;      // in the file, for the error about a second use
+        uint32_t offset;  // in the file, for the error about a second use
     };
 
     // The entry for `id`: a new one, or (with false) the one already there.
@@ -298,7 +310,8 @@ private:
     }
     bool fail(int scope, std::string pointer, std::string message) {
         const Scope& s = scopes_[scope];
-        error_ = LoadError{printable(s.file), printable(std::move(pointer)), printable(std::move(message) + s.via)};
+        error_ = LoadError{printable(s.file), printable(std::move(pointer)),
+                           printable(std::move(message) + s.via)};
         return false;
     }
 
@@ -338,10 +351,11 @@ private:
         if (v.isNumber() && !floatSized(v.asNumber())) {
             size_t line, column;
             doc(src).position(v.offset(), line, column);
-            return fail(src, ptr,
-                        fmt::format("number is not finite as a float (line {}, column {}); write a finite number "
-                                    "between -3.4e38 and 3.4e38",
-                                    line, column));
+            return fail(
+                src, ptr,
+                fmt::format("number is not finite as a float (line {}, column {}); write a finite number "
+                            "between -3.4e38 and 3.4e38",
+                            line, column));
         }
         if (v.isArray()) {
             size_t i = 0;
@@ -447,11 +461,13 @@ private:
         }
         if (!instance) {
             if (nextSerial_ >= kMaxSceneObjects)
-                return repeating_ ? fail(repeatingSrc_, *repeating_,
-                                         fmt::format("the scene would make more than {} objects in all, with the "
-                                                     "repeats inside this one; make fewer copies",
-                                                     kMaxSceneObjects))
-                                  : fail(src, ptr, fmt::format("the scene makes more than {} objects", kMaxSceneObjects));
+                return repeating_
+                           ? fail(repeatingSrc_, *repeating_,
+                                  fmt::format("the scene would make more than {} objects in all, with the "
+                                              "repeats inside this one; make fewer copies",
+                                              kMaxSceneObjects))
+                           : fail(src, ptr,
+                                  fmt::format("the scene makes more than {} objects", kMaxSceneObjects));
             out.serial = nextSerial_++;
             if (!members[ObjectKey::Name])
                 return fail(src, ptr, "missing \"name\": every object needs one (or a \"use\" of a prefab)");
@@ -561,7 +577,8 @@ private:
         if (!rep) return object(j, src, ptr, into.emplace_back(), false);
         const Path rp = ptr / "repeat";
         if (!rep.isObject())
-            return fail(src, rp, R"(expected { "count": 5, "step": [0, 0, 20] } (and optionally "rows", "rowStep"))");
+            return fail(src, rp,
+                        R"(expected { "count": 5, "step": [0, 0, 20] } (and optionally "rows", "rowStep"))");
         if (!knownKeys(rep, src, rp, repeatKeys, "repeat")) return false;
         if (j.find("id"))
             return fail(src, ptr / "id",
@@ -586,7 +603,8 @@ private:
             return false;
         if (json::Value v = rep.find("rowStep"); v && !vec3(v, src, rp / "rowStep", rowStep)) return false;
         if (count * rows > kMaxRepeat)
-            return fail(src, rp, fmt::format("{} copies; at most {} in one repeat", count * rows, kMaxRepeat));
+            return fail(src, rp,
+                        fmt::format("{} copies; at most {} in one repeat", count * rows, kMaxRepeat));
         // The outermost repeat being expanded is the one named when the scene's total is crossed: its
         // copies, with whatever repeats inside them, are what made too many.
         const Path* outer = repeating_;
@@ -796,7 +814,7 @@ private:
     int nextSerial_ = 0;
     const Path* repeating_ = nullptr;  // the outermost repeat being expanded, while it is
     int repeatingSrc_ = 0;
-    int depth_ = 0;  // of the object being read, in the scene's hierarchy
+    int depth_ = 0;   // of the object being read, in the scene's hierarchy
     int asker_ = -1;  // the scope that only names a prefab read on its own (no file of its own)
     std::vector<Scope> scopes_;
     std::vector<const json::Document*> docs_;
@@ -913,8 +931,7 @@ std::optional<SceneDef> parseSceneText(const std::string& text, const std::strin
     json::Document doc;
     json::SyntaxError e;
     if (!doc.parse(text, e)) {
-        error = LoadError{file, "",
-                          printable(json::syntaxMessage(e))};
+        error = LoadError{file, "", printable(json::syntaxMessage(e))};
         return std::nullopt;
     }
     return parseDocument(doc, file, registry, contentDir, error);
@@ -953,7 +970,8 @@ std::vector<GameObject> instantiate(ObjectStore& world, const SceneDef& scene) {
     return Instantiator(world, scene).run();
 }
 
-std::optional<LoadError> loadSceneFile(ObjectStore& world, const std::string& file, const std::string& contentDir) {
+std::optional<LoadError> loadSceneFile(ObjectStore& world, const std::string& file,
+                                       const std::string& contentDir) {
     LoadError error;
     auto def = parseSceneFile(file, world.registry(), contentDir, error);
     if (!def) return error;
@@ -985,7 +1003,8 @@ std::optional<BuildTable> readBuildTable(const std::string& contentDir, LoadErro
     if (!scenes) return bad("", fmt::format("missing \"scenes\": {}", shape));
     if (!scenes.isArray()) return bad("/scenes", "expected a list of scene paths, index 0 first");
     if (scenes.size() == 0)
-        return bad("/scenes", "the build table lists no scenes; give at least index 0, the scene the game starts on");
+        return bad("/scenes",
+                   "the build table lists no scenes; give at least index 0, the scene the game starts on");
     size_t i = 0;
     for (json::Value s : scenes) {
         if (!s.isString() || s.asString().empty())

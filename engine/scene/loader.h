@@ -69,7 +69,8 @@ std::vector<GameObject> instantiate(ObjectStore& world, const SceneDef& scene);
 
 // parse + instantiate + world.flushAwake(), adding to whatever the world holds (nothing is destroyed).
 // Relative "use" paths start at contentDir.
-std::optional<LoadError> loadSceneFile(ObjectStore& world, const std::string& file, const std::string& contentDir);
+std::optional<LoadError> loadSceneFile(ObjectStore& world, const std::string& file,
+                                       const std::string& contentDir);
 
 // content/build.json: { "scenes": ["scenes/main_menu.json", ...] }; a scene's build index is its
 // position. Paths are relative to the content directory.

@@ -29,10 +29,12 @@ struct RoutineWait {
 class Routine {
 public:
     struct promise_type {
-        RoutineWait wait;           // what the routine waits for after its last step
+        RoutineWait wait;          // what the routine waits for after its last step
         std::exception_ptr error;  // a step that threw; the scheduler reports it and ends the routine
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -70,8 +72,14 @@ struct RoutineAwaiter {
     void await_resume() const noexcept {}
 };
 
-inline RoutineAwaiter seconds(float s) { return {{RoutineWait::Clock::Scaled, s}}; }
-inline RoutineAwaiter realSeconds(float s) { return {{RoutineWait::Clock::Real, s}}; }
-inline RoutineAwaiter nextFrame() { return {{RoutineWait::Clock::Frame, 0}}; }
+inline RoutineAwaiter seconds(float s) {
+    return {{RoutineWait::Clock::Scaled, s}};
+}
+inline RoutineAwaiter realSeconds(float s) {
+    return {{RoutineWait::Clock::Real, s}};
+}
+inline RoutineAwaiter nextFrame() {
+    return {{RoutineWait::Clock::Frame, 0}};
+}
 
 }  // namespace engine

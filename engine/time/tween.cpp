@@ -227,7 +227,8 @@ struct TweenSystem::Impl {
                 d.localScale = v;
                 break;
         }
-        StoreInternal::poseChanged(world, d);  // local writes straight into the object: its world matrix is out of date
+        StoreInternal::poseChanged(
+            world, d);  // local writes straight into the object: its world matrix is out of date
     }
 
     static void begin(Active& a, ObjectData& d) {

@@ -9,7 +9,7 @@ namespace game {
 
 class CarouselShowcase final : public engine::Behaviour {
 public:
-    engine::GameObject menu;                  // the object with the MainMenu behaviour
+    engine::GameObject menu;                 // the object with the MainMenu behaviour
     std::vector<engine::GameObject> models;  // one per carousel vehicle
 
     void update() override;

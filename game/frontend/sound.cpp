@@ -1,8 +1,8 @@
 #include "game/frontend/sound.h"
 
 #include "engine/audio/audio_source.h"
-#include "engine/runtime/world.h"
 #include "engine/kits/vehicle/vehicle.h"
+#include "engine/runtime/world.h"
 
 namespace game {
 

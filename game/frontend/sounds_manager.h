@@ -11,7 +11,18 @@ struct SceneInfo;
 
 namespace game {
 
-enum class SoundsLocation { MainMenu, GamePlayMusic, Pause, LevelComplete, LevelFail, pickup, ButtonSound, PlayBtnSoun, N_P_BtnSoun, Resume };
+enum class SoundsLocation {
+    MainMenu,
+    GamePlayMusic,
+    Pause,
+    LevelComplete,
+    LevelFail,
+    pickup,
+    ButtonSound,
+    PlayBtnSoun,
+    N_P_BtnSoun,
+    Resume
+};
 
 class SoundsManager final : public engine::Behaviour {
 public:
@@ -20,11 +31,11 @@ public:
     void Play_Sound(SoundsLocation Soundss);
 
     // Scene references.
-    engine::GameObject Settings;                     // the settings panel; its parent carries the canvas
-    engine::GameObject SoundsSlider, MusicSlider;    // sliders
-    engine::GameObject Audio_Mixer;                  // exposes "BG_Sound" and "Music"
+    engine::GameObject Settings;                      // the settings panel; its parent carries the canvas
+    engine::GameObject SoundsSlider, MusicSlider;     // sliders
+    engine::GameObject Audio_Mixer;                   // exposes "BG_Sound" and "Music"
     engine::GameObject MainMenuMusic, GamePlayMusic;  // the two music tracks (audio sources)
-    engine::GameObject MusicSource;                  // the track in use: one of the two above
+    engine::GameObject MusicSource;                   // the track in use: one of the two above
     engine::GameObject ButtonSound, PlayButtonSound, N_P_ButtonSound;
     engine::GameObject LevelComplete_DS, LevelFail_DS;
     engine::GameObject PickupSound;
@@ -54,7 +65,7 @@ public:
 
 template <>
 struct engine::EnumNames<game::SoundsLocation> {
-    static constexpr std::string_view names[] = {"MainMenu",    "GamePlayMusic", "Pause",       "LevelComplete",
-                                                 "LevelFail",   "pickup",        "ButtonSound", "PlayBtnSoun",
-                                                 "N_P_BtnSoun", "Resume"};
+    static constexpr std::string_view names[] = {
+        "MainMenu", "GamePlayMusic", "Pause",       "LevelComplete", "LevelFail",
+        "pickup",   "ButtonSound",   "PlayBtnSoun", "N_P_BtnSoun",   "Resume"};
 };

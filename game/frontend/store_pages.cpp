@@ -4,18 +4,22 @@
 
 #include "engine/platform/app_settings.h"
 #include "engine/platform/device.h"
-#include "engine/runtime/world.h"
 #include "engine/platform/store_links.h"
+#include "engine/runtime/world.h"
 
 namespace game {
 
 namespace {
 
-WebPage pageOf(const engine::StoreLink& link) { return {link.url, link.error}; }
+WebPage pageOf(const engine::StoreLink& link) {
+    return {link.url, link.error};
+}
 
 }  // namespace
 
-WebPage storeAppPage(const engine::AppSettings& settings) { return pageOf(engine::StoreLinks(settings).appPage()); }
+WebPage storeAppPage(const engine::AppSettings& settings) {
+    return pageOf(engine::StoreLinks(settings).appPage());
+}
 
 WebPage storeDeveloperPage(const engine::AppSettings& settings) {
     return pageOf(engine::StoreLinks(settings).makerPage());

@@ -11,7 +11,8 @@ std::string ClockFace::face(std::string_view text) {
     const size_t colon = text.find(':');
     if (colon == std::string_view::npos || colon == 0) return std::string(text);
     const std::string_view seconds = text.substr(colon + 1);
-    if (seconds.size() != 1 || !std::isdigit(static_cast<unsigned char>(seconds[0]))) return std::string(text);
+    if (seconds.size() != 1 || !std::isdigit(static_cast<unsigned char>(seconds[0])))
+        return std::string(text);
     return std::string(text.substr(0, colon + 1)) + "0" + std::string(seconds);
 }
 
@@ -25,6 +26,8 @@ void ClockFace::update() {
     if (auto* r = gameObject().tryGet<engine::MeshRenderer>()) r->enabled = !shown || shown->enabled;
 }
 
-void ClockFace::describe(engine::Describe<ClockFace>& d) { d.ref("clock", &ClockFace::clock); }
+void ClockFace::describe(engine::Describe<ClockFace>& d) {
+    d.ref("clock", &ClockFace::clock);
+}
 
 }  // namespace game

@@ -20,7 +20,8 @@ void GoalLine::update() {
 
 std::string GoalLine::text() const {
     if (counted.empty()) return goal;
-    return fmt::format("{} · {} / {}", goal, done_, needed > 0 ? static_cast<size_t>(needed) : counted.size());
+    return fmt::format("{} · {} / {}", goal, done_,
+                       needed > 0 ? static_cast<size_t>(needed) : counted.size());
 }
 
 void GoalLine::describe(engine::Describe<GoalLine>& d) {
@@ -32,9 +33,13 @@ void GoalLine::describe(engine::Describe<GoalLine>& d) {
         .check([](const GoalLine& g) {
             engine::ValueProblems out;
             if (g.counts != "done" && g.counts != "shown")
-                out.emplace_back("counts", fmt::format("\"{}\" is no way of counting; write \"done\" or \"shown\"", g.counts));
+                out.emplace_back(
+                    "counts",
+                    fmt::format("\"{}\" is no way of counting; write \"done\" or \"shown\"", g.counts));
             if (g.needed < 0 || g.needed > static_cast<int>(g.counted.size()))
-                out.emplace_back("needed", fmt::format("write how many of the {} counted the goal asks for (0: all)", g.counted.size()));
+                out.emplace_back("needed",
+                                 fmt::format("write how many of the {} counted the goal asks for (0: all)",
+                                             g.counted.size()));
             return out;
         });
 }

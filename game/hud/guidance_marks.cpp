@@ -10,7 +10,9 @@ namespace game {
 
 namespace {
 
-bool shown(engine::GameObject o) { return !o.empty() && o.alive() && o.activeInHierarchy(); }
+bool shown(engine::GameObject o) {
+    return !o.empty() && o.alive() && o.activeInHierarchy();
+}
 
 void show(engine::GameObject o, bool on) {
     if (o.empty() || !o.alive()) return;
@@ -23,7 +25,8 @@ void show(engine::GameObject o, bool on) {
 void DestinationBeacon::update() {
     const GameManager& gm = GameManager::Instance();
     const std::string_view name = ArrowHandler::destinationOf(gm.i_CurrentLevel, gm.i);
-    const engine::GameObject destination = gm.i_GameMode == 1 && shown(arrow) && !name.empty() ? find(name) : engine::GameObject();
+    const engine::GameObject destination =
+        gm.i_GameMode == 1 && shown(arrow) && !name.empty() ? find(name) : engine::GameObject();
     const bool on = shown(destination);
     if (on) {
         const glm::vec3 at = destination.transform().position();
@@ -35,8 +38,8 @@ void DestinationBeacon::update() {
 void DestinationBeacon::describe(engine::Describe<DestinationBeacon>& d) {
     d.ref("beacon", &DestinationBeacon::beacon)
         .ref("arrow", &DestinationBeacon::arrow)
-        .finds({"dpr1", "drp2", "drp3", "drp4", "drp5", "drp6", "drp7", "drp8", "colider9", "drp10", "Collider13",
-                "Collider14", "Collider15", "Collider16", "Collider17"});
+        .finds({"dpr1", "drp2", "drp3", "drp4", "drp5", "drp6", "drp7", "drp8", "colider9", "drp10",
+                "Collider13", "Collider14", "Collider15", "Collider16", "Collider17"});
 }
 
 void OnFootMarks::update() {
@@ -45,7 +48,8 @@ void OnFootMarks::update() {
     if (shown(officer)) {
         const glm::vec3 at = officer.transform().position();
         for (size_t k = 0; k < drivers.size(); ++k)
-            if (shown(drivers[k]) && glm::distance(drivers[k].transform().position(), at) < reach) reached_[k] = true;
+            if (shown(drivers[k]) && glm::distance(drivers[k].transform().position(), at) < reach)
+                reached_[k] = true;
         if (!shown(goBack))
             for (size_t k = 0; k < drivers.size() && target.empty(); ++k)
                 if (shown(drivers[k]) && !reached_[k]) target = drivers[k];
@@ -56,7 +60,8 @@ void OnFootMarks::update() {
                     break;
                 }
     }
-    if (!target.empty()) mark.transform().setPosition(target.transform().position() + glm::vec3(0.f, height, 0.f));
+    if (!target.empty())
+        mark.transform().setPosition(target.transform().position() + glm::vec3(0.f, height, 0.f));
     show(mark, !target.empty());
 }
 

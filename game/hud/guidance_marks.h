@@ -26,8 +26,8 @@ public:
 class OnFootMarks final : public engine::Behaviour {
 public:
     engine::GameObject mark;
-    engine::GameObject officer;          // the officer on foot: the marks show while he is shown
-    engine::GameObject goBack;           // the "go back to your car" message
+    engine::GameObject officer;  // the officer on foot: the marks show while he is shown
+    engine::GameObject goBack;   // the "go back to your car" message
     std::vector<engine::GameObject> drivers;
     std::vector<engine::GameObject> cars;
     float height = 2.6f;  // metres above what it marks

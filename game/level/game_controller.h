@@ -18,16 +18,16 @@ public:
     static GameController* instance();
 
     // Scene references.
-    engine::GameObject Player;                 // the player's vehicle rig (vehicle controller)
-    std::vector<engine::GameObject> Playerz;   // the two player vehicle models
-    std::vector<engine::GameObject> arrow;     // guidance arrows
-    engine::GameObject root;                   // on-foot control group
-    engine::GameObject btn;                    // a driving-mode control button
-    engine::GameObject bar;                    // the officer's health bar
-    engine::GameObject AdditionalCamera;       // the extra camera of level 6
+    engine::GameObject Player;                // the player's vehicle rig (vehicle controller)
+    std::vector<engine::GameObject> Playerz;  // the two player vehicle models
+    std::vector<engine::GameObject> arrow;    // guidance arrows
+    engine::GameObject root;                  // on-foot control group
+    engine::GameObject btn;                   // a driving-mode control button
+    engine::GameObject bar;                   // the officer's health bar
+    engine::GameObject AdditionalCamera;      // the extra camera of level 6
     engine::GameObject SteeringWheel;
-    engine::GameObject Steering, Buttons;      // the two control-setting toggles
-    engine::GameObject DrvCanvas;              // dashboard canvas of the vehicle
+    engine::GameObject Steering, Buttons;  // the two control-setting toggles
+    engine::GameObject DrvCanvas;          // dashboard canvas of the vehicle
     engine::GameObject map;
     engine::GameObject cambtn;
     engine::GameObject PauseDialog, PauseButton;
@@ -66,13 +66,13 @@ public:
     void rateus();       // the store app's details page of this app (engine/platform/store_links.h)
 
     // Pause panel and the ways out of a level; every scene change sets the time scale to 1 first.
-    void PauseBtnUp();      // panel in, then the world freezes; an interstitial either way
+    void PauseBtnUp();  // panel in, then the world freezes; an interstitial either way
     void ResumeBtnUp();
     void ReplayBtnUp();     // the same level again
     void NextLevelBtnUp();  // the level-complete dialog slides away, then NextBtnActive
     void NextBtnActive();   // on to the selection scene with the next level
     void ShowNewLevelInstructions();
-    void MenuBtnUp();       // loading screen, then the main menu 4 s later
+    void MenuBtnUp();  // loading screen, then the main menu 4 s later
     engine::Routine LoadingDelay();
 
     // Time-scale callbacks of the dialog tweens; the names read backwards: Enable freezes (0), Disable
@@ -100,7 +100,7 @@ public:
     void RewardFailed();       // the ad manager's failure action: the no-internet panel over the frozen game
     void AdReward();           // the reward panel, then RewardDelay
     engine::Routine RewardDelay();  // 0.5 s of game time after the panel closes: two minutes more
-    void ok_RewardedPannel();  // closes the reward panel and unfreezes the game
+    void ok_RewardedPannel();       // closes the reward panel and unfreezes the game
     static void describeOffer(engine::Describe<GameController>& d);
 
 private:

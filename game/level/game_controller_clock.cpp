@@ -1,10 +1,9 @@
 // The level clock as the level driver watches it: the offer window of the last 30 seconds, time-over
 // at zero, and the interstitial that follows every end-of-level dialog.
-#include "game/level/game_controller.h"
-
-#include "engine/runtime/world.h"
 #include "engine/kits/ui/button.h"
 #include "engine/render/camera.h"
+#include "engine/runtime/world.h"
+#include "game/level/game_controller.h"
 #include "game/services/mob_ads_network.h"
 #include "game/state/game_manager.h"
 
@@ -36,7 +35,9 @@ void GameController::update() {
     }
 }
 
-void GameController::ShowTimeOver() { openFailureDialog(Failure::TimeOver); }
+void GameController::ShowTimeOver() {
+    openFailureDialog(Failure::TimeOver);
+}
 
 engine::Routine GameController::AdsDelay() {
     // 1.

@@ -1,10 +1,7 @@
 // The end of a level: the failure dialogs, the cut-scene and stages on the way to a win, the
 // level-complete dialog; and the briefing, free-driving and rate buttons of the dialogs.
-#include "game/level/game_controller.h"
-
 #include <string>
 
-#include "engine/runtime/world.h"
 #include "engine/kits/rig/rig.h"
 #include "engine/kits/ui/button.h"
 #include "engine/physics/rigidbody.h"
@@ -16,10 +13,12 @@
 #include "engine/render/camera.h"
 #include "engine/render/canvas.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/runtime/world.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/time/tween.h"
 #include "game/frontend/rate_us.h"
 #include "game/frontend/sounds_manager.h"
+#include "game/level/game_controller.h"
 #include "game/missions/arrow_handler.h"
 #include "game/services/analytics_palvex.h"
 #include "game/state/app_constants.h"
@@ -81,7 +80,8 @@ void GameController::openFailureDialog(Failure kind) {
     startRoutine(AdsDelay(), "AdsDelay");
 
     // 9.
-    AnalyticsPalvex::EventReportAds(analyticsScenes::GamePlay, analyticsAdsEvents::Interstitial, "Level_Failed");
+    AnalyticsPalvex::EventReportAds(analyticsScenes::GamePlay, analyticsAdsEvents::Interstitial,
+                                    "Level_Failed");
 }
 
 void GameController::hideControlsOfMode() {
@@ -155,8 +155,12 @@ void GameController::ShowAnimation() {
             log("666");
             cutScene(gm.go_Level1Camera, "Agent With Soldier");
             break;
-        case 2: cutScene(gm.go_Level2Camera, "Ice cream Cycle With Baby"); break;
-        case 3: cutScene(gm.go_Level1Camera, "Agent With Soldier"); break;
+        case 2:
+            cutScene(gm.go_Level2Camera, "Ice cream Cycle With Baby");
+            break;
+        case 3:
+            cutScene(gm.go_Level1Camera, "Agent With Soldier");
+            break;
         case 4:
             log("ssss");
             cutScene(gm.go_Level4Camera, "Ice cream Cycle With Baby", AsItIs);
@@ -169,19 +173,33 @@ void GameController::ShowAnimation() {
             log("awa");
             cutScene(gm.go_Level6Camera, "Ice cream Cycle With Baby");
             break;
-        case 7: cutScene(gm.go_Level2Camera, "Agent With Soldier"); break;
+        case 7:
+            cutScene(gm.go_Level2Camera, "Agent With Soldier");
+            break;
         case 8:
             // The stage counter picks the camera of each of the level's three cut-scenes.
             switch (gm.i) {
-                case 1: cutScene(gm.go_Level6Camera, "Ice cream Cycle With Baby"); break;
-                case 2: cutScene(gm.go_Level4Camera, "Ice cream Cycle With Baby"); break;
-                case 3: cutScene(gm.go_Level3Camera, "Ice cream Cycle With Baby"); break;
-                default: break;
+                case 1:
+                    cutScene(gm.go_Level6Camera, "Ice cream Cycle With Baby");
+                    break;
+                case 2:
+                    cutScene(gm.go_Level4Camera, "Ice cream Cycle With Baby");
+                    break;
+                case 3:
+                    cutScene(gm.go_Level3Camera, "Ice cream Cycle With Baby");
+                    break;
+                default:
+                    break;
             }
             break;
-        case 9: cutScene(gm.go_Level6Camera, "Milk Animation"); break;
-        case 10: cutScene(gm.go_Level5Camera, "Milk Animation"); break;
-        default: return;
+        case 9:
+            cutScene(gm.go_Level6Camera, "Milk Animation");
+            break;
+        case 10:
+            cutScene(gm.go_Level5Camera, "Milk Animation");
+            break;
+        default:
+            return;
     }
 
     // 3. Every call has its own routine; a second one finds the dialog already opened.
@@ -252,7 +270,8 @@ engine::Routine GameController::DialogTimer() {
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -335,7 +354,9 @@ void GameController::ShowLevelCompleteDialog() {
             gm.go_Level2Camera.setActive(false);
             gm.go_MainCamera.setActive(true);
             break;
-        case 3: gm.go_MainCamera.setActive(true); break;
+        case 3:
+            gm.go_MainCamera.setActive(true);
+            break;
         case 4:
             gm.go_Level4Camera.setActive(false);
             gm.go_MainCamera.setActive(true);
@@ -351,7 +372,8 @@ void GameController::ShowLevelCompleteDialog() {
             gm.go_Level7Camera.setActive(false);
             gm.go_MainCamera.setActive(true);
             break;
-        default: break;
+        default:
+            break;
     }
 
     // 7.
@@ -398,8 +420,8 @@ void GameController::FreeLevelUp() {
 }
 
 void GameController::rateus() {
-    engine::openStoreLink(engine::StoreLinks(world().settings()).appDetails(), world().device(), world().log(),
-                          "rateus");
+    engine::openStoreLink(engine::StoreLinks(world().settings()).appDetails(), world().device(),
+                          world().log(), "rateus");
 }
 
 }  // namespace game

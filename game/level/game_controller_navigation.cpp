@@ -1,18 +1,17 @@
 // Pause, resume and the ways out of a level: replay, next level and the main menu. Every scene change
 // sets the time scale to 1 first.
-#include "game/level/game_controller.h"
-
 #include <string>
 
-#include "engine/runtime/world.h"
 #include "engine/kits/rig/rig.h"
 #include "engine/kits/ui/button.h"
 #include "engine/platform/device.h"
 #include "engine/render/canvas.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/runtime/world.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/time/tween.h"
 #include "game/frontend/sounds_manager.h"
+#include "game/level/game_controller.h"
 #include "game/services/analytics_palvex.h"
 #include "game/services/mob_ads_network.h"
 #include "game/state/game_manager.h"
@@ -21,9 +20,13 @@ namespace game {
 
 using engine::GameObject;
 
-void GameController::EnableTimeScale() { world().clock().setTimeScale(0); }
+void GameController::EnableTimeScale() {
+    world().clock().setTimeScale(0);
+}
 
-void GameController::DisableTimeScale() { world().clock().setTimeScale(1); }
+void GameController::DisableTimeScale() {
+    world().clock().setTimeScale(1);
+}
 
 void GameController::PauseBtnUp() {
     GameManager& gm = GameManager::Instance();
@@ -157,7 +160,8 @@ engine::Routine GameController::LoadingDelay() {
     co_await engine::seconds(2.f);
     if (auto* ads = MobAdsNetwork::instance()) {
         ads->ShowInterstitial();
-        AnalyticsPalvex::EventReportAds(analyticsScenes::LevelsSelection, analyticsAdsEvents::Interstitial, "Loading");
+        AnalyticsPalvex::EventReportAds(analyticsScenes::LevelsSelection, analyticsAdsEvents::Interstitial,
+                                        "Loading");
     }
     co_await engine::seconds(2.f);
     world().scenes().requestLoad(0);

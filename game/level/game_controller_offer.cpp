@@ -3,11 +3,11 @@
 #include <functional>
 #include <string>
 
-#include "engine/runtime/world.h"
 #include "engine/kits/rig/rig.h"
 #include "engine/kits/vehicle/vehicle.h"
 #include "engine/platform/device.h"
 #include "engine/render/canvas.h"
+#include "engine/runtime/world.h"
 #include "game/frontend/sounds_manager.h"
 #include "game/level/game_controller.h"
 #include "game/missions/game_win.h"
@@ -97,7 +97,9 @@ void GameController::WatchVideo_No() {
         DrvCanvas.get<engine::Canvas>().enabled = true;
 }
 
-void GameController::Ok_CheckInternet() { WatchVideo_No(); }
+void GameController::Ok_CheckInternet() {
+    WatchVideo_No();
+}
 
 void GameController::RewardFailed() {
     CheckInternet.setActive(true);

@@ -1,9 +1,6 @@
 // Level set-up: the chosen level's objects, arrows, cameras, controls, vehicle and clock.
-#include "game/level/game_controller.h"
-
 #include <string>
 
-#include "engine/runtime/world.h"
 #include "engine/kits/rig/rig.h"
 #include "engine/kits/ui/button.h"
 #include "engine/kits/vehicle/vehicle.h"
@@ -14,7 +11,9 @@
 #include "engine/render/canvas.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/runtime/service.h"
+#include "engine/runtime/world.h"
 #include "game/frontend/sounds_manager.h"
+#include "game/level/game_controller.h"
 #include "game/services/analytics_palvex.h"
 #include "game/services/mob_ads_network.h"
 #include "game/state/game_manager.h"
@@ -133,7 +132,8 @@ void GameController::applyLevelStartTable() {
             root.setActive(false);
             btn.setActive(false);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -174,14 +174,14 @@ void GameController::GetLevels() {
 
 void GameController::SetLevels() {
     GameManager& gm = GameManager::Instance();
-    for (GameObject level : {gm.go_Level1, gm.go_Level2, gm.go_Level3, gm.go_Level4, gm.go_Level5, gm.go_Level6,
-                             gm.go_Level7, gm.go_Level8, gm.go_Level9, gm.go_Level10})
+    for (GameObject level : {gm.go_Level1, gm.go_Level2, gm.go_Level3, gm.go_Level4, gm.go_Level5,
+                             gm.go_Level6, gm.go_Level7, gm.go_Level8, gm.go_Level9, gm.go_Level10})
         level.setActive(false);
     for (GameObject camera : {gm.go_Level1Camera, gm.go_Level2Camera, gm.go_Level3Camera, gm.go_Level4Camera,
                               gm.go_Level5Camera, gm.go_Level6Camera, gm.go_Level7Camera})
         camera.setActive(false);
-    for (GameObject sub : {gm.go_Level51, gm.go_Level71, gm.go_Level72, gm.go_Level81, gm.go_Level82, gm.go_Level91,
-                           gm.go_Level92, gm.go_Level93})
+    for (GameObject sub : {gm.go_Level51, gm.go_Level71, gm.go_Level72, gm.go_Level81, gm.go_Level82,
+                           gm.go_Level91, gm.go_Level92, gm.go_Level93})
         sub.setActive(false);
 }
 
@@ -196,7 +196,8 @@ void GameController::carControl() {
             break;
         case 2:
             Playerz.at(0).setActive(true);
-            find("carMesh001").get<engine::MeshRenderer>().materials.at(0) = engine::Color(0.14f, 0.18f, 0, 1);
+            find("carMesh001").get<engine::MeshRenderer>().materials.at(0) =
+                engine::Color(0.14f, 0.18f, 0, 1);
             break;
         case 3:
             Playerz.at(1).setActive(true);
@@ -207,7 +208,8 @@ void GameController::carControl() {
             find("Car_Body").get<engine::MeshRenderer>().materials.at(8) =
                 engine::Color(1, 0.9215686f, 0.0156863f, 1);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -219,13 +221,18 @@ void GameController::controlSetting() {
         case 7:
         case 8:
         case 9:
-        case 10: gm.go_MainCamera.setActive(true); break;
+        case 10:
+            gm.go_MainCamera.setActive(true);
+            break;
         case 5:
             gm.go_MainCamera.setActive(true);
             log("Camera Disable");
             break;
-        case 4: log("move to car >>"); break;
-        default: break;
+        case 4:
+            log("move to car >>");
+            break;
+        default:
+            break;
     }
 }
 
@@ -239,17 +246,38 @@ void GameController::OnStartLevel() {
         pauseBtn.get<engine::Button>().enabled = true;
         // Time limits in minutes and seconds.
         switch (gm.i_CurrentLevel) {
-            case 1: gm.f_Munites = 1, gm.f_Seconds = 0; break;
-            case 2: gm.f_Munites = 2, gm.f_Seconds = 30; break;
-            case 3: gm.f_Munites = 2, gm.f_Seconds = 20; break;
-            case 4: gm.f_Munites = 1, gm.f_Seconds = 40; break;
-            case 5: gm.f_Munites = 2, gm.f_Seconds = 10; break;
-            case 6: gm.f_Munites = 2, gm.f_Seconds = 0; break;
-            case 7: gm.f_Munites = 1, gm.f_Seconds = 0; break;
-            case 8: gm.f_Munites = 3, gm.f_Seconds = 20; break;
-            case 9: gm.f_Munites = 2, gm.f_Seconds = 30; break;
-            case 10: gm.f_Munites = 2, gm.f_Seconds = 10; break;
-            default: break;
+            case 1:
+                gm.f_Munites = 1, gm.f_Seconds = 0;
+                break;
+            case 2:
+                gm.f_Munites = 2, gm.f_Seconds = 30;
+                break;
+            case 3:
+                gm.f_Munites = 2, gm.f_Seconds = 20;
+                break;
+            case 4:
+                gm.f_Munites = 1, gm.f_Seconds = 40;
+                break;
+            case 5:
+                gm.f_Munites = 2, gm.f_Seconds = 10;
+                break;
+            case 6:
+                gm.f_Munites = 2, gm.f_Seconds = 0;
+                break;
+            case 7:
+                gm.f_Munites = 1, gm.f_Seconds = 0;
+                break;
+            case 8:
+                gm.f_Munites = 3, gm.f_Seconds = 20;
+                break;
+            case 9:
+                gm.f_Munites = 2, gm.f_Seconds = 30;
+                break;
+            case 10:
+                gm.f_Munites = 2, gm.f_Seconds = 10;
+                break;
+            default:
+                break;
         }
         if (gm.i_CurrentLevel >= 1 && gm.i_CurrentLevel <= 10) gm.f_Miliseconds = 0;
         gm.b_IsTimeEnable = true;
@@ -258,15 +286,32 @@ void GameController::OnStartLevel() {
     }
     log(std::to_string(gm.i_CurrentLevel) + std::to_string(gm.i_CurrentLevel));
     switch (gm.i_CurrentLevel) {
-        case 1: gm.go_Level1.setActive(true); break;
-        case 2: gm.go_Level2.setActive(true); break;
-        case 3: gm.go_Level3.setActive(true); break;
-        case 4: gm.go_Level4.setActive(true); break;
-        case 5: gm.go_Level5.setActive(true); break;
-        case 6: levelSixSetUp(); break;
-        case 7: gm.go_Level7.setActive(true); break;
-        case 8: gm.go_Level8.setActive(true); break;
-        default: break;
+        case 1:
+            gm.go_Level1.setActive(true);
+            break;
+        case 2:
+            gm.go_Level2.setActive(true);
+            break;
+        case 3:
+            gm.go_Level3.setActive(true);
+            break;
+        case 4:
+            gm.go_Level4.setActive(true);
+            break;
+        case 5:
+            gm.go_Level5.setActive(true);
+            break;
+        case 6:
+            levelSixSetUp();
+            break;
+        case 7:
+            gm.go_Level7.setActive(true);
+            break;
+        case 8:
+            gm.go_Level8.setActive(true);
+            break;
+        default:
+            break;
     }
 }
 

@@ -6,7 +6,9 @@
 
 namespace game {
 
-std::vector<std::string> singleServices() { return {"SoundsManager", "MobAdsNetwork"}; }
+std::vector<std::string> singleServices() {
+    return {"SoundsManager", "MobAdsNetwork"};
+}
 
 std::vector<std::pair<std::string, int>> returningPlayerSettings() {
     return {{AppConstants::IS_FIRST_TIME, 1}, {"FIRSTTIMEOPENING", 0}, {"FIRSTTIME", 0}};

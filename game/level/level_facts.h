@@ -11,8 +11,8 @@ namespace game {
 
 // ---- the levels and the progress through them ----------------------------------------------------
 
-inline constexpr int kLevelFlags = 10;    // levels with a stored lock flag (levelLockKey, app_constants.h)
-inline constexpr int kLevelsToPlay = 8;   // the levels the selection scene has a card for
+inline constexpr int kLevelFlags = 10;   // levels with a stored lock flag (levelLockKey, app_constants.h)
+inline constexpr int kLevelsToPlay = 8;  // the levels the selection scene has a card for
 inline constexpr const char* kGameplayScene = "Gameplay";  // where the levels are played
 // The shared state's fields (GameManager) that say which level is being played and that it was won.
 inline constexpr const char* kCurrentLevelField = "i_CurrentLevel";

@@ -13,7 +13,9 @@ namespace {
 constexpr float kSecondOver = 1e-3f;
 }  // namespace
 
-void TimeHandler::start() { timer = find("TimerText").get<engine::TextMesh>(); }
+void TimeHandler::start() {
+    timer = find("TimerText").get<engine::TextMesh>();
+}
 
 void TimeHandler::update() {
     GameManager& gm = GameManager::Instance();

@@ -1,7 +1,7 @@
 #pragma once
 // Counts the level clock down once per frame and draws it in "TimerText" as minutes:seconds.
-#include "engine/runtime/behaviour.h"
 #include "engine/kits/ui/text_mesh.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "game/level/tutorial_script.h"
 
 #include "engine/audio/audio_source.h"
-#include "engine/runtime/world.h"
 #include "engine/platform/prefs.h"
+#include "engine/runtime/world.h"
 #include "game/frontend/sounds_manager.h"
 
 namespace game {

@@ -10,13 +10,20 @@ namespace game {
 
 std::string_view ArrowHandler::destinationOf(int level, int step) {
     switch (level) {
-        case 1: return "dpr1";
-        case 2: return "drp2";
-        case 3: return "drp3";
-        case 4: return "drp4";
-        case 5: return "drp5";
-        case 6: return "drp6";
-        case 7: return "drp7";
+        case 1:
+            return "dpr1";
+        case 2:
+            return "drp2";
+        case 3:
+            return "drp3";
+        case 4:
+            return "drp4";
+        case 5:
+            return "drp5";
+        case 6:
+            return "drp6";
+        case 7:
+            return "drp7";
         case 8:
             if (step == 1) return "drp8";
             if (step == 2) return "colider9";
@@ -26,8 +33,10 @@ std::string_view ArrowHandler::destinationOf(int level, int step) {
             if (step == 2) return "Collider14";
             if (step == 3) return "Collider15";
             return "Collider16";
-        case 10: return "Collider17";
-        default: return {};
+        case 10:
+            return "Collider17";
+        default:
+            return {};
     }
 }
 
@@ -46,9 +55,13 @@ void ArrowHandler::update() {
     const int level = gm.i_CurrentLevel;
     const int step = gm.i;
     switch (level) {
-        case 1: log("inside the level1"); break;
+        case 1:
+            log("inside the level1");
+            break;
         case 5:
-        case 7: log("First Position"); break;
+        case 7:
+            log("First Position");
+            break;
         case 8:
         case 9:
             if (step == 1)
@@ -58,8 +71,11 @@ void ArrowHandler::update() {
             else if (level == 9 && step != 3)
                 log("0001");
             break;
-        case 10: log("bbbb"); break;
-        default: break;
+        case 10:
+            log("bbbb");
+            break;
+        default:
+            break;
     }
     std::string_view destination = destinationOf(level, step);
     if (destination.empty()) return;

@@ -1,8 +1,8 @@
 #include "game/missions/camerviewchange.h"
 
-#include "engine/runtime/world.h"
 #include "engine/kits/vehicle/vehicle.h"
 #include "engine/physics/collider.h"
+#include "engine/runtime/world.h"
 #include "game/state/game_manager.h"
 
 namespace game {

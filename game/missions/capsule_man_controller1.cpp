@@ -1,7 +1,7 @@
 #include "game/missions/capsule_man_controller1.h"
 
-#include "engine/runtime/world.h"
 #include "engine/render/animation.h"
+#include "engine/runtime/world.h"
 
 namespace game {
 
@@ -51,8 +51,12 @@ void CapsuleManController1::spinWheels() {
     }
 }
 
-void CapsuleManController1::movedown() { move1 = true; }
-void CapsuleManController1::moveup() { move1 = false; }
+void CapsuleManController1::movedown() {
+    move1 = true;
+}
+void CapsuleManController1::moveup() {
+    move1 = false;
+}
 
 void CapsuleManController1::leftdown() {
     log("left1");
@@ -74,7 +78,9 @@ void CapsuleManController1::rightup() {
     log("right1");
 }
 
-void CapsuleManController1::stop() { stop1 = true; }
+void CapsuleManController1::stop() {
+    stop1 = true;
+}
 
 void CapsuleManController1::describe(engine::Describe<CapsuleManController1>& d) {
     d.field("speed", &CapsuleManController1::speed)

@@ -8,8 +8,8 @@ namespace game {
 
 class CapsuleManController1 final : public engine::Behaviour {
 public:
-    float speed = 200;   // wheel spin, degrees per second
-    float speed1 = 0.1f; // the cart's forward speed, units per second
+    float speed = 200;    // wheel spin, degrees per second
+    float speed1 = 0.1f;  // the cart's forward speed, units per second
     bool move1 = false, left1 = false, right1 = false;
     bool stop1 = false;  // set by the stop button; nothing reads it
 

@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
-#include "engine/runtime/world.h"
 #include "engine/kits/minimap/minimap_marker.h"
 #include "engine/kits/path/waypoint_mover.h"
 #include "engine/kits/ui/button.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/runtime/world.h"
 #include "engine/time/tween.h"
 #include "game/level/game_controller.h"
 #include "game/state/game_manager.h"
@@ -96,7 +96,8 @@ void carhealth::wait() {
     if (j == 2 && vehicle == 2) log("aaa");
 
     // 4.
-    if ((j == 2 && gm.i_CurrentLevel == 3) || (j == 3 && gm.i_CurrentLevel == 6)) invoke("levelcomplete", 2.5f);
+    if ((j == 2 && gm.i_CurrentLevel == 3) || (j == 3 && gm.i_CurrentLevel == 6))
+        invoke("levelcomplete", 2.5f);
 }
 
 void carhealth::levelcomplete() {
@@ -127,7 +128,8 @@ void carhealth::describe(engine::Describe<carhealth>& d) {
         .field("j", &carhealth::j)
         .op("wait", &carhealth::wait)
         .op("levelcomplete", &carhealth::levelcomplete)
-        .finds({"Model_Cars_SUV", "bar", "PauseBtn", "GamePlay", "Car1", "Car2", "Car3", "3-1", "3-2", "3-3"});
+        .finds(
+            {"Model_Cars_SUV", "bar", "PauseBtn", "GamePlay", "Car1", "Car2", "Car3", "3-1", "3-2", "3-3"});
 }
 
 }  // namespace game

@@ -20,7 +20,9 @@ engine::GameObject drivenCar(engine::GameObject camera) {
     return car && car->enabled && car->playersCar() ? follow->target : engine::GameObject{};
 }
 
-float groundDistance(glm::vec3 a, glm::vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float groundDistance(glm::vec3 a, glm::vec3 b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
 
 }  // namespace
 

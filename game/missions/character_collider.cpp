@@ -1,7 +1,7 @@
 #include "game/missions/character_collider.h"
 
-#include "engine/runtime/world.h"
 #include "engine/physics/collider.h"
+#include "engine/runtime/world.h"
 #include "game/level/game_controller.h"
 #include "game/state/game_manager.h"
 
@@ -45,6 +45,8 @@ void characterCollider::onTriggerEnter(engine::Collider& other) {
     }
 }
 
-void characterCollider::describe(engine::Describe<characterCollider>& d) { d.finds("GamePlay"); }
+void characterCollider::describe(engine::Describe<characterCollider>& d) {
+    d.finds("GamePlay");
+}
 
 }  // namespace game

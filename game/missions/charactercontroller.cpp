@@ -1,7 +1,7 @@
 #include "game/missions/charactercontroller.h"
 
-#include "engine/runtime/world.h"
 #include "engine/platform/input.h"
+#include "engine/runtime/world.h"
 
 namespace game {
 
@@ -21,8 +21,10 @@ void charactercontroller::update() {
     if (turn != 0) t.setLocalRotation(t.localRotation() * engine::quatFromEuler({0, turn, 0}));
 
     // 2. and 3. Both may apply in one frame and cancel.
-    if (keys.getKey(Key::Down) || keys.getKey(Key::S)) t.setPosition(t.position() - t.forward() * (itsVelocity * dt));
-    if (keys.getKey(Key::Up) || keys.getKey(Key::W)) t.setPosition(t.position() + t.forward() * (itsVelocity * dt));
+    if (keys.getKey(Key::Down) || keys.getKey(Key::S))
+        t.setPosition(t.position() - t.forward() * (itsVelocity * dt));
+    if (keys.getKey(Key::Up) || keys.getKey(Key::W))
+        t.setPosition(t.position() + t.forward() * (itsVelocity * dt));
 
     // 4. z first, then x; y is never changed.
     glm::vec3 p = t.position();

@@ -27,7 +27,7 @@ public:
     float interval = 4.f;       // seconds between shots
     float delay = 3.f;          // seconds before the first shot
     float damage = 1.f;
-    int shots = 0;              // shots fired, for the scene's tuning and the scenarios
+    int shots = 0;  // shots fired, for the scene's tuning and the scenarios
 
     void update() override;
 

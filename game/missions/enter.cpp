@@ -1,7 +1,7 @@
 #include "game/missions/enter.h"
 
-#include "engine/runtime/world.h"
 #include "engine/physics/collider.h"
+#include "engine/runtime/world.h"
 
 namespace game {
 

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "engine/runtime/world.h"
 #include "engine/kits/minimap/minimap_marker.h"
 #include "engine/kits/rig/rig.h"
 #include "engine/kits/vehicle/vehicle.h"
@@ -11,6 +10,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/canvas.h"
 #include "engine/runtime/service.h"
+#include "engine/runtime/world.h"
 #include "game/level/game_controller.h"
 #include "game/state/game_manager.h"
 
@@ -24,9 +24,13 @@ constexpr glm::vec3 kGunSeat{-0.517f, 0.841f, -1.1f};
 constexpr glm::vec3 kGunRotation{-0.21f, 0.f, 0.078f};
 }  // namespace
 
-GameWin* GameWin::instance() { return engine::Instance<GameWin>::get(); }
+GameWin* GameWin::instance() {
+    return engine::Instance<GameWin>::get();
+}
 
-GameController& GameWin::gamePlay() const { return find("GamePlay").get<GameController>(); }
+GameController& GameWin::gamePlay() const {
+    return find("GamePlay").get<GameController>();
+}
 
 void GameWin::start() {
     engine::Instance<GameWin>::publish(*this);
@@ -174,7 +178,9 @@ void GameWin::shootingStage(size_t k, Pose pose, std::string_view marker) {
         }
         case Pose::Level4:
         case Pose::Level5:
-        case Pose::Level8: officer.transform().setLocalEulerAngles(kGunRotation); break;
+        case Pose::Level8:
+            officer.transform().setLocalEulerAngles(kGunRotation);
+            break;
     }
     gun.transform().setLocalPosition(kGunSeat);
     gun.transform().setLocalEulerAngles(kGunRotation);

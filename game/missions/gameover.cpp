@@ -1,10 +1,10 @@
 #include "game/missions/gameover.h"
 
-#include "engine/runtime/world.h"
 #include "engine/kits/ui/button.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/canvas.h"
+#include "engine/runtime/world.h"
 #include "game/level/game_controller.h"
 #include "game/state/game_manager.h"
 

@@ -1,7 +1,7 @@
 #include "game/missions/gameover_trigger.h"
 
-#include "engine/runtime/world.h"
 #include "engine/physics/collider.h"
+#include "engine/runtime/world.h"
 #include "game/level/game_controller.h"
 
 namespace game {
@@ -14,6 +14,8 @@ void gameoverTrigger::onCollisionEnter(const engine::Collision& collision) {
     find("GamePlay").get<GameController>().ShowGameOverDialog();
 }
 
-void gameoverTrigger::describe(engine::Describe<gameoverTrigger>& d) { d.finds("GamePlay"); }
+void gameoverTrigger::describe(engine::Describe<gameoverTrigger>& d) {
+    d.finds("GamePlay");
+}
 
 }  // namespace game

@@ -45,9 +45,12 @@ template <class Find>
 const healthcontroller* barOf(const DamageHandler& enemy, Find find) {
     const std::string& name = enemy.gameObject().name();
     const char* vehicle = nullptr;
-    if (name == "jeep1" || name == "army1") vehicle = "jeep1";
-    else if (name == "jeep2" || name == "army2") vehicle = "jeep2";
-    else if (name == "jeep3") vehicle = "jeep3";
+    if (name == "jeep1" || name == "army1")
+        vehicle = "jeep1";
+    else if (name == "jeep2" || name == "army2")
+        vehicle = "jeep2";
+    else if (name == "jeep3")
+        vehicle = "jeep3";
     if (!vehicle) return nullptr;
     return find(vehicle).template tryGet<healthcontroller>();
 }
@@ -60,7 +63,8 @@ const DamageHandler* aimedAt(engine::World& world, const engine::Weapon& weapon)
     const glm::vec3 dir =
         glm::normalize(eye.forward() + eye.right() * (sight.aimX * tanX) + eye.up() * (sight.aimY * tanY));
     const glm::vec3 from = eye.position();
-    const auto hit = engine::rig::castPast(world.physics(), from, from + dir * weapon.range, topOf(weapon.camera));
+    const auto hit =
+        engine::rig::castPast(world.physics(), from, from + dir * weapon.range, topOf(weapon.camera));
     if (!hit) return nullptr;
     for (GameObject at = hit->collider->gameObject(); !at.empty(); at = at.parent())
         if (auto* h = at.tryGet<DamageHandler>()) return h;
@@ -139,12 +143,15 @@ void TargetHealth::update() {
 void TargetHealth::describe(engine::Describe<TargetHealth>& d) {
     d.ref("bar", &TargetHealth::bar)
         .ref<engine::Image>("fill", &TargetHealth::fill)
-        .field("target", &TargetHealth::target).finds({"jeep1", "jeep2", "jeep3"});
+        .field("target", &TargetHealth::target)
+        .finds({"jeep1", "jeep2", "jeep3"});
 }
 
 // ---- HitEdge ------------------------------------------------------------------------------------------
 
-HitEdge* HitEdge::instance() { return engine::Instance<HitEdge>::get(); }
+HitEdge* HitEdge::instance() {
+    return engine::Instance<HitEdge>::get();
+}
 
 void HitEdge::start() {
     engine::Instance<HitEdge>::publish(*this);
@@ -162,7 +169,8 @@ GameObject HitEdge::edge(const std::string& name) const {
 void HitEdge::shotFrom(glm::vec3 from) {
     // The view the player has: through the gun in hand, else the way the officer faces.
     const engine::Weapon* weapon = engine::liveWeapon(world());
-    const engine::Transform eye = weapon ? weapon->camera.transform() : find("AdvancedPlayerMobile").transform();
+    const engine::Transform eye =
+        weapon ? weapon->camera.transform() : find("AdvancedPlayerMobile").transform();
     const float tanY = std::tan(glm::radians(weapon ? fieldOfView(weapon->camera) : 60.f) * 0.5f);
     const float tanX = tanY * kAspect;
     const glm::vec3 d = from - eye.position();
@@ -171,9 +179,12 @@ void HitEdge::shotFrom(glm::vec3 from) {
     // In front: the edge nearest to where the shooter is on the screen. Behind: the side it is on, and the
     // bottom edge for one straight behind.
     std::string at;
-    if (z <= 0.f && std::max(std::abs(x), std::abs(y)) < -z) at = "bottom";
-    else if (std::abs(x) >= std::abs(y)) at = x < 0.f ? "left" : "right";
-    else at = y < 0.f ? "bottom" : "top";
+    if (z <= 0.f && std::max(std::abs(x), std::abs(y)) < -z)
+        at = "bottom";
+    else if (std::abs(x) >= std::abs(y))
+        at = x < 0.f ? "left" : "right";
+    else
+        at = y < 0.f ? "bottom" : "top";
 
     if (!side.empty() && side != at) edge(side).setActive(false);
     side = at;
@@ -223,11 +234,15 @@ int killsToEnd(int level, int stop) {
     switch (level) {
         case 2:
         case 3:
-        case 4: return 2;
+        case 4:
+            return 2;
         case 5:
-        case 6: return 3;
-        case 8: return stop <= 1 ? 3 : 6;
-        default: return 0;
+        case 6:
+            return 3;
+        case 8:
+            return stop <= 1 ? 3 : 6;
+        default:
+            return 0;
     }
 }
 

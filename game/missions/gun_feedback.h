@@ -8,8 +8,8 @@
 //                  the start. The damage step tells it of every hit an enemy takes (landed); a hit on a
 //                  vehicle already wrecked (its bar empty: the fight still counts such hits) shows nothing.
 //   TargetHealth   near the crosshair: while a weapon is ready and its aim ray (the ray its next shot
-//                  would take) ends on an enemy still in the fight, `bar` is shown, its Image `fill` filled by
-//                  what is left of that enemy (enemyHealth); otherwise it is hidden.
+//                  would take) ends on an enemy still in the fight, `bar` is shown, its Image `fill` filled
+//                  by what is left of that enemy (enemyHealth); otherwise it is hidden.
 //   HitEdge        over the screen: when an enemy's shot lands on the officer (shotFrom, from the gunner),
 //                  the edge of the screen on the side it came from, as seen through the view the player
 //                  has (the ready weapon's camera, else the officer's own facing), shows, its Sprite's
@@ -17,10 +17,9 @@
 //   EnemiesLeft    at the gun: while a seated weapon is ready in a level that fights vehicles, its
 //                  TextMesh reads "Enemies left: N", the kills still needed to end the fight (the count of
 //                  the vehicle health bars, healthcontroller); otherwise its object `text` is hidden.
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/core/describe.h"
 #include "engine/runtime/behaviour.h"
@@ -56,7 +55,7 @@ class TargetHealth final : public engine::Behaviour {
 public:
     engine::GameObject bar;   // shown while aimed at an enemy
     engine::GameObject fill;  // in it, an Image filled by the enemy's health
-    std::string target;      // the enemy aimed at, or empty
+    std::string target;       // the enemy aimed at, or empty
 
     // What is left of an enemy, 0 … 1, as the fight counts it: a vehicle and the soldiers riding it by
     // the vehicle's bar, the enemy boat by its bar `four`, anyone else by its own health; below 0 for the
@@ -71,10 +70,10 @@ public:
 class HitEdge final : public engine::Behaviour {
 public:
     engine::GameObject left, right, top, bottom;  // the four edges, each with a Sprite
-    float strength = 0.6f;  // alpha when the hit lands
-    float fadeTime = 0.6f;  // seconds
-    std::string side;       // "left", "right", "top" or "bottom": the edge shown, while it shows
-    float alpha = 0.f;      // its alpha now
+    float strength = 0.6f;                        // alpha when the hit lands
+    float fadeTime = 0.6f;                        // seconds
+    std::string side;   // "left", "right", "top" or "bottom": the edge shown, while it shows
+    float alpha = 0.f;  // its alpha now
     int hits = 0;
 
     static HitEdge* instance();

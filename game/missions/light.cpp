@@ -1,7 +1,7 @@
 #include "game/missions/light.h"
 
-#include "engine/runtime/world.h"
 #include "engine/render/light.h"
+#include "engine/runtime/world.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "game/missions/look_player.h"
 
-#include "engine/runtime/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/runtime/world.h"
 
 namespace game {
 

@@ -9,10 +9,10 @@ namespace game {
 // Nothing in the game calls the query yet; it is there for enemies that should notice the officer.
 class LookPlayer final : public engine::Behaviour {
 public:
-    float ViewRange = 10;     // radius of the search sphere
-    float AimSpeed = 50;      // unused
-    float WakeInterval = 2;   // unused
-    float FireAngle = 10;     // unused
+    float ViewRange = 10;    // radius of the search sphere
+    float AimSpeed = 50;     // unused
+    float WakeInterval = 2;  // unused
+    float FireAngle = 10;    // unused
 
     void awake() override;
 

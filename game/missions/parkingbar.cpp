@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "engine/runtime/world.h"
 #include "engine/kits/vehicle/vehicle.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/runtime/world.h"
 #include "engine/time/tween.h"
 #include "game/level/game_controller.h"
 #include "game/state/game_manager.h"
@@ -99,13 +99,27 @@ void parkingbar::wait1() {
         // 2. The vehicle each level parks.
         const char* vehicle = nullptr;
         switch (level) {
-            case 1: vehicle = "Model_Bus"; break;
-            case 2: vehicle = "Model_Cars_Van_Deliver"; break;
-            case 3: vehicle = "Model_Cars_SUV"; break;
-            case 4: vehicle = "Model_Cars_Van_Hummer"; break;
-            case 5: vehicle = "Model_Bus"; break;
-            case 6: vehicle = "Model_Cars_Van_Deliver"; break;
-            case 7: vehicle = "Model_Cars_SUV"; break;
+            case 1:
+                vehicle = "Model_Bus";
+                break;
+            case 2:
+                vehicle = "Model_Cars_Van_Deliver";
+                break;
+            case 3:
+                vehicle = "Model_Cars_SUV";
+                break;
+            case 4:
+                vehicle = "Model_Cars_Van_Hummer";
+                break;
+            case 5:
+                vehicle = "Model_Bus";
+                break;
+            case 6:
+                vehicle = "Model_Cars_Van_Deliver";
+                break;
+            case 7:
+                vehicle = "Model_Cars_SUV";
+                break;
         }
         find(vehicle).get<engine::Rigidbody>().isKinematic = true;
         parking.setActive(false);
@@ -203,8 +217,8 @@ void parkingbar::describe(engine::Describe<parkingbar>& d) {
         .op("wait3", &parkingbar::wait3)
         .op("wait", &parkingbar::wait)
         .op("wait2", &parkingbar::wait2)
-        .finds({"bar", "Model_Bus", "Model_Cars_Van_Deliver", "Model_Cars_SUV", "Model_Cars_Van_Hummer", "drp8",
-                "colider9", "drp10", "DrvMainCamera", "GamePlay"});
+        .finds({"bar", "Model_Bus", "Model_Cars_Van_Deliver", "Model_Cars_SUV", "Model_Cars_Van_Hummer",
+                "drp8", "colider9", "drp10", "DrvMainCamera", "GamePlay"});
 }
 
 }  // namespace game

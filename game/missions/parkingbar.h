@@ -10,9 +10,9 @@ namespace game {
 class parkingbar final : public engine::Behaviour {
 public:
     // Scene references.
-    engine::GameObject parking;  // the zone's parking display
-    engine::GameObject bus, car, van;        // level 8: the vehicles of the three stages
-    engine::GameObject plan, plan1, plan2;   // level 8: the stage objects of stages 1, 2 and 3
+    engine::GameObject parking;             // the zone's parking display
+    engine::GameObject bus, car, van;       // level 8: the vehicles of the three stages
+    engine::GameObject plan, plan1, plan2;  // level 8: the stage objects of stages 1, 2 and 3
 
     float scl = 0;         // wheels inside, 0.25 each
     bool level8 = false;   // this zone has handed over its level-8 stage

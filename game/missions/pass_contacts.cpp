@@ -69,6 +69,8 @@ void PassContacts::onCollisionExit(const engine::Collision& collision) {
     pass("onCollisionExit", [&](engine::BehaviourBase& b) { b.onCollisionExit(collision); });
 }
 
-void PassContacts::describe(engine::Describe<PassContacts>& d) { d.finds("Model_Sedan"); }
+void PassContacts::describe(engine::Describe<PassContacts>& d) {
+    d.finds("Model_Sedan");
+}
 
 }  // namespace game

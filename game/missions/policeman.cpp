@@ -1,7 +1,6 @@
 #include "game/missions/policeman.h"
 
 #include "engine/audio/audio_source.h"
-#include "engine/runtime/world.h"
 #include "engine/kits/minimap/minimap_marker.h"
 #include "engine/kits/ui/button.h"
 #include "engine/kits/vehicle/vehicle.h"
@@ -9,6 +8,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/random.h"
 #include "engine/render/canvas.h"
+#include "engine/runtime/world.h"
 #include "game/level/game_controller.h"
 #include "game/state/game_manager.h"
 
@@ -51,13 +51,20 @@ int& policeman::reached(int slot) {
 
 int policeman::slotsOf(int level) {
     switch (level) {
-        case 1: return 2;
-        case 2: return 3;
-        case 4: return 1;
-        case 5: return 4;
-        case 7: return 3;
-        case 8: return 4;
-        default: return 0;
+        case 1:
+            return 2;
+        case 2:
+            return 3;
+        case 4:
+            return 1;
+        case 5:
+            return 4;
+        case 7:
+            return 3;
+        case 8:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -74,10 +81,17 @@ void policeman::start() {
     bb = cc = dd = ee = 0;
     released.clear();
     switch (GameManager::Instance().i_CurrentLevel) {
-        case 2: random = world().random().range(0, 3); break;
-        case 5: random = world().random().range(1, 4); break;
-        case 7: random = world().random().range(1, 3); break;
-        default: break;
+        case 2:
+            random = world().random().range(0, 3);
+            break;
+        case 5:
+            random = world().random().range(1, 4);
+            break;
+        case 7:
+            random = world().random().range(1, 3);
+            break;
+        default:
+            break;
     }
 }
 
@@ -96,12 +110,16 @@ void policeman::onTriggerEnter(engine::Collider& other) {
         const int level = gm.i_CurrentLevel;
         if (slot < slotsOf(level)) {
             switch (level) {
-                case 1: (slot == 0 ? warning : warning1).setActive(true); break;
+                case 1:
+                    (slot == 0 ? warning : warning1).setActive(true);
+                    break;
                 case 2:
                     (slot == 0 ? warning2 : slot == 1 ? warning3 : warning4).setActive(true);
                     (slot == 0 ? driver2 : slot == 1 ? driver3 : driver4).setActive(false);
                     break;
-                case 4: warning5.setActive(true); break;
+                case 4:
+                    warning5.setActive(true);
+                    break;
                 case 5:
                     level51.at(slot).setActive(true);
                     level5.at(slot).setActive(false);
@@ -110,8 +128,11 @@ void policeman::onTriggerEnter(engine::Collider& other) {
                     level71.at(slot).setActive(true);
                     level7.at(slot).setActive(false);
                     break;
-                case 8: level81.at(slot).setActive(true); break;
-                default: break;
+                case 8:
+                    level81.at(slot).setActive(true);
+                    break;
+                default:
+                    break;
             }
             ++i;
         }
@@ -183,7 +204,8 @@ void policeman::wait() {
             if (i < 1 || i > 4 || slot < 0) return;
             releaseDriver(level, slot);
             return;
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -202,7 +224,8 @@ void policeman::arrestDriver(int level, int slot) {
             level71.at(slot).setActive(false);
             level72.at(slot).setActive(true);
             break;
-        default: break;
+        default:
+            break;
     }
     // 2.
     done(slot) = 1;
@@ -237,8 +260,11 @@ void policeman::releaseDriver(int level, int slot) {
             level7.at(slot).setActive(true);
             level71.at(slot).setActive(false);
             break;
-        case 8: level81.at(slot).setActive(false); break;
-        default: break;
+        case 8:
+            level81.at(slot).setActive(false);
+            break;
+        default:
+            break;
     }
     // 4.
     destroyBoxCollider(kVehicles[slot]);
@@ -345,11 +371,20 @@ void policeman::entercarbut() {
     } else if (i >= 1 && i <= slotsOf(level)) {
         if (const int slot = underInspection(level); slot >= 0) {
             switch (level) {
-                case 2: (slot == 0 ? driver2 : slot == 1 ? driver3 : driver4).setActive(false); break;
-                case 5: level5.at(slot).setActive(false); break;
-                case 7: level7.at(slot).setActive(false); break;
-                case 8: level8.at(slot).setActive(false); break;
-                default: break;
+                case 2:
+                    (slot == 0 ? driver2 : slot == 1 ? driver3 : driver4).setActive(false);
+                    break;
+                case 5:
+                    level5.at(slot).setActive(false);
+                    break;
+                case 7:
+                    level7.at(slot).setActive(false);
+                    break;
+                case 8:
+                    level8.at(slot).setActive(false);
+                    break;
+                default:
+                    break;
             }
             destroyBoxCollider(kVehicles[slot]);
             done(slot) = 1;
@@ -372,12 +407,23 @@ void policeman::wait2() {
     const int slot = released.front();
     released.pop_front();
     switch (level) {
-        case 1: (slot == 0 ? truck : truck1).setActive(false); break;
-        case 2: (slot == 0 ? car1 : slot == 1 ? car2 : car3).setActive(false); break;
-        case 5: cars.at(slot).setActive(false); break;
-        case 7: cars1.at(slot).setActive(false); break;
-        case 8: cars2.at(slot).setActive(false); break;
-        default: break;
+        case 1:
+            (slot == 0 ? truck : truck1).setActive(false);
+            break;
+        case 2:
+            (slot == 0 ? car1 : slot == 1 ? car2 : car3).setActive(false);
+            break;
+        case 5:
+            cars.at(slot).setActive(false);
+            break;
+        case 7:
+            cars1.at(slot).setActive(false);
+            break;
+        case 8:
+            cars2.at(slot).setActive(false);
+            break;
+        default:
+            break;
     }
 }
 
@@ -391,10 +437,17 @@ void policeman::levelcomplete() {
 
 void policeman::showEntryTrigger(bool shown) {
     switch (GameManager::Instance().carsno) {
-        case 0: boxcolider.setActive(shown); break;
-        case 1: boxcolider1.setActive(shown); break;
-        case 2: boxcoilder2.setActive(shown); break;
-        default: break;
+        case 0:
+            boxcolider.setActive(shown);
+            break;
+        case 1:
+            boxcolider1.setActive(shown);
+            break;
+        case 2:
+            boxcoilder2.setActive(shown);
+            break;
+        default:
+            break;
     }
 }
 
@@ -475,8 +528,8 @@ void policeman::describe(engine::Describe<policeman>& d) {
         .op("entercarbut", &policeman::entercarbut)
         .op("wait2", &policeman::wait2)
         .op("levelcomplete", &policeman::levelcomplete)
-        .finds({"Model_Cars_SUV", "GamePlay", "PauseBtn", "walk animation -2", "truck1", "truck2", "Car11", "Car22",
-                "Car33", "Car44", "truckk", "truckk1", "ca-1", "ca-2", "ca-3", "c-4"})
+        .finds({"Model_Cars_SUV", "GamePlay", "PauseBtn", "walk animation -2", "truck1", "truck2", "Car11",
+                "Car22", "Car33", "Car44", "truckk", "truckk1", "ca-1", "ca-2", "ca-3", "c-4"})
         .findsOnceShown({"entercar"});
 }
 

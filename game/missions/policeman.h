@@ -18,28 +18,28 @@ namespace game {
 // back into the car after the last inspection.
 class policeman final : public engine::Behaviour {
 public:
-    engine::GameObject driv;       // level 1: driver of the first truck
-    engine::GameObject polic;      // hidden during an inspection and while driving
-    engine::GameObject drvcamer;   // the driving camera, shown when the officer gets back in
-    engine::GameObject warning;    // level 1, slot 0: inspection display
-    engine::GameObject joyest;     // the on-foot joystick
-    engine::GameObject entercar;   // the enter-car button
-    engine::GameObject boxcolider; // entry trigger beside patrol car 0
-    engine::GameObject truck;      // level 1: first truck
-    engine::GameObject driver1;    // level 1: driver of the second truck
-    engine::GameObject warning1;   // level 1, slot 1: inspection display
-    engine::GameObject truck1;     // level 1: second truck
-    engine::GameObject camer;      // unused
-    engine::GameObject warning2, warning3, warning4;  // level 2: inspection displays
-    engine::GameObject arrest, arrest1, arrest2;      // level 2: arrest displays
-    engine::GameObject driver2, driver3, driver4;     // level 2: driver figures
-    engine::GameObject car1, car2, car3;              // level 2: vehicles
-    engine::GameObject innocent;   // release message (levels 2, 5, 7)
-    engine::GameObject movetocar;  // back-to-the-car message
-    engine::GameObject warning5;   // level 4: the bus driver's inspection display
-    engine::GameObject driver5;    // level 4: the bus driver
-    engine::GameObject boxcolider1;  // entry trigger beside patrol car 1
-    engine::GameObject boxcoilder2;  // entry trigger beside patrol car 2
+    engine::GameObject driv;        // level 1: driver of the first truck
+    engine::GameObject polic;       // hidden during an inspection and while driving
+    engine::GameObject drvcamer;    // the driving camera, shown when the officer gets back in
+    engine::GameObject warning;     // level 1, slot 0: inspection display
+    engine::GameObject joyest;      // the on-foot joystick
+    engine::GameObject entercar;    // the enter-car button
+    engine::GameObject boxcolider;  // entry trigger beside patrol car 0
+    engine::GameObject truck;       // level 1: first truck
+    engine::GameObject driver1;     // level 1: driver of the second truck
+    engine::GameObject warning1;    // level 1, slot 1: inspection display
+    engine::GameObject truck1;      // level 1: second truck
+    engine::GameObject camer;       // unused
+    engine::GameObject warning2, warning3, warning4;           // level 2: inspection displays
+    engine::GameObject arrest, arrest1, arrest2;               // level 2: arrest displays
+    engine::GameObject driver2, driver3, driver4;              // level 2: driver figures
+    engine::GameObject car1, car2, car3;                       // level 2: vehicles
+    engine::GameObject innocent;                               // release message (levels 2, 5, 7)
+    engine::GameObject movetocar;                              // back-to-the-car message
+    engine::GameObject warning5;                               // level 4: the bus driver's inspection display
+    engine::GameObject driver5;                                // level 4: the bus driver
+    engine::GameObject boxcolider1;                            // entry trigger beside patrol car 1
+    engine::GameObject boxcoilder2;                            // entry trigger beside patrol car 2
     std::vector<engine::GameObject> light;                     // [0]: the stop light
     std::vector<engine::GameObject> level5, level51, level52;  // level 5 by slot: figures, inspection, arrest
     std::vector<engine::GameObject> level7, level71;           // level 7 by slot: figures, inspection

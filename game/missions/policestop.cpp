@@ -1,9 +1,9 @@
 #include "game/missions/policestop.h"
 
-#include "engine/runtime/world.h"
 #include "engine/kits/rig/rig.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
+#include "engine/runtime/world.h"
 #include "game/state/game_manager.h"
 
 namespace game {
@@ -45,7 +45,8 @@ void policestop::carcontrol() {
     for (const char* control : {"Gas", "Brake", "Right", "Left"})
         find(control).transform().setLocalScale({0, 0, 0});
     // The driving camera is hidden while the officer is out of the patrol car: then there is none to switch.
-    if (GameObject camera = find("DrvMainCamera"); !camera.empty()) camera.get<engine::Camera>().enabled = false;
+    if (GameObject camera = find("DrvMainCamera"); !camera.empty())
+        camera.get<engine::Camera>().enabled = false;
     ui.setActive(true);
     gunModel(find("Machinegun(Clone)")).setActive(true);
     find("AdvancedPlayerMobile (1)").get<engine::Crosshair>().enabled = true;
@@ -60,7 +61,8 @@ void policestop::gancontrol() {
     find("Model_Trucks_Flatbed").get<engine::Rigidbody>().isKinematic = false;
     for (const char* control : {"Gas", "Brake", "Right", "Left"})
         find(control).transform().setLocalScale({1, 1, 1});
-    if (GameObject camera = find("DrvMainCamera"); !camera.empty()) camera.get<engine::Camera>().enabled = true;
+    if (GameObject camera = find("DrvMainCamera"); !camera.empty())
+        camera.get<engine::Camera>().enabled = true;
     find("AdvancedPlayerMobile (1)").get<engine::Crosshair>().enabled = false;
     ui.setActive(false);
     gunModel(find("Machinegun(Clone)")).setActive(false);
@@ -80,8 +82,8 @@ void policestop::describe(engine::Describe<policestop>& d) {
         .op("wait", &policestop::wait)
         .op("carcontrol", &policestop::carcontrol)
         .op("gancontrol", &policestop::gancontrol)
-        .finds({"AdvancedPlayerMobile (1)", "Model_Trucks_Flatbed", "Machinegun(Clone)", "DrvMainCamera", "Gas",
-                "Brake", "Right", "Left"});
+        .finds({"AdvancedPlayerMobile (1)", "Model_Trucks_Flatbed", "Machinegun(Clone)", "DrvMainCamera",
+                "Gas", "Brake", "Right", "Left"});
 }
 
 }  // namespace game

@@ -27,7 +27,9 @@ void StagePlace::onEnable() {
 }
 
 void StagePlace::describe(engine::Describe<StagePlace>& d) {
-    d.ref("objects", &StagePlace::objects, 1).ref("places", &StagePlace::places, 1).field("drive", &StagePlace::drive);
+    d.ref("objects", &StagePlace::objects, 1)
+        .ref("places", &StagePlace::places, 1)
+        .field("drive", &StagePlace::drive);
 }
 
 }  // namespace game

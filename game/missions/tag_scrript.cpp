@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/time/tween.h"
 #include "engine/runtime/world.h"
+#include "engine/time/tween.h"
 #include "game/state/game_manager.h"
 
 namespace game {

@@ -1,13 +1,13 @@
 #include "game/missions/truckstop.h"
 
 #include "engine/audio/audio_source.h"
-#include "engine/runtime/world.h"
 #include "engine/kits/path/waypoint_mover.h"
 #include "engine/kits/ui/button.h"
 #include "engine/kits/vehicle/vehicle.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/canvas.h"
+#include "engine/runtime/world.h"
 #include "game/level/game_controller.h"
 #include "game/state/game_manager.h"
 
@@ -17,11 +17,16 @@ using engine::GameObject;
 
 bool truckstop::serves(int level, int count) {
     switch (count) {
-        case 1: return level == 1 || level == 2 || level == 4 || level == 5 || level == 7 || level == 8;
-        case 2: return level == 1 || level == 2 || level == 5 || level == 7 || level == 8;
-        case 3: return level == 2 || level == 5 || level == 7 || level == 8;
-        case 4: return level == 5 || level == 8;
-        default: return false;
+        case 1:
+            return level == 1 || level == 2 || level == 4 || level == 5 || level == 7 || level == 8;
+        case 2:
+            return level == 1 || level == 2 || level == 5 || level == 7 || level == 8;
+        case 3:
+            return level == 2 || level == 5 || level == 7 || level == 8;
+        case 4:
+            return level == 5 || level == 8;
+        default:
+            return false;
     }
 }
 
@@ -51,23 +56,33 @@ int& truckstop::stopped(int slot) {
 std::string_view truckstop::vehicleOf(int level, int slot) {
     static constexpr std::string_view cars[] = {"Car11", "Car22", "Car33", "Car44"};
     switch (level) {
-        case 1: return slot == 0 ? "truck1" : slot == 1 ? "truck2" : "";
+        case 1:
+            return slot == 0 ? "truck1" : slot == 1 ? "truck2" : "";
         case 2:
-        case 7: return slot < 3 ? cars[slot] : "";
+        case 7:
+            return slot < 3 ? cars[slot] : "";
         case 5:
-        case 8: return cars[slot];
-        default: return "";
+        case 8:
+            return cars[slot];
+        default:
+            return "";
     }
 }
 
 GameObject truckstop::driverOf(int level, int slot) const {
     switch (level) {
-        case 1: return slot == 0 ? driver : driver1;
-        case 2: return slot == 0 ? driver2 : slot == 1 ? driver3 : driver4;
-        case 5: return leve5.at(slot);
-        case 7: return leve7.at(slot);
-        case 8: return leve8.at(slot);
-        default: return {};
+        case 1:
+            return slot == 0 ? driver : driver1;
+        case 2:
+            return slot == 0 ? driver2 : slot == 1 ? driver3 : driver4;
+        case 5:
+            return leve5.at(slot);
+        case 7:
+            return leve7.at(slot);
+        case 8:
+            return leve8.at(slot);
+        default:
+            return {};
     }
 }
 
@@ -95,7 +110,8 @@ void truckstop::onTriggerEnter(engine::Collider& other) {
     // 2.
     if (slot == 0) gm.i = 5;
     // 3.
-    if (gm.carsno == 1 || gm.carsno == 2) find("carstop").get<engine::Button>().target = find("Model_Cars_SUV");
+    if (gm.carsno == 1 || gm.carsno == 2)
+        find("carstop").get<engine::Button>().target = find("Model_Cars_SUV");
 }
 
 void truckstop::onTriggerExit(engine::Collider& other) {
@@ -199,8 +215,8 @@ void truckstop::describe(engine::Describe<truckstop>& d) {
         .ref("entrytrigger", &truckstop::entrytrigger, 3)
         .op("carstop", &truckstop::carstop)
         .op("wait", &truckstop::wait)
-        .finds({"Model_Cars_SUV", "GamePlay", "position", "walk animation -2", "bus", "truck1", "truck2", "Car11",
-                "Car22", "Car33", "Car44"})
+        .finds({"Model_Cars_SUV", "GamePlay", "position", "walk animation -2", "bus", "truck1", "truck2",
+                "Car11", "Car22", "Car33", "Car44"})
         .findsOnceShown({"carstop"});
 }
 

@@ -17,18 +17,18 @@ namespace game {
 // with the car's entry trigger shown so that he can get back in.
 class truckstop final : public engine::Behaviour {
 public:
-    engine::GameObject drvcamer;                // the driving camera, hidden when the officer gets out
-    engine::GameObject camer1, truc, truck1;    // unused
-    engine::GameObject carstop1;                // the stop button
-    engine::GameObject policeman;               // the officer on foot, shown when he gets out
-    engine::GameObject driver, driver1;         // level 1: the truck drivers who step out
-    engine::GameObject joyestick;               // the on-foot joystick
+    engine::GameObject drvcamer;                   // the driving camera, hidden when the officer gets out
+    engine::GameObject camer1, truc, truck1;       // unused
+    engine::GameObject carstop1;                   // the stop button
+    engine::GameObject policeman;                  // the officer on foot, shown when he gets out
+    engine::GameObject driver, driver1;            // level 1: the truck drivers who step out
+    engine::GameObject joyestick;                  // the on-foot joystick
     engine::GameObject driver2, driver3, driver4;  // level 2: the drivers who step out
-    engine::GameObject driver5;                 // level 4: the bus driver who steps out
-    engine::GameObject busman;                  // level 4: the driver seated in the bus
-    std::vector<engine::GameObject> light;      // [0]: the stop light
+    engine::GameObject driver5;                    // level 4: the bus driver who steps out
+    engine::GameObject busman;                     // level 4: the driver seated in the bus
+    std::vector<engine::GameObject> light;         // [0]: the stop light
     std::vector<engine::GameObject> leve5, leve7, leve8;  // levels 5, 7, 8: the drivers who step out, by slot
-    std::vector<engine::GameObject> player;     // by patrol car 0 … 2: shown while that car is driven
+    std::vector<engine::GameObject> player;        // by patrol car 0 … 2: shown while that car is driven
     std::vector<engine::GameObject> entrytrigger;  // by patrol car 0 … 2: the trigger to get back in
 
     void start() override;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/runtime/world.h"
 #include "engine/kits/ui/text_mesh.h"
+#include "engine/runtime/world.h"
 #include "game/services/mob_ads_network.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #include "game/services/analytics_palvex.h"
 
-#include "engine/runtime/world.h"
 #include "engine/kits/analytics/analytics.h"
+#include "engine/runtime/world.h"
 
 namespace game {
 
@@ -20,7 +20,8 @@ void send(std::string event, std::string key, const std::string& value) {
 
 void logStartupSetting() {
     engine::World& world = engine::World::current();
-    world.log().info(engine::analytics(world).initializeOnStartup ? "Initialize on Startup" : "Not Initialize on Startup");
+    world.log().info(engine::analytics(world).initializeOnStartup ? "Initialize on Startup"
+                                                                  : "Not Initialize on Startup");
 }
 
 }  // namespace
@@ -52,7 +53,8 @@ void ReportEvents::LevelClicked(int levelNoSelected) {
 }
 
 void ReportEvents::PauseClicked() {
-    AnalyticsPalvex::EventReport(analyticsScenes::GamePlay, analyticsGameEvents::PauseClicked, std::to_string(levelNo));
+    AnalyticsPalvex::EventReport(analyticsScenes::GamePlay, analyticsGameEvents::PauseClicked,
+                                 std::to_string(levelNo));
 }
 
 void ReportEvents::ResumeClicked() {
@@ -61,7 +63,8 @@ void ReportEvents::ResumeClicked() {
 }
 
 void ReportEvents::Levelfailed() {
-    AnalyticsPalvex::EventReport(analyticsScenes::GamePlay, analyticsGameEvents::LevelFailed, std::to_string(levelNo));
+    AnalyticsPalvex::EventReport(analyticsScenes::GamePlay, analyticsGameEvents::LevelFailed,
+                                 std::to_string(levelNo));
 }
 
 void ReportEvents::LevelCleared() {
@@ -75,7 +78,8 @@ void ReportEvents::GameplayStarted() {
 }
 
 void ReportEvents::GameQuited() {
-    AnalyticsPalvex::EventReport(analyticsScenes::GamePlay, analyticsGameEvents::QuitedGame, std::to_string(levelNo));
+    AnalyticsPalvex::EventReport(analyticsScenes::GamePlay, analyticsGameEvents::QuitedGame,
+                                 std::to_string(levelNo));
 }
 
 void ReportEvents::describe(engine::Describe<ReportEvents>& d) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/runtime/behaviour.h"
 #include "engine/core/value.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 
@@ -32,8 +32,10 @@ enum class analyticsAdsEvents { Banner, Interstitial, RewardedAdShown, RewardGiv
 
 class AnalyticsPalvex {
 public:
-    static void EventReport(analyticsScenes scene, analyticsGameEvents eventType, const std::string& parametersRequired);
-    static void EventReportAds(analyticsScenes scene, analyticsAdsEvents eventType, const std::string& parametersRequired);
+    static void EventReport(analyticsScenes scene, analyticsGameEvents eventType,
+                            const std::string& parametersRequired);
+    static void EventReportAds(analyticsScenes scene, analyticsAdsEvents eventType,
+                               const std::string& parametersRequired);
     static void EventReport(analyticsScenes scene, analyticsGameEvents eventType);
 };
 

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "engine/runtime/world.h"
 #include "engine/kits/ads/mobile_ads.h"
 #include "engine/platform/app_settings.h"
 #include "engine/platform/device.h"
@@ -10,6 +9,7 @@
 #include "engine/platform/store_links.h"
 #include "engine/runtime/inbox.h"
 #include "engine/runtime/service.h"
+#include "engine/runtime/world.h"
 
 namespace game {
 

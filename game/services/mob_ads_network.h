@@ -34,8 +34,8 @@ public:
     // Remembers both actions (they replace those of an earlier offer and are kept until the next one).
     // With a rewarded ad loaded, shows `permissionPopup` and calls neither action; otherwise shows
     // `CheckInternet`, calls `Fail` before returning and, when online and initialised, loads a new ad.
-    void ShowRewardedAd(std::function<void()> Success, std::function<void()> Fail, engine::GameObject CheckInternet,
-                        engine::GameObject permissionPopup);
+    void ShowRewardedAd(std::function<void()> Success, std::function<void()> Fail,
+                        engine::GameObject CheckInternet, engine::GameObject permissionPopup);
     // Shows the loaded rewarded ad; `Success` runs once the player has earned the reward, `Fail` if the
     // ad fails to show.
     void ShowRewardedVideo();
@@ -44,9 +44,9 @@ public:
     void RateUs();
 
     BannerStatus statusOfBanner = BannerStatus::Show;
-    std::string BannerID;         // empty in the scene: the installation's "ads.bannerId"
-    std::string RewardedVideoId;  // empty in the scene: "ads.rewardedId"
-    std::string PackageName;      // empty in the scene: "app.packageName"
+    std::string BannerID;                      // empty in the scene: the installation's "ads.bannerId"
+    std::string RewardedVideoId;               // empty in the scene: "ads.rewardedId"
+    std::string PackageName;                   // empty in the scene: "app.packageName"
     std::vector<std::string> InterstitialIds;  // empty in the scene: "ads.interstitialIds"
     int interstitialCounter = -1;
     bool initialized = false;

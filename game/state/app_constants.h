@@ -2,8 +2,8 @@
 // Stored-setting key names shared by several behaviours, and the stored-flag rule.
 #include <string>
 
-#include "engine/runtime/behaviour.h"
 #include "engine/platform/prefs.h"
+#include "engine/runtime/behaviour.h"
 
 namespace game {
 
@@ -24,10 +24,16 @@ public:
 };
 
 // "LEVEL_" + n + "_LOCKED", as the level-complete path and the level list build it.
-inline std::string levelLockKey(int level) { return "LEVEL_" + std::to_string(level) + "_LOCKED"; }
+inline std::string levelLockKey(int level) {
+    return "LEVEL_" + std::to_string(level) + "_LOCKED";
+}
 
 // A stored flag is an integer: exactly 1 reads true; 0, any other value and an absent key read false.
-inline bool getFlag(const engine::Prefs& prefs, const std::string& key) { return prefs.getInt(key) == 1; }
-inline void setFlag(engine::Prefs& prefs, const std::string& key, bool value) { prefs.setInt(key, value ? 1 : 0); }
+inline bool getFlag(const engine::Prefs& prefs, const std::string& key) {
+    return prefs.getInt(key) == 1;
+}
+inline void setFlag(engine::Prefs& prefs, const std::string& key, bool value) {
+    prefs.setInt(key, value ? 1 : 0);
+}
 
 }  // namespace game

@@ -4,7 +4,9 @@
 
 namespace game {
 
-GameManager& GameManager::Instance() { return engine::World::current().runLocal<GameManager>(); }
+GameManager& GameManager::Instance() {
+    return engine::World::current().runLocal<GameManager>();
+}
 
 namespace {
 // What all three ways out of a level reset alike.

@@ -45,8 +45,8 @@ public:
     float four = 1.0f;
     int ok = 1;
     int y = 0;
-    engine::GameObject go_Level5, go_Level51, go_Level6, go_Level7, go_Level71, go_Level72, go_Level8, go_Level9,
-        go_Level91, go_Level92, go_Level93, go_Level10, go_Level81, go_Level82;
+    engine::GameObject go_Level5, go_Level51, go_Level6, go_Level7, go_Level71, go_Level72, go_Level8,
+        go_Level9, go_Level91, go_Level92, go_Level93, go_Level10, go_Level81, go_Level82;
     engine::GameObject go_Mission;
     engine::GameObject go_MissionImage;
     engine::GameObject go_MainCamera;

@@ -16,7 +16,6 @@
 
 namespace patrol::support {
 
-
 using engine::GameObject;
 using engine::Value;
 using engine::ValueKind;
@@ -94,7 +93,8 @@ inline Value element(const Value& list, size_t k, const std::string& what) {
 }
 
 // Compares a field's value with the words of an expectation; objects by name, "none" for empty.
-inline void expectValue(Session& s, const engine::FieldInfo& f, const Value& actual, const std::string& word) {
+inline void expectValue(Session& s, const engine::FieldInfo& f, const Value& actual,
+                        const std::string& word) {
     const auto names = f.enumNames;
     if (actual.kind == ValueKind::Object) {
         GameObject o = std::get<GameObject>(actual.data);
@@ -187,7 +187,8 @@ inline std::string prefValue(const engine::PrefEntry& e) {
     return fmt::format("{}", std::get<int>(e.value));
 }
 
-inline const engine::PrefEntry* findPref(const std::vector<engine::PrefEntry>& entries, const std::string& key) {
+inline const engine::PrefEntry* findPref(const std::vector<engine::PrefEntry>& entries,
+                                         const std::string& key) {
     for (auto& e : entries)
         if (e.key == key) return &e;
     return nullptr;
@@ -209,6 +210,5 @@ inline void runFrames(Session& s, long long n) {
     engine::World& w = s.app();
     for (long long i = 0; i < n; ++i) w.frame();
 }
-
 
 }  // namespace patrol::support

@@ -77,7 +77,7 @@ void Session::installCore() {
         std::string word = c.rest("VALUE");
         if (!f.set) throw CommandError(fmt::format("{} cannot be written", f.name));
         Value v = s.parseValue(f.kind, f.enumNames, word);  // an object name needs the running app
-        s.ensureWorld();                                     // the shared state belongs to the run
+        s.ensureWorld();                                    // the shared state belongs to the run
         f.set(sharedState(s).instance(), v);
     });
 
@@ -106,11 +106,13 @@ void Session::installCore() {
     define("run", "run SECONDS", [](Session& s, Command& c) {
         double secs = c.number("SECONDS");
         c.done();
-        if (!(secs >= 0 && secs <= kMaxSeconds)) c.usageError(fmt::format("SECONDS must be from 0 to {:g}", kMaxSeconds));
+        if (!(secs >= 0 && secs <= kMaxSeconds))
+            c.usageError(fmt::format("SECONDS must be from 0 to {:g}", kMaxSeconds));
         const long long frames = std::llround(secs * s.frameRate());
         if (frames > kMaxFrames)
-            c.usageError(fmt::format("{:g} s at {} frames per second is {} frames; one command runs at most {}", secs,
-                                     s.frameRate(), frames, kMaxFrames));
+            c.usageError(
+                fmt::format("{:g} s at {} frames per second is {} frames; one command runs at most {}", secs,
+                            s.frameRate(), frames, kMaxFrames));
         runFrames(s, frames);
     });
     define("call", "call NAME OPERATION [ARG]", [](Session& s, Command& c) {

@@ -50,73 +50,80 @@ int fingerWord(Command& c) {
 void installControlsCommands(Session& session) {
     // A finger on the middle of an element as the player sees it (on a steering wheel: its top, so that
     // `turn` can turn it); whatever is on top there takes it.
-    session.define("touch", "touch NAME down|up [FINGER] | touch NAME turn DEGREES [FINGER]", [](Session& s, Command& c) {
-        engine::World& w = s.app();
-        engine::GameObject o = s.resolve(c.word("an object on screen"));
-        const size_t how = c.choice("down, up or turn", {"down", "up", "turn"});
-        double degrees = how == 2 ? c.number("DEGREES") : 0.0;
-        const int finger = fingerWord(c);
-        c.done();
-        TouchState& st = touchState(w);
-        if (how == 1) {
-            st.router.up(w, finger);
-            return;
-        }
-        engine::InterfaceLayout layout = st.screen->layout();
-        if (how == 2) {
-            auto centre = st.centres.find(finger);
-            if (centre == st.centres.end()) throw CommandError(fmt::format("finger {} is not down", finger));
-            const glm::vec2 from = st.at[finger] - centre->second;
-            const float a = static_cast<float>(degrees) * glm::pi<float>() / 180.f;
-            // Pixels have y down: a positive angle turns clockwise, to the right.
-            const glm::vec2 to = centre->second + glm::vec2(from.x * std::cos(a) - from.y * std::sin(a),
-                                                            from.x * std::sin(a) + from.y * std::cos(a));
-            st.at[finger] = to;
-            st.router.move(w, layout, finger, to);
-            return;
-        }
-        const engine::UiElement* element = nullptr;
-        for (auto& e : layout.elements)
-            if (e.object == o) element = &e;
-        if (!element) return;  // not on screen: the finger lands on nothing
-        const glm::vec2 centre = (element->min + element->max) * 0.5f;
-        glm::vec2 point = centre;
-        if (auto* control = o.tryGet<engine::TouchControl>(); control && control->wheel)
-            point.y -= (element->max.y - element->min.y) * 0.4f;
-        st.centres[finger] = centre;
-        st.at[finger] = point;
-        st.router.down(w, layout, finger, point);
-    });
+    session.define("touch", "touch NAME down|up [FINGER] | touch NAME turn DEGREES [FINGER]",
+                   [](Session& s, Command& c) {
+                       engine::World& w = s.app();
+                       engine::GameObject o = s.resolve(c.word("an object on screen"));
+                       const size_t how = c.choice("down, up or turn", {"down", "up", "turn"});
+                       double degrees = how == 2 ? c.number("DEGREES") : 0.0;
+                       const int finger = fingerWord(c);
+                       c.done();
+                       TouchState& st = touchState(w);
+                       if (how == 1) {
+                           st.router.up(w, finger);
+                           return;
+                       }
+                       engine::InterfaceLayout layout = st.screen->layout();
+                       if (how == 2) {
+                           auto centre = st.centres.find(finger);
+                           if (centre == st.centres.end())
+                               throw CommandError(fmt::format("finger {} is not down", finger));
+                           const glm::vec2 from = st.at[finger] - centre->second;
+                           const float a = static_cast<float>(degrees) * glm::pi<float>() / 180.f;
+                           // Pixels have y down: a positive angle turns clockwise, to the right.
+                           const glm::vec2 to =
+                               centre->second + glm::vec2(from.x * std::cos(a) - from.y * std::sin(a),
+                                                          from.x * std::sin(a) + from.y * std::cos(a));
+                           st.at[finger] = to;
+                           st.router.move(w, layout, finger, to);
+                           return;
+                       }
+                       const engine::UiElement* element = nullptr;
+                       for (auto& e : layout.elements)
+                           if (e.object == o) element = &e;
+                       if (!element) return;  // not on screen: the finger lands on nothing
+                       const glm::vec2 centre = (element->min + element->max) * 0.5f;
+                       glm::vec2 point = centre;
+                       if (auto* control = o.tryGet<engine::TouchControl>(); control && control->wheel)
+                           point.y -= (element->max.y - element->min.y) * 0.4f;
+                       st.centres[finger] = centre;
+                       st.at[finger] = point;
+                       st.router.down(w, layout, finger, point);
+                   });
 
-    session.define("pad", "pad connect|disconnect [ID] | pad BUTTON down|up | pad axis AXIS VALUE", [](Session& s, Command& c) {
-        engine::Controls& controls = s.app().input().controls();
-        std::string what = c.word("connect, disconnect, axis or a controller button");
-        if (what == "connect" || what == "disconnect") {
-            const int id = c.more() ? c.integer("ID") : 0;
-            c.done();
-            if (what == "connect")
-                controls.padConnected(id, "scripted controller");
-            else
-                controls.padDisconnected(id);
-            return;
-        }
-        if (what == "axis") {
-            std::string axis = c.word("AXIS");
-            const double v = c.number("VALUE");
-            c.done();
-            if (!controls.padAxis(axis, static_cast<float>(v)))
-                throw CommandError(fmt::format(
-                    "unknown controller axis \"{}\" (one of: leftx, lefty, rightx, righty, lefttrigger, righttrigger)", axis));
-            return;
-        }
-        const bool down = c.choice("the direction", {"down", "up"}) == 0;
-        c.done();
-        if (!controls.padButton(what, down))
-            throw CommandError(fmt::format(
-                "unknown controller button \"{}\" (one of: a, b, x, y, back, guide, start, leftstick, rightstick, "
-                "leftshoulder, rightshoulder, dpup, dpdown, dpleft, dpright)",
-                what));
-    });
+    session.define("pad", "pad connect|disconnect [ID] | pad BUTTON down|up | pad axis AXIS VALUE",
+                   [](Session& s, Command& c) {
+                       engine::Controls& controls = s.app().input().controls();
+                       std::string what = c.word("connect, disconnect, axis or a controller button");
+                       if (what == "connect" || what == "disconnect") {
+                           const int id = c.more() ? c.integer("ID") : 0;
+                           c.done();
+                           if (what == "connect")
+                               controls.padConnected(id, "scripted controller");
+                           else
+                               controls.padDisconnected(id);
+                           return;
+                       }
+                       if (what == "axis") {
+                           std::string axis = c.word("AXIS");
+                           const double v = c.number("VALUE");
+                           c.done();
+                           if (!controls.padAxis(axis, static_cast<float>(v)))
+                               throw CommandError(
+                                   fmt::format("unknown controller axis \"{}\" (one of: leftx, lefty, "
+                                               "rightx, righty, lefttrigger, righttrigger)",
+                                               axis));
+                           return;
+                       }
+                       const bool down = c.choice("the direction", {"down", "up"}) == 0;
+                       c.done();
+                       if (!controls.padButton(what, down))
+                           throw CommandError(
+                               fmt::format("unknown controller button \"{}\" (one of: a, b, x, y, back, "
+                                           "guide, start, leftstick, rightstick, "
+                                           "leftshoulder, rightshoulder, dpup, dpdown, dpleft, dpright)",
+                                           what));
+                   });
 
     session.define("focus lost", "focus lost", [](Session& s, Command& c) {
         c.done();
@@ -129,9 +136,11 @@ void installControlsCommands(Session& session) {
         std::string word = c.word("touch, keyboard or gamepad");
         c.done();
         auto want = engine::deviceByName(word);
-        if (!want) throw CommandError(fmt::format("unknown device \"{}\" (touch, keyboard or gamepad)", word));
+        if (!want)
+            throw CommandError(fmt::format("unknown device \"{}\" (touch, keyboard or gamepad)", word));
         const engine::InputDevice have = s.ensureWorld().input().controls().device();
-        s.expect(have == *want, std::string(engine::deviceName(*want)), std::string(engine::deviceName(have)));
+        s.expect(have == *want, std::string(engine::deviceName(*want)),
+                 std::string(engine::deviceName(have)));
     });
 
     // The value the game reads in this frame (an action set since then is seen from the next frame on).

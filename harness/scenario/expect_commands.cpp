@@ -256,7 +256,6 @@ void Session::installExpectations() {
         }
         s.expect(found, "fault " + quoted(want), seen.empty() ? "no fault" : seen);
     });
-
 }
 
 }  // namespace patrol

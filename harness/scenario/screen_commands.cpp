@@ -50,7 +50,8 @@ void installScreenCommands(Session& session) {
         c.done();
         int w = 0, h = 0;
         if (std::sscanf(word.c_str(), "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 16384 || h > 16384)
-            throw CommandError(fmt::format("\"{}\" is not a screen size (WIDTHxHEIGHT, e.g. 1280x720)", word));
+            throw CommandError(
+                fmt::format("\"{}\" is not a screen size (WIDTHxHEIGHT, e.g. 1280x720)", word));
         size->size = {w, h};
     });
 
@@ -92,22 +93,24 @@ void installScreenCommands(Session& session) {
         screen.present();
         auto& rec = static_cast<engine::HeadlessRenderBackend&>(screen.backend()).last();
         for (auto& cam : rec.cameras)
-            s.say(fmt::format("camera {} at {},{} {}x{}: {} meshes{}", cam.name, cam.viewport.x, cam.viewport.y,
-                              cam.viewport.width, cam.viewport.height, cam.meshes.size(),
+            s.say(fmt::format("camera {} at {},{} {}x{}: {} meshes{}", cam.name, cam.viewport.x,
+                              cam.viewport.y, cam.viewport.width, cam.viewport.height, cam.meshes.size(),
                               cam.interface ? ", then the interface" : ""));
         // After the fields: where a text's letters went (and `clipped` when they do not fit), and the
         // symbol an icon shows.
         for (auto& u : rec.interface) {
             std::string marks;
             if (u.kind == engine::UiDraw::Kind::Text) {
-                marks = fmt::format(" ink [{:.0f},{:.0f} .. {:.0f},{:.0f}]", u.placed.min.x, u.placed.min.y, u.placed.max.x,
-                                    u.placed.max.y);
+                marks = fmt::format(" ink [{:.0f},{:.0f} .. {:.0f},{:.0f}]", u.placed.min.x, u.placed.min.y,
+                                    u.placed.max.x, u.placed.max.y);
                 if (u.placed.clipped) marks += " clipped";
             } else if (engine::isIcon(u.shape)) {
-                marks = fmt::format(" icon {}", engine::EnumNames<engine::UiShape>::names[static_cast<size_t>(u.shape)]);
+                marks = fmt::format(" icon {}",
+                                    engine::EnumNames<engine::UiShape>::names[static_cast<size_t>(u.shape)]);
             }
-            s.say(fmt::format("  {} {} [{:.0f},{:.0f} .. {:.0f},{:.0f}]{}{}", u.kind == engine::UiDraw::Kind::Text ? "text" : "shape",
-                              u.name, u.min.x, u.min.y, u.max.x, u.max.y, u.text.empty() ? "" : " \"" + u.text + "\"", marks));
+            s.say(fmt::format("  {} {} [{:.0f},{:.0f} .. {:.0f},{:.0f}]{}{}",
+                              u.kind == engine::UiDraw::Kind::Text ? "text" : "shape", u.name, u.min.x,
+                              u.min.y, u.max.x, u.max.y, u.text.empty() ? "" : " \"" + u.text + "\"", marks));
         }
     });
 
@@ -117,7 +120,8 @@ void installScreenCommands(Session& session) {
         screen.present();
         const engine::RenderFrame& frame = screen.lastFrame();
         std::vector<std::string> faults;
-        if (frame.interfaceShown) faults = engine::readabilityFaults(screen.layout(), frame.interface, screen.backend());
+        if (frame.interfaceShown)
+            faults = engine::readabilityFaults(screen.layout(), frame.interface, screen.backend());
         std::string found;
         for (const std::string& f : faults) found += "\n    " + f;
         s.expect(faults.empty(), fmt::format("the interface at {}x{} reads", size->size.x, size->size.y),

@@ -1,10 +1,5 @@
 #include "harness/scenario/session.h"
 
-#include "engine/platform/controls.h"
-#include "engine/platform/input.h"
-
-#include "engine/kits/analytics/analytics.h"
-
 #include <fmt/format.h>
 
 #include <cerrno>
@@ -15,6 +10,9 @@
 #include <fstream>
 #include <limits>
 
+#include "engine/kits/analytics/analytics.h"
+#include "engine/platform/controls.h"
+#include "engine/platform/input.h"
 #include "engine/platform/input_file.h"
 #include "engine/platform/random.h"
 #include "engine/scene/scene_manager.h"
@@ -74,7 +72,8 @@ double Command::number(std::string_view what) {
     // Every number a line gives is kept in a float or a smaller integer somewhere: one a float cannot hold
     // would arrive as infinity.
     if (std::abs(*d) > double(FLT_MAX))
-        usageError(fmt::format("{} must be a number a float can hold (-3.4e38 … 3.4e38), not \"{}\"", what, w));
+        usageError(
+            fmt::format("{} must be a number a float can hold (-3.4e38 … 3.4e38), not \"{}\"", what, w));
     return *d;
 }
 
@@ -156,7 +155,8 @@ Session::Session(const engine::Registry& registry, ScenarioOptions options, std:
         // A file the player asked for that stops taking events is said once on standard error, with or
         // without --log (the log's own copy would say it twice).
         auto cannot = [this](const std::string& why) {
-            std::fprintf(stderr, "patrol: analytics: cannot append to %s (%s); events are kept in memory only\n",
+            std::fprintf(stderr,
+                         "patrol: analytics: cannot append to %s (%s); events are kept in memory only\n",
                          options_.analyticsFile.c_str(), why.c_str());
         };
         analytics_.setFailureHandler(cannot);
@@ -306,8 +306,8 @@ void Session::say(const std::string& text) {
 
 engine::World& Session::ensureWorld() {
     if (world_) return *world_;
-    world_ = std::make_unique<engine::World>(
-        engine::WorldServices{registry_, log_, *prefs_, options_.contentDir, &settings_, options_.audio, options_.inputDevices});
+    world_ = std::make_unique<engine::World>(engine::WorldServices{
+        registry_, log_, *prefs_, options_.contentDir, &settings_, options_.audio, options_.inputDevices});
     engine::lendAnalytics(*world_, analytics_);  // one record across restarts
     world_->device().setInternetReachability(reachability_);
     world_->random().seed(seed_);
@@ -324,7 +324,8 @@ engine::World& Session::app() {
 
 void Session::startApp(int buildIndex) {
     engine::World& w = ensureWorld();
-    w.input().controls().attach(*prefs_);  // the bindings as stored now (a `pref` may have come after the world)
+    w.input().controls().attach(
+        *prefs_);  // the bindings as stored now (a `pref` may have come after the world)
     std::string why;
     if (!w.scenes().loadNow(buildIndex, why))
         throw CommandError(fmt::format("cannot start on scene {}: {}", buildIndex, why));
@@ -456,7 +457,8 @@ engine::Value Session::parseValue(engine::ValueKind kind, std::span<const std::s
         // Integer fields hold an int: a value beyond it would wrap on the way in.
         auto d = engine::valueFromWord(ValueKind::Float, word, enumNames, why);
         if (d && d->asFloat() == std::floor(d->asFloat()) &&
-            (d->asFloat() < std::numeric_limits<int>::min() || d->asFloat() > std::numeric_limits<int>::max()))
+            (d->asFloat() < std::numeric_limits<int>::min() ||
+             d->asFloat() > std::numeric_limits<int>::max()))
             throw CommandError(fmt::format("\"{}\" is out of range for an integer field ({} to {})", word,
                                            std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     }

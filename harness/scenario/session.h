@@ -190,7 +190,7 @@ private:
     };
     void installCore();
     void installExpectations();  // expect …: what a run shows, held against a line's words
-    void installUi();  // press, toggle, slider, expect sound: the on-screen controls and audio
+    void installUi();            // press, toggle, slider, expect sound: the on-screen controls and audio
     void dispatch(std::vector<Word> words);
     void error(const std::string& message);
     void reportFaults();  // the faults logged since the last call, FAULT lines for the unexpected ones

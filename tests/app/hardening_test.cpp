@@ -1,11 +1,11 @@
 // The runner and the command line against hostile input: time commands that would never end, integers
 // that would wrap, scenario files that are not files, a settings file that is not a store, a demo whose
 // scene does not load, content whose build table or settings are broken.
-#include <CLI/CLI.hpp>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -104,7 +104,8 @@ TEST_F(Hostile, EndlessTimeAndWrappingIntegersAreErrors) {
         {"run 3600", "3600 s at 1000 frames per second is 3600000 frames; one command runs at most 216000"},
         {"fps 60", nullptr},
         {"run 0.5", nullptr},
-        {"state level 2147483648", "\"2147483648\" is out of range for an integer field (-2147483648 to 2147483647)"},
+        {"state level 2147483648",
+         "\"2147483648\" is out of range for an integer field (-2147483648 to 2147483647)"},
         {"state level -2147483649", "\"-2147483649\" is out of range for an integer field"},
         {"state level 1e300", "\"1e300\" is out of range for an integer field"},
         {"state level 2147483647", nullptr},
@@ -116,7 +117,8 @@ TEST_F(Hostile, EndlessTimeAndWrappingIntegersAreErrors) {
         if (!error) continue;
         ++errors;
         EXPECT_NE(out.text().find(fmt::format("ERROR limits.scn:{}: {}", n, error)), std::string::npos)
-            << line << "\n" << out.text();
+            << line << "\n"
+            << out.text();
     }
     EXPECT_EQ(s.tally().errors, errors);
     EXPECT_EQ(s.tally().passed, 1);
@@ -127,10 +129,11 @@ TEST_F(Hostile, AScenarioFileThatIsADirectoryIsAnError) {
     Printed out;
     const std::string folder = (dir / "not-a-file.scn").string();
     fs::create_directories(folder);
-    patrol::Tally t = patrol::runScenarioFiles({folder}, registry, patrol::ScenarioOptions{PATROL_FIXTURE_CONTENT},
-                                               {}, out.file());
+    patrol::Tally t = patrol::runScenarioFiles(
+        {folder}, registry, patrol::ScenarioOptions{PATROL_FIXTURE_CONTENT}, {}, out.file());
     EXPECT_EQ(t.errors, 1);
-    EXPECT_NE(out.text().find("ERROR " + folder + ": is a directory, not a scenario file\n"), std::string::npos)
+    EXPECT_NE(out.text().find("ERROR " + folder + ": is a directory, not a scenario file\n"),
+              std::string::npos)
         << out.text();
     EXPECT_TRUE(out.text().ends_with("0 passed, 1 failed\n")) << out.text();
 }
@@ -146,10 +149,11 @@ TEST_F(Hostile, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
         SCOPED_TRACE(path);
         const std::string kind = path == fifo ? "(a FIFO)" : "(a device)";
         Printed out;
-        patrol::Tally t =
-            patrol::runScenarioFiles({path}, registry, patrol::ScenarioOptions{PATROL_FIXTURE_CONTENT}, {}, out.file());
+        patrol::Tally t = patrol::runScenarioFiles(
+            {path}, registry, patrol::ScenarioOptions{PATROL_FIXTURE_CONTENT}, {}, out.file());
         EXPECT_EQ(t.errors, 1);
-        EXPECT_NE(out.text().find("ERROR " + path + ": cannot open the file (it is not a regular file " + kind + ")"),
+        EXPECT_NE(out.text().find("ERROR " + path + ": cannot open the file (it is not a regular file " +
+                                  kind + ")"),
                   std::string::npos)
             << out.text();
         std::string error;
@@ -168,8 +172,8 @@ TEST_F(Hostile, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
     engine::AppSettings::load(PATROL_FIXTURE_CONTENT, data.string(), log);
     bool said = false;
     for (const auto& l : lines.lines())
-        said |= l.text.find((data / "settings.json").string() + ": cannot be read (it is not a regular file (a FIFO))") !=
-                std::string::npos;
+        said |= l.text.find((data / "settings.json").string() +
+                            ": cannot be read (it is not a regular file (a FIFO))") != std::string::npos;
     EXPECT_TRUE(said);
     fs::remove_all(dir);
 }
@@ -184,12 +188,13 @@ TEST(CommandLineNumbers, OnlyNumbersOfTheRangeAreTaken) {
         std::string text;
         bool ok;
     } cases[] = {
-        {&level, "3", true},       {&level, "0", true},       {&level, "8", true},        {&level, "9", false},
-        {&level, "-1", false},     {&level, "3x", false},     {&level, "", false},        {&level, "+3", false},
-        {&level, "99999999999999999999", false},              {&signedNumber, "-5", true}, {&signedNumber, "-", false},
-        {&fps, "60", true},        {&fps, "10", true},        {&fps, "240", true},        {&fps, "nan", false},
-        {&fps, "inf", false},      {&fps, "-nan", false},     {&fps, "1e3", false},       {&fps, "60fps", false},
-        {&fps, "", false},
+        {&level, "3", true},         {&level, "0", true},         {&level, "8", true},
+        {&level, "9", false},        {&level, "-1", false},       {&level, "3x", false},
+        {&level, "", false},         {&level, "+3", false},       {&level, "99999999999999999999", false},
+        {&signedNumber, "-5", true}, {&signedNumber, "-", false}, {&fps, "60", true},
+        {&fps, "10", true},          {&fps, "240", true},         {&fps, "nan", false},
+        {&fps, "inf", false},        {&fps, "-nan", false},       {&fps, "1e3", false},
+        {&fps, "60fps", false},      {&fps, "", false},
     };
     for (const Case& c : cases) {
         std::string text = c.text;
@@ -206,16 +211,20 @@ TEST_F(Hostile, PrefsThatIsNotAStoreIsRefusedAndADamagedStoreIsSaidWithoutLog) {
 
     const fs::path notes = dir / "notes.txt";
     write(notes, "my own notes, not settings\n");
-    EXPECT_EQ(app({"scenario", scn, "--content", PATROL_FIXTURE_CONTENT, "--prefs", notes.string()}, out, err), 2);
+    EXPECT_EQ(
+        app({"scenario", scn, "--content", PATROL_FIXTURE_CONTENT, "--prefs", notes.string()}, out, err), 2);
     EXPECT_NE(err.find("--prefs " + notes.string() + " is not a settings store"), std::string::npos) << err;
     EXPECT_EQ(readAll(notes), "my own notes, not settings\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);  // nothing moved aside
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()),
+              2);  // nothing moved aside
 
     // A store that is damaged is one: moved aside, said once on standard error, and used afresh.
     const fs::path store = dir / "store.db";
-    EXPECT_EQ(app({"scenario", scn, "--content", PATROL_FIXTURE_CONTENT, "--prefs", store.string()}, out, err), 0);
+    EXPECT_EQ(
+        app({"scenario", scn, "--content", PATROL_FIXTURE_CONTENT, "--prefs", store.string()}, out, err), 0);
     fs::resize_file(store, 60);
-    EXPECT_EQ(app({"scenario", scn, "--content", PATROL_FIXTURE_CONTENT, "--prefs", store.string()}, out, err), 0)
+    EXPECT_EQ(
+        app({"scenario", scn, "--content", PATROL_FIXTURE_CONTENT, "--prefs", store.string()}, out, err), 0)
         << out << err;
     EXPECT_EQ(err.rfind("patrol_test: settings file " + store.string() + " is unusable: ", 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -237,7 +246,8 @@ TEST_F(Hostile, PrefsThatIsNotAStoreIsRefusedAndADamagedStoreIsSaidWithoutLog) {
         testing_vfs::FaultVfs vfs;
         vfs.diskFull = true;
         EXPECT_EQ(app({"--data-dir", full.string(), "prefs", "--clear"}, out, err), 1) << out << err;
-        EXPECT_NE(err.find("could not delete the settings in " + (full / "prefs.db").string()), std::string::npos)
+        EXPECT_NE(err.find("could not delete the settings in " + (full / "prefs.db").string()),
+                  std::string::npos)
             << err;
     }
     EXPECT_EQ(app({"--data-dir", full.string(), "prefs"}, out, err), 0);
@@ -261,7 +271,8 @@ TEST_F(Hostile, TheDemoStopsAtTheFirstSceneThatDoesNotLoad) {
     EXPECT_EQ(patrol::runDemo(script, registry, options, {}, out.file()), 1);
     const std::string text = out.text();
     EXPECT_NE(text.find("- started on Menu\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("The demo stopped: cannot load scene 1: " + broken + "/scenes/level.json at /objects/0/nme: "),
+    EXPECT_NE(text.find("The demo stopped: cannot load scene 1: " + broken +
+                        "/scenes/level.json at /objects/0/nme: "),
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("now on"), std::string::npos) << text;
@@ -283,13 +294,16 @@ TEST_F(Hostile, CheckFailsAnEmptyBuildTableAndBrokenSettings) {
         {"settings a directory", [&] { fs::create_directories(fs::path(c) / "settings.json"); },
          c + "/settings.json: is a directory"},
         // What the game would otherwise find wrong only when it runs.
-        {"no such physics engine", [&] { write(fs::path(c) / "settings.json", R"({ "physics.backend": "havok" })"); },
+        {"no such physics engine",
+         [&] { write(fs::path(c) / "settings.json", R"({ "physics.backend": "havok" })"); },
          c + "/settings.json: physics.backend: no backend named \"havok\""},
         {"empty package name", [&] { write(fs::path(c) / "settings.json", R"({ "app.packageName": "" })"); },
          c + "/settings.json: app.packageName: \"\" is not a package identifier"},
-        {"no interstitial unit", [&] { write(fs::path(c) / "settings.json", R"({ "ads.interstitialIds": [] })"); },
+        {"no interstitial unit",
+         [&] { write(fs::path(c) / "settings.json", R"({ "ads.interstitialIds": [] })"); },
          c + "/settings.json: ads.interstitialIds: the list is empty"},
-        {"truncated mesh", [&] { write(fs::path(c) / "meshes" / "car.json", R"({ "parts": [ { "shape": "box", )"); },
+        {"truncated mesh",
+         [&] { write(fs::path(c) / "meshes" / "car.json", R"({ "parts": [ { "shape": "box", )"); },
          c + "/meshes/car.json: "},
     };
     for (const Case& k : cases) {

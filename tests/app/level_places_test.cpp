@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 // The check knows the game's behaviours by name only: stand-ins with the names and the field it reads.
 struct DriveStartStandIn final : engine::Behaviour {
     engine::GameObject vehicle;
-    static void describe(engine::Describe<DriveStartStandIn>& d) { d.ref("vehicle", &DriveStartStandIn::vehicle); }
+    static void describe(engine::Describe<DriveStartStandIn>& d) {
+        d.ref("vehicle", &DriveStartStandIn::vehicle);
+    }
 };
 struct RuleStandIn final : engine::Behaviour {
     static void describe(engine::Describe<RuleStandIn>&) {}
@@ -91,7 +93,8 @@ TEST_F(LevelPlaces, AMisplacedTriggerIsNamedWithItsLevelAndWhatIsWrong) {
         {"in the air", checkpoint("[20, 30, 120]") + kRoute,
          R"(Level1: trigger "Level1/Collider1" at (20, 30, 120) has no ground under it within 6 m)"},
         {"off the edge of the ground", checkpoint("[300, 1, 0]") + kRoute, "has no ground under it"},
-        {"over a vehicle only (a body is no ground)", checkpoint("[-50, 6.5, 0]") + kRoute, "has no ground under it"},
+        {"over a vehicle only (a body is no ground)", checkpoint("[-50, 6.5, 0]") + kRoute,
+         "has no ground under it"},
         {"missing", checkpoint("[20, 1, 120]", "Colider1") + kRoute,
          R"(Level1: no trigger named "Collider1"; the level's mission needs it under Level1)"},
         {"another checkpoint of the level in a wall",
@@ -133,15 +136,19 @@ TEST_F(LevelPlaces, TheLevelsCarMustPassItsContactsToTheSedansRules) {
         std::string text = scene(level1, "");
         text.insert(text.rfind("] }"), cars(passes));
         // The DriveStart sits on the root itself.
-        text.replace(text.find(R"({ "name": "Level1", "children")"), std::string(R"({ "name": "Level1", "children")").size(),
-                     R"({ "name": "Level1", "components": [ { "type": "DriveStart", "vehicle": "#suv" } ], "children")");
+        text.replace(
+            text.find(R"({ "name": "Level1", "children")"),
+            std::string(R"({ "name": "Level1", "children")").size(),
+            R"({ "name": "Level1", "components": [ { "type": "DriveStart", "vehicle": "#suv" } ], "children")");
         return text;
     };
     EXPECT_EQ(check(withCars(true)), std::vector<std::string>{});
     const auto breaks = check(withCars(false));
     ASSERT_EQ(breaks.size(), 1u);
-    EXPECT_NE(breaks[0].find(R"(Level1: the level's car "Model_Cars_SUV" (its DriveStart) passes none of its contacts to "Model_Sedan")"),
-              std::string::npos)
+    EXPECT_NE(
+        breaks[0].find(
+            R"(Level1: the level's car "Model_Cars_SUV" (its DriveStart) passes none of its contacts to "Model_Sedan")"),
+        std::string::npos)
         << breaks[0];
 }
 
@@ -150,7 +157,9 @@ TEST_F(LevelPlaces, AFailureObjectInAWallIsNamed) {
         R"(, { "name": "RoadZone", "tag": "road", "position": [50, 1, 50], "components": [ { "type": "BoxCollider", "isTrigger": true } ] })";
     const auto breaks = check(scene(checkpoint("[20, 1, 120]") + kRoute + zone, ""));
     ASSERT_EQ(breaks.size(), 1u);
-    EXPECT_NE(breaks[0].find(R"(Level1: failure object "Level1/RoadZone" at (50, 1, 50) is inside "Building")"), std::string::npos)
+    EXPECT_NE(
+        breaks[0].find(R"(Level1: failure object "Level1/RoadZone" at (50, 1, 50) is inside "Building")"),
+        std::string::npos)
         << breaks[0];
 }
 
@@ -160,8 +169,10 @@ TEST_F(LevelPlaces, ATriggerOutsideItsLevelFailsTheCheck) {
     moved.replace(moved.find(R"({ "name": "Level1")"), 0, checkpoint("[20, 1, 120]") + ",\n  ");
     const auto breaks = check(moved);
     ASSERT_EQ(breaks.size(), 1u);
-    EXPECT_NE(breaks[0].find(R"(Level1: trigger "Collider1" is not under Level1; the level's mission triggers belong to its root)"),
-              std::string::npos)
+    EXPECT_NE(
+        breaks[0].find(
+            R"(Level1: trigger "Collider1" is not under Level1; the level's mission triggers belong to its root)"),
+        std::string::npos)
         << breaks[0];
     std::FILE* out = std::tmpfile();
     engine::DevLog log;

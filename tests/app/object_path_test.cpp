@@ -1,10 +1,11 @@
 // The paths a recording writes for the controls a tap reached: every name content may hold reads back.
+#include "harness/object_path.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/object_store.h"
 #include "engine/core/registry.h"
 #include "engine/platform/dev_log.h"
-#include "harness/object_path.h"
 
 namespace {
 
@@ -12,8 +13,8 @@ TEST(RecordedPaths, EveryNameReadsBackAndABrokenPathIsRefused) {
     engine::Registry registry;
     engine::DevLog log;
     engine::ObjectStore world(registry, log);
-    const std::string names[] = {"Plain", "With/Slash", "Line\nBreak", "@Reference", "A@B", "Back\\slash",
-                                 "Tab\tand\x01", "Spaces and \"quotes\""};
+    const std::string names[] = {"Plain", "With/Slash",  "Line\nBreak",  "@Reference",
+                                 "A@B",   "Back\\slash", "Tab\tand\x01", "Spaces and \"quotes\""};
     for (const std::string& root : names)
         for (const std::string& child : names) {
             engine::GameObject r = world.createObject(root);
@@ -30,7 +31,8 @@ TEST(RecordedPaths, EveryNameReadsBackAndABrokenPathIsRefused) {
     engine::GameObject b = world.createObject("CartGetOn");
     b.transform().setParent(a);
     EXPECT_EQ(patrol::recordedPath(b), "Level1/CartGetOn");
-    for (const char* bad : {"A\\", "A\\q", "A//B", "/A", "A/", "A\\x4"}) EXPECT_FALSE(patrol::recordedNames(bad)) << bad;
+    for (const char* bad : {"A\\", "A\\q", "A//B", "/A", "A/", "A\\x4"})
+        EXPECT_FALSE(patrol::recordedNames(bad)) << bad;
 }
 
 }  // namespace

@@ -53,7 +53,9 @@ std::string readAll(const std::string& path) {
     return ss.str();
 }
 
-void writeAll(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+void writeAll(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
 
 struct Recorded {
     std::vector<BotLevelResult> results;
@@ -63,7 +65,8 @@ struct Recorded {
 // A bot run of the levels, recorded into `path`, as `patrol bot --record` makes it.
 Recorded recordBot(const std::vector<int>& levels, const std::string& path) {
     auto session = newSession();
-    for (const engine::PrefEntry& e : botInstallation()) session->prefs().setInt(e.key, std::get<int>(e.value));
+    for (const engine::PrefEntry& e : botInstallation())
+        session->prefs().setInt(e.key, std::get<int>(e.value));
     HeadlessHost host(*session);
     ReplayRecorder recorder;
     std::string error;
@@ -117,11 +120,13 @@ TEST(BotReplay, ARecordedRunOfLevelOneIsWonAndReplaysToTheSameEndState) {
 }
 
 TEST(BotReplay, RecordingsOfOtherContentOrInBadShapeAreRefusedWithTheLine) {
-    const std::string good = "patrol replay 1\ncontent " + hashText(contentHash(kContent)) + "\nseed 1\nlaunch 1\n";
+    const std::string good =
+        "patrol replay 1\ncontent " + hashText(contentHash(kContent)) + "\nseed 1\nlaunch 1\n";
     struct Case {
         std::string text, error;
     } cases[] = {
-        {"patrol replay 1\ncontent 0123456789abcdef\nseed 1\n", "was recorded on other content (hash 0123456789abcdef)"},
+        {"patrol replay 1\ncontent 0123456789abcdef\nseed 1\n",
+         "was recorded on other content (hash 0123456789abcdef)"},
         {"", ":1: not a patrol recording (empty)"},
         {"scenario 1\n", ":1: not a patrol recording"},
         {"patrol replay 7\n", ":1: a recording of version 7"},
@@ -208,11 +213,11 @@ TEST(BotReplay, ButtonPressesBetweenFramesAndFingersSurviveTheRecording) {
     struct Case {
         std::vector<float> before, between;
     } cases[] = {
-        {{}, {1.f, 0.f}},        // tapped and let go
-        {{}, {1.f}},             // pressed and held
-        {{1.f}, {0.f}},          // let go
-        {{1.f}, {0.f, 1.f}},     // let go and pressed again
-        {{}, {1.f, 0.f, 1.f}},   // a double tap, held
+        {{}, {1.f, 0.f}},       // tapped and let go
+        {{}, {1.f}},            // pressed and held
+        {{1.f}, {0.f}},         // let go
+        {{1.f}, {0.f, 1.f}},    // let go and pressed again
+        {{}, {1.f, 0.f, 1.f}},  // a double tap, held
         {{1.f}, {0.f, 1.f, 0.f}},
     };
     const std::string path = tempPath("patrol-edges.rec");
@@ -231,8 +236,9 @@ TEST(BotReplay, ButtonPressesBetweenFramesAndFingersSurviveTheRecording) {
         }
         original.beginFrame();
         // The fingers on the rig's touch screen in that frame go with it.
-        const std::vector<engine::Touch> fingers{{3, {0.25f, 0.5f}, {0.f, 0.f}, engine::TouchPhase::Began},
-                                                 {7, {0.8f, 0.125f}, {0.01f, -0.02f}, engine::TouchPhase::Moved}};
+        const std::vector<engine::Touch> fingers{
+            {3, {0.25f, 0.5f}, {0.f, 0.f}, engine::TouchPhase::Began},
+            {7, {0.8f, 0.125f}, {0.01f, -0.02f}, engine::TouchPhase::Moved}};
         recorder.frame(original, 1.0 / 60.0, fingers);
         recorder.end(0);
         auto r = readReplay(path, error);
@@ -275,9 +281,10 @@ TEST(BotReplay, ButtonPressesBetweenFramesAndFingersSurviveTheRecording) {
 
 TEST(BotMargins, ARunIsHeldToItsTable) {
     const std::string path = tempPath("patrol-margins.md");
-    writeAll(path,
-             "# Margins\n\n| Level | Margin | Game time |\n|---|---|---|\n| 1 | 0:50 | 16 s |\n| 2 | lost | - |\n"
-             "| 3 | 1:00 | 50 s |\n| 4 | 99999999999:00 | 1 s |\n| 5 | 1:75 | 1 s |\n");  // no rows: out of range
+    writeAll(
+        path,
+        "# Margins\n\n| Level | Margin | Game time |\n|---|---|---|\n| 1 | 0:50 | 16 s |\n| 2 | lost | - |\n"
+        "| 3 | 1:00 | 50 s |\n| 4 | 99999999999:00 | 1 s |\n| 5 | 1:75 | 1 s |\n");  // no rows: out of range
     std::string error;
     auto table = readMarginTable(path, error);
     ASSERT_TRUE(table) << error;
@@ -291,7 +298,8 @@ TEST(BotMargins, ARunIsHeldToItsTable) {
         r.marginSeconds = margin;
         return r;
     };
-    EXPECT_EQ(checkMargins({level(1, true, 45), level(2, false, 0), level(3, true, 70)}, *table, 10, stdout), 0)
+    EXPECT_EQ(checkMargins({level(1, true, 45), level(2, false, 0), level(3, true, 70)}, *table, 10, stdout),
+              0)
         << "within the tolerance; a level the table has lost may be lost";
     EXPECT_EQ(checkMargins({level(1, true, 39)}, *table, 10, stdout), 1) << "far below the table";
     EXPECT_EQ(checkMargins({level(3, false, 0)}, *table, 10, stdout), 1) << "a won level lost";

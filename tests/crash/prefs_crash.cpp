@@ -123,7 +123,8 @@ int main(int argc, char** argv) {
             return usage();
     }
     const bool ownDir = dir.empty();
-    if (ownDir) dir = (fs::temp_directory_path() / ("patrol-prefs-crash-" + std::to_string(getpid()))).string();
+    if (ownDir)
+        dir = (fs::temp_directory_path() / ("patrol-prefs-crash-" + std::to_string(getpid()))).string();
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string path = (fs::path(dir) / "prefs.db").string();
@@ -195,8 +196,10 @@ int main(int argc, char** argv) {
         auto prefs = engine::SqlitePrefs::open(path, log);
         const Model found = asModel(prefs->entries());
         std::string wrong;
-        if (!sink.lines().empty()) wrong = "the store reported: " + sink.lines().front().text;
-        else if (!prefs->persistent() || !prefs->movedAsideTo().empty()) wrong = "the store was not reopened in place";
+        if (!sink.lines().empty())
+            wrong = "the store reported: " + sink.lines().front().text;
+        else if (!prefs->persistent() || !prefs->movedAsideTo().empty())
+            wrong = "the store was not reopened in place";
         else if (found != expected && found != withInFlight)
             wrong = "found " + describe(found) + "\n  expected " + describe(expected) +
                     (reports.empty() ? "" : "\n  or, with the write in flight, " + describe(withInFlight));
@@ -208,8 +211,7 @@ int main(int argc, char** argv) {
         if (found != expected) ++landed;
         model = found;
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf(
         "prefs crash: %d trials passed in %.1f s: %ld reported writes all found, %ld killed while opening, "
         "%ld with the write in flight already stored\n",

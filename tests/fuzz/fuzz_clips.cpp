@@ -9,9 +9,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int rate = 0;
     std::vector<engine::ClipRecipe> recipes;
     std::string error;
-    if (!engine::parseClipRecipes(std::string_view(reinterpret_cast<const char*>(data), size), "clips.json", rate,
-                                  recipes, error)) {
-        if (error.find("clips.json") == std::string::npos) fuzz::fault("the error does not name the file: " + error);
+    if (!engine::parseClipRecipes(std::string_view(reinterpret_cast<const char*>(data), size), "clips.json",
+                                  rate, recipes, error)) {
+        if (error.find("clips.json") == std::string::npos)
+            fuzz::fault("the error does not name the file: " + error);
         return 0;
     }
     // Rendering is where a recipe's numbers meet: the short ones of each input (a long clip is only more

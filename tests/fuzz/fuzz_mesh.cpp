@@ -8,7 +8,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::Mesh mesh;
     std::string error;
-    if (!engine::MeshLibrary::parseModel(std::string_view(reinterpret_cast<const char*>(data), size), mesh, error)) {
+    if (!engine::MeshLibrary::parseModel(std::string_view(reinterpret_cast<const char*>(data), size), mesh,
+                                         error)) {
         if (error.empty()) fuzz::fault("a refusal without a message");
         return 0;
     }

@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // What the store held is what it holds when opened again.
     engine::DevLog quiet;
-    if (engine::SqlitePrefs::open(path, quiet)->entries() != read) fuzz::fault("the store did not reopen the same");
+    if (engine::SqlitePrefs::open(path, quiet)->entries() != read)
+        fuzz::fault("the store did not reopen the same");
     return 0;
 }

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     auto replay = patrol::readReplay(path, error);
     if (!replay) {
-        if (error.rfind(path + ":", 0) != 0) fuzz::fault("the error does not name the file and line: " + error);
+        if (error.rfind(path + ":", 0) != 0)
+            fuzz::fault("the error does not name the file and line: " + error);
         return 0;
     }
     engine::Input input;
@@ -25,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::vector<engine::Touch> touches;
             if (patrol::applyFrameLine(l.words, input, dt, why, &touches) && !(dt >= 0))
                 fuzz::fault("a frame line read with a length that is no length");
-        } else if ((kind == "press" || kind == "toggle" || kind == "slider") && !patrol::recordedNames(l.words.at(1))) {
+        } else if ((kind == "press" || kind == "toggle" || kind == "slider") &&
+                   !patrol::recordedNames(l.words.at(1))) {
             fuzz::fault("a control line read with a path that does not read");
         }
     }

@@ -19,7 +19,8 @@ struct Setup {
         engine::registerBuiltins(registry);
         game::registerAll(registry);
         fuzz::fs::create_directories(content);
-        fuzz::fs::copy(PATROL_CONTENT_DIR "/prefabs", content + "/prefabs", fuzz::fs::copy_options::recursive);
+        fuzz::fs::copy(PATROL_CONTENT_DIR "/prefabs", content + "/prefabs",
+                       fuzz::fs::copy_options::recursive);
     }
 };
 
@@ -42,8 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::MemoryPrefs prefs;
     engine::World world(engine::WorldServices{setup.registry, log, prefs, setup.content});
     if (auto error = engine::loadSceneFile(world.objects(), scene, setup.content)) {
-        if (error->file.empty() || error->message.empty()) fuzz::fault("an error without a file or a message");
-        if (error->text().find('\n') != std::string::npos) fuzz::fault("an error of more than one line: " + error->text());
+        if (error->file.empty() || error->message.empty())
+            fuzz::fault("an error without a file or a message");
+        if (error->text().find('\n') != std::string::npos)
+            fuzz::fault("an error of more than one line: " + error->text());
     }
     return 0;
 }

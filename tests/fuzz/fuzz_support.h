@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 // stored settings sync every write.
 inline const fs::path& scratch() {
     static const fs::path dir = [] {
-        const fs::path base = access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path();
+        const fs::path base =
+            access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path();
         fs::path d = base / ("patrol-fuzz-" + std::to_string(getpid()));
         fs::remove_all(d);
         fs::create_directories(d);
@@ -34,7 +35,8 @@ inline const fs::path& scratch() {
 
 inline void writeFile(const fs::path& path, std::string_view bytes) {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // An input of several files: the parts between lines "%%" ("\n%%\n").

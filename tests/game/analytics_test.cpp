@@ -1,9 +1,10 @@
 // The analytics reporter's wire form: one event named after the scene, one parameter, flushed at once.
+#include "engine/kits/analytics/analytics.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/runtime/world.h"
-#include "engine/kits/analytics/analytics.h"
 #include "engine/platform/prefs.h"
+#include "engine/runtime/world.h"
 #include "game/services/analytics_palvex.h"
 #include "game_world.h"
 
@@ -28,7 +29,8 @@ TEST_F(Reporting, EachOperationSendsOneParameterAndFlushes) {
     EXPECT_EQ(last().name, "GamePlay");
     EXPECT_EQ(last().parameters, (std::map<std::string, std::string>{{"LevelCompleted", "=3"}}));
 
-    AnalyticsPalvex::EventReportAds(analyticsScenes::LevelsSelection, analyticsAdsEvents::Interstitial, "Loading");
+    AnalyticsPalvex::EventReportAds(analyticsScenes::LevelsSelection, analyticsAdsEvents::Interstitial,
+                                    "Loading");
     EXPECT_EQ(last().name, "LevelsSelection");
     EXPECT_EQ(last().parameters, (std::map<std::string, std::string>{{"Interstitial", "Loading"}}));
     ASSERT_EQ(lines.lines().size(), 2u) << "the forms with a value write the start-up setting";
@@ -46,7 +48,8 @@ TEST_F(Reporting, EachOperationSendsOneParameterAndFlushes) {
 }
 
 TEST_F(Reporting, MemberNamesNotNumbersBecomeNamesAndKeys) {
-    AnalyticsPalvex::EventReport(analyticsScenes::MiniGame, analyticsGameEvents::MovedToMainMenuFromLevelComplete, "v");
+    AnalyticsPalvex::EventReport(analyticsScenes::MiniGame,
+                                 analyticsGameEvents::MovedToMainMenuFromLevelComplete, "v");
     EXPECT_EQ(last().name, "MiniGame");
     EXPECT_EQ(last().parameters.begin()->first, "MovedToMainMenuFromLevelComplete");
     AnalyticsPalvex::EventReportAds(analyticsScenes::GamePlay, analyticsAdsEvents::RewardedAdShown, "v");

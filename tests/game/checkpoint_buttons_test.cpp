@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "engine/kits/builtin.h"
-#include "engine/runtime/world.h"
 #include "engine/kits/ui/button.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/prefs.h"
+#include "engine/runtime/world.h"
 #include "engine/scene/scene_manager.h"
 #include "game/registry.h"
 #include "game/state/game_manager.h"
@@ -21,8 +21,7 @@ namespace {
 using gametest::contentDir;
 
 struct Checkpoint : ::testing::Test, gametest::GameWorld {
-    void SetUp() override {
-    }
+    void SetUp() override {}
     void play(int level, int car) {
         world.reset();
         makeWorld();

@@ -1,9 +1,10 @@
 // The shared game state's three ways out of a level, and the stored-flag rule.
+#include "game/state/game_manager.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/platform/prefs.h"
 #include "game/state/app_constants.h"
-#include "game/state/game_manager.h"
 #include "game_world.h"
 
 using game::GameManager;

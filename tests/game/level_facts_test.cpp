@@ -1,11 +1,11 @@
 // The levels' facts the bot and the monkey play by name what the gameplay scene holds: a renamed truck or
 // checkpoint fails here, by name, rather than as a level the bot no longer wins.
-#include <gtest/gtest.h>
+#include "game/level/level_facts.h"
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include "engine/scene/scene_manager.h"
-#include "game/level/level_facts.h"
 #include "game_world.h"
 
 namespace {

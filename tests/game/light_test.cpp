@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/kits/builtin.h"
-#include "engine/runtime/world.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/light.h"
+#include "engine/runtime/world.h"
 #include "game/registry.h"
 #include "game_world.h"
 
@@ -17,9 +17,7 @@ namespace {
 struct Lamp : ::testing::Test, gametest::GameWorld {
     engine::Light* lamp = nullptr;
 
-    void SetUp() override {
-        make();
-    }
+    void SetUp() override { make(); }
     void make() {
         world.reset();
         makeWorld(".");

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/kits/builtin.h"
-#include "engine/runtime/world.h"
 #include "engine/physics/collider.h"
 #include "engine/platform/prefs.h"
+#include "engine/runtime/world.h"
 #include "game/registry.h"
 #include "game_world.h"
 

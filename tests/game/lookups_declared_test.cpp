@@ -2,11 +2,11 @@
 // findsOnceShown), so `patrol check` holds the scenes against all of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <set>
-#include <algorithm>
-#include <cctype>
 
 #include "engine/kits/builtin.h"
 #include "engine/runtime/world.h"
@@ -41,7 +41,8 @@ TEST_P(Lookups, EveryNameLookedUpIsDeclared) {
     options.contentDir = PATROL_SOURCE_DIR "/content";
     std::FILE* quiet = std::fopen("/dev/null", "w");
     ASSERT_NE(quiet, nullptr);
-    patrol::runScenarioFiles({PATROL_SOURCE_DIR "/tests/scenarios/" + GetParam()}, registry, options, kits, quiet);
+    patrol::runScenarioFiles({PATROL_SOURCE_DIR "/tests/scenarios/" + GetParam()}, registry, options, kits,
+                             quiet);
     std::fclose(quiet);
 
     for (const auto& [type, name] : seen) {

@@ -9,12 +9,12 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/kits/builtin.h"
-#include "engine/runtime/world.h"
 #include "engine/kits/ads/mobile_ads.h"
+#include "engine/kits/builtin.h"
 #include "engine/platform/app_settings.h"
 #include "engine/platform/device.h"
 #include "engine/platform/prefs.h"
+#include "engine/runtime/world.h"
 #include "engine/scene/scene_manager.h"
 #include "game/registry.h"
 #include "game_world.h"

@@ -5,11 +5,11 @@
 #include <filesystem>
 
 #include "engine/kits/builtin.h"
-#include "engine/runtime/world.h"
 #include "engine/platform/app_settings.h"
 #include "engine/platform/device.h"
 #include "engine/platform/prefs.h"
 #include "engine/platform/store_links.h"
+#include "engine/runtime/world.h"
 #include "game/level/game_controller.h"
 #include "game/registry.h"
 #include "game_world.h"
@@ -17,8 +17,7 @@
 namespace {
 
 struct RateUs : ::testing::Test, gametest::GameWorld {
-    void SetUp() override {
-    }
+    void SetUp() override {}
     game::GameController& controller() {
         makeWorld(".");
         return world->objects().addComponent<game::GameController>(world->objects().createObject("GamePlay"));
@@ -32,7 +31,8 @@ TEST_F(RateUs, OpensTheStorePageOfTheApp) {
 
     settings.set("store.appDetailsLink", "https://store.example/details");
     controller().rateus();
-    EXPECT_EQ(world->device().openedUrls(), std::vector<std::string>{"https://store.example/details?id=com.patrol.game"});
+    EXPECT_EQ(world->device().openedUrls(),
+              std::vector<std::string>{"https://store.example/details?id=com.patrol.game"});
 }
 
 TEST_F(RateUs, AMalformedIdentifierIsLoggedNotOpened) {
@@ -43,7 +43,8 @@ TEST_F(RateUs, AMalformedIdentifierIsLoggedNotOpened) {
         EXPECT_TRUE(world->device().openedUrls().empty()) << id;
         ASSERT_EQ(lines.lines().size(), 1u) << id;
         EXPECT_NE(lines.lines()[0].text.find("not a well-formed package identifier"), std::string::npos);
-        EXPECT_EQ(lines.lines()[0].text.find('\x01'), std::string::npos) << "unprintable characters are masked";
+        EXPECT_EQ(lines.lines()[0].text.find('\x01'), std::string::npos)
+            << "unprintable characters are masked";
     }
 }
 

@@ -23,9 +23,7 @@ const std::string fixtureDir =
     (std::filesystem::path(__FILE__).parent_path() / "fixture" / "content").string();
 
 struct LevelList : ::testing::Test, gametest::GameWorld {
-    void SetUp() override {
-        makeWorld(fixtureDir);
-    }
+    void SetUp() override { makeWorld(fixtureDir); }
     void open(int scene) {
         std::string why;
         ASSERT_TRUE(world->scenes().loadNow(scene, why)) << why;

@@ -8,10 +8,10 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/listener.h"
 #include "engine/kits/builtin.h"
-#include "engine/runtime/world.h"
 #include "engine/kits/ui/toggle.h"
 #include "engine/kits/vehicle/vehicle.h"
 #include "engine/platform/prefs.h"
+#include "engine/runtime/world.h"
 #include "engine/scene/scene_manager.h"
 #include "game/frontend/sound.h"
 #include "game/registry.h"
@@ -22,9 +22,7 @@ namespace {
 using gametest::contentDir;
 
 struct AudioRun : ::testing::Test, gametest::GameWorld {
-    void SetUp() override {
-        makeWorld();
-    }
+    void SetUp() override { makeWorld(); }
     int roots(const std::string& name) {
         int n = 0;
         for (auto o : world->objects().roots()) n += o.name() == name;

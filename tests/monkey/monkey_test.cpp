@@ -312,8 +312,8 @@ TEST(Monkey, ReachesOnlyWhatAFingerCan) {
     };
     EXPECT_TRUE(reaches("ConsentAcceptBtn"));
     EXPECT_FALSE(reaches("PolicyAcceptBtn"));  // under the consent question, which is answered first
-    EXPECT_FALSE(reaches("BtnPlay"));  // waiting off screen to fly in
-    EXPECT_FALSE(reaches("QuitYes"));  // the quit dialog is scaled to nothing
+    EXPECT_FALSE(reaches("BtnPlay"));          // waiting off screen to fly in
+    EXPECT_FALSE(reaches("QuitYes"));          // the quit dialog is scaled to nothing
     s->command("tap ConsentAcceptBtn");
     s->command("frames 1");
     EXPECT_FALSE(reaches("ConsentAcceptBtn"));  // its panel is hidden

@@ -4,9 +4,10 @@
 // the actions the game reads, the messages the on-screen buttons send, which device is in use, a
 // game controller plugged in and out (a virtual one), focus loss, quitting, and a binding that
 // outlives the process's settings store.
-#include <gtest/gtest.h>
+#include "engine/platform/sdl/sdl_input.h"
 
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -20,7 +21,6 @@
 #include "engine/platform/controls.h"
 #include "engine/platform/input.h"
 #include "engine/platform/sdl/sdl_device.h"
-#include "engine/platform/sdl/sdl_input.h"
 #include "engine/render/backend.h"
 #include "game/registry.h"
 #include "harness/scenario/runner.h"
@@ -155,7 +155,8 @@ TEST_F(SdlInputTest, FingersKeysAndAControllerDriveTheActionsAndTheLastDeviceUse
     finger(SDL_FINGERMOTION, 5, {464, 360});
     SDL_Event e;
     while (SDL_PollEvent(&e))
-        if (auto w = devices->take(e, kScreen, kScreen)) window.handle(world(), *w, [this] { return screen->layout(); });
+        if (auto w = devices->take(e, kScreen, kScreen))
+            window.handle(world(), *w, [this] { return screen->layout(); });
     ASSERT_EQ(touches.size(), 1u);
     EXPECT_EQ(touches[0].phase, engine::TouchPhase::Moved);
     EXPECT_NEAR(touches[0].delta.x, 0.05f, 1e-4f);
@@ -208,7 +209,8 @@ TEST_F(SdlInputTest, FingersKeysAndAControllerDriveTheActionsAndTheLastDeviceUse
 // The desktop as the phone: the game's vibration is a short rumble of each controller that has one, and
 // the screen-sleep setting the main menu makes (never sleep) keeps the screensaver off.
 TEST_F(SdlInputTest, VibrationRumblesTheControllersAndTheMenuKeepsTheScreenOn) {
-    startGame("", {"prefs clear", "pref FIRSTTIMEOPENING 0", "pref FirstTime 1", "pref Vibration 1", "start 0"});
+    startGame("",
+              {"prefs clear", "pref FIRSTTIMEOPENING 0", "pref FirstTime 1", "pref Vibration 1", "start 0"});
     frames(2);
     struct Rumbles {
         int count = 0;
@@ -309,8 +311,8 @@ TEST_F(SdlInputTest, ABindingChosenOnTheControlsPageOutlivesTheProcessSettingsSt
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string prefs = (dir / "prefs.db").string();
-    startGame(prefs, {"pref FIRSTTIMEOPENING 0", "pref ConsentSet 1", "start 0", "frames 1", "press BtnSetting",
-                      "frames 1"});
+    startGame(prefs, {"pref FIRSTTIMEOPENING 0", "pref ConsentSet 1", "start 0", "frames 1",
+                      "press BtnSetting", "frames 1"});
     // The mouse held on a slider of the settings drags it: its value follows the pointer.
     const glm::vec2 slider = centreOf("MusicSlider");
     SDL_Event press{};

@@ -1,10 +1,9 @@
 // The game drawn in a real window (under a virtual display in CI): every scene gives a frame that is a
 // picture, its interface holds text, its world changes with the camera, and a mouse click on a button
 // reaches the game through the same button components that scenarios press.
-#include <gtest/gtest.h>
-
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <set>
@@ -74,7 +73,8 @@ struct WindowTest : ::testing::Test {
     // The frame drawn again without its interface's texts.
     Image shotWithoutText() {
         engine::RenderFrame frame = game->screen().lastFrame();
-        std::erase_if(frame.interface, [](const engine::UiDraw& u) { return u.kind == engine::UiDraw::Kind::Text; });
+        std::erase_if(frame.interface,
+                      [](const engine::UiDraw& u) { return u.kind == engine::UiDraw::Kind::Text; });
         game->gl().draw(frame);
         Image im;
         im.rgba = game->gl().readPixels(im.size);
@@ -88,7 +88,8 @@ TEST_F(WindowTest, EverySceneIsAPictureWithTextInItsInterfaceAndAWorldThatFollow
     struct Case {
         const char* what;
         int scene, level;
-    } cases[] = {{"main menu", 0, 0}, {"selection", 1, 0}, {"gameplay, level 1", 2, 1}, {"gameplay, level 6", 2, 6}};
+    } cases[] = {
+        {"main menu", 0, 0}, {"selection", 1, 0}, {"gameplay, level 1", 2, 1}, {"gameplay, level 6", 2, 6}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(open(c.scene, c.level));
@@ -99,14 +100,16 @@ TEST_F(WindowTest, EverySceneIsAPictureWithTextInItsInterfaceAndAWorldThatFollow
         // Text: some label on screen, and where it stands the pixels are not what they are without it.
         std::vector<engine::UiDraw> texts;
         for (auto& u : game->screen().lastFrame().interface)
-            if (u.kind == engine::UiDraw::Kind::Text && u.min.x >= 0 && u.max.x <= 640 && u.min.y >= 0 && u.max.y <= 360)
+            if (u.kind == engine::UiDraw::Kind::Text && u.min.x >= 0 && u.max.x <= 640 && u.min.y >= 0 &&
+                u.max.y <= 360)
                 texts.push_back(u);
         ASSERT_FALSE(texts.empty()) << "no text on screen";
         Image bare = shotWithoutText();
         size_t changed = 0;
         for (auto& t : texts)
             for (int y = static_cast<int>(t.min.y); y < static_cast<int>(t.max.y); ++y)
-                for (int x = static_cast<int>(t.min.x); x < static_cast<int>(t.max.x); ++x) changed += a.at(x, y) != bare.at(x, y);
+                for (int x = static_cast<int>(t.min.x); x < static_cast<int>(t.max.x); ++x)
+                    changed += a.at(x, y) != bare.at(x, y);
         EXPECT_GT(changed, 20u) << "the labels draw nothing";
 
         // The world (the frame without its interface, which may cover all of a menu) through a second
@@ -266,11 +269,28 @@ TEST_F(GlWorldTest, AShadowMapKeptForWhatStandsStillDrawsWhatAMapDrawnAfreshDraw
         bool redrawnAtLast;  // the map of what stands still is drawn again on the step's last frame
     } steps[] = {
         {"everything new, then standing still", [](int) {}, 12, false},
-        {"the crate moving", [&](int i) { crate.transform().setLocalPosition({3.f - 0.4f * static_cast<float>(i + 1), 1, 6}); }, 6, false},
+        {"the crate moving",
+         [&](int i) {
+             crate.transform().setLocalPosition({3.f - 0.4f * static_cast<float>(i + 1), 1, 6});
+         },
+         6, false},
         {"the crate standing where it stopped", [](int) {}, engine::gl::GlRenderBackend::kStillFrames, true},
-        {"the pillar gone", [&](int i) { if (i == 0) objects.destroy(pillar); objects.flushDestroys(); }, 1, true},
-        {"the sun turned", [&](int i) { if (i == 0) sun.transform().setLocalEulerAngles({60, 20, 0}); }, 1, true},
-        {"the camera a long way on", [&](int i) { eye.transform().setLocalPosition({0, 8, -6.f + 20.f * static_cast<float>(i + 1)}); }, 1, true},
+        {"the pillar gone",
+         [&](int i) {
+             if (i == 0) objects.destroy(pillar);
+             objects.flushDestroys();
+         },
+         1, true},
+        {"the sun turned",
+         [&](int i) {
+             if (i == 0) sun.transform().setLocalEulerAngles({60, 20, 0});
+         },
+         1, true},
+        {"the camera a long way on",
+         [&](int i) {
+             eye.transform().setLocalPosition({0, 8, -6.f + 20.f * static_cast<float>(i + 1)});
+         },
+         1, true},
     };
     for (auto& step : steps) {
         SCOPED_TRACE(step.what);
@@ -339,12 +359,14 @@ int main(int argc, char** argv) {
         im.size = {rgba->w, rgba->h};
         im.rgba.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
         for (int y = 0; y < rgba->h; ++y)
-            std::memcpy(&im.rgba[static_cast<size_t>(y) * rgba->w * 4], static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch, rgba->w * 4);
+            std::memcpy(&im.rgba[static_cast<size_t>(y) * rgba->w * 4],
+                        static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch, rgba->w * 4);
         SDL_FreeSurface(rgba);
         SDL_FreeSurface(s);
         size_t colours = distinctColours(im, {0, 0}, im.size);
         bool ok = im.size == glm::ivec2(std::atoi(argv[3]), std::atoi(argv[4])) && colours > 50;
-        std::printf("%s: %dx%d, %zu colours: %s\n", argv[2], im.size.x, im.size.y, colours, ok ? "ok" : "not a frame");
+        std::printf("%s: %dx%d, %zu colours: %s\n", argv[2], im.size.x, im.size.y, colours,
+                    ok ? "ok" : "not a frame");
         return ok ? 0 : 1;
     }
     ::testing::InitGoogleTest(&argc, argv);

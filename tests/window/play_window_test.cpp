@@ -4,9 +4,8 @@
 //
 // Also a checker for the command-line tests: `play_window_tests --loudness FILE` prints the loudness of
 // a disk-driver file and exits 1 when it is silent.
-#include <gtest/gtest.h>
-
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
@@ -60,9 +59,8 @@ struct PlayWindow : ::testing::Test {
     void SetUp() override {
         engine::registerBuiltins(registry);
         game::registerAll(registry);
-        dir = fs::path(testing::TempDir()) /
-              ("patrol-play-window-" + std::to_string(getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::path(testing::TempDir()) / ("patrol-play-window-" + std::to_string(getpid()) + "-" +
+                                              testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         sound = (dir / "audio.raw").string();
@@ -131,7 +129,8 @@ struct PlayWindow : ::testing::Test {
     }
     bool heard() {
         if (game->soundDriver() != "disk") {
-            ADD_FAILURE() << "the window opened no disk sound device (driver \"" << game->soundDriver() << "\")";
+            ADD_FAILURE() << "the window opened no disk sound device (driver \"" << game->soundDriver()
+                          << "\")";
             return false;
         }
         return true;
@@ -162,16 +161,18 @@ TEST_F(PlayWindow, TheSoundDevicePlaysWhatTheGameMixes) {
     play(2.0);
     const double throttle = loudness(sound, mark, sizeOf(sound));
     key(SDLK_UP, false);
-    std::printf("heard: the main menu rms %.3f; level 1's engine rms %.3f at idle, %.3f with Up held\n", menu, idle,
-                throttle);
+    std::printf("heard: the main menu rms %.3f; level 1's engine rms %.3f at idle, %.3f with Up held\n", menu,
+                idle, throttle);
     EXPECT_GT(throttle, idle * 1.2) << "idle rms " << idle << ", throttle held " << throttle;
     game.reset();
 
     // Stored off after the audio service's first run (which would switch them on).
-    ASSERT_NO_FATAL_FAILURE(open(0, 0, {{"FIRSTTIMEOPENING", 0}, {"ConsentSet", 1}, {"FirstTime", 1}, {"Music", 0}, {"Sound", 0}}));
+    ASSERT_NO_FATAL_FAILURE(open(
+        0, 0, {{"FIRSTTIMEOPENING", 0}, {"ConsentSet", 1}, {"FirstTime", 1}, {"Music", 0}, {"Sound", 0}}));
     mark = sizeOf(sound);
     play(1.5);
-    EXPECT_LT(loudness(sound, mark, sizeOf(sound)), 1e-4) << "music and sound are off, yet something is heard";
+    EXPECT_LT(loudness(sound, mark, sizeOf(sound)), 1e-4)
+        << "music and sound are off, yet something is heard";
 }
 
 // The menu's rate button hands the store page to the desktop's browser (here a stand-in xdg-open that
@@ -271,8 +272,8 @@ TEST_F(PlayWindow, TheDrivingCameraNeverEntersAWall) {
             const glm::vec3 at = camera.transform().position();
             for (engine::Collider* c : game->world().physics().overlapSphere(at, 0.29f, false)) {
                 ++inside;
-                ADD_FAILURE() << "frame " << frames << ": the camera at (" << at.x << ", " << at.y << ", " << at.z
-                              << ") is in \"" << c->gameObject().name() << "\"";
+                ADD_FAILURE() << "frame " << frames << ": the camera at (" << at.x << ", " << at.y << ", "
+                              << at.z << ") is in \"" << c->gameObject().name() << "\"";
             }
             if (inside > 5) return;
         }

@@ -1,10 +1,9 @@
 #include "engine/audio/sdl/sdl_audio.h"
 
 #include <SDL.h>
+#include <fmt/format.h>
 
 #include <algorithm>
-
-#include <fmt/format.h>
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 // a VoiceMixer (voice_mixer.h) on SDL's audio thread. The content's clips are made when the device opens
 // (synth.h), so a broken recipe file is found before the first frame.
 //
-// Only a window (`patrol play`, `bot --window`, `replay --window`) opens one. Scenarios, the demo and tests never do: their worlds keep the headless
-// backend (backend.h). To play a world through it:
+// Only a window (`patrol play`, `bot --window`, `replay --window`) opens one. Scenarios, the demo and tests
+// never do: their worlds keep the headless backend (backend.h). To play a world through it:
 //
 //   std::string error;
 //   std::unique_ptr<engine::SdlAudio> sound = engine::openSdlAudio(contentDir, &log, error);

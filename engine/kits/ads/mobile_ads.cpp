@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <exception>
 
-#include "engine/runtime/world.h"
 #include "engine/platform/app_settings.h"
 #include "engine/platform/device.h"
+#include "engine/runtime/world.h"
 
 namespace engine::ads {
 
@@ -457,7 +457,9 @@ template class AdObject<RewardedAd>;
 BannerView::BannerView(std::shared_ptr<detail::Core> core, std::string unit, AdSize size, AdPosition position)
     : AdObject(std::move(core), std::move(unit)), size_(size), position_(position) {}
 
-void BannerView::loadAd(const AdRequest& request) { load("banner", request); }
+void BannerView::loadAd(const AdRequest& request) {
+    load("banner", request);
+}
 
 void BannerView::show() {
     core_->record("banner show");
@@ -490,7 +492,9 @@ bool BannerView::isLoaded() const {
 InterstitialAd::InterstitialAd(std::shared_ptr<detail::Core> core, std::string unit)
     : AdObject(std::move(core), std::move(unit)) {}
 
-void InterstitialAd::loadAd(const AdRequest& request) { load("interstitial", request); }
+void InterstitialAd::loadAd(const AdRequest& request) {
+    load("interstitial", request);
+}
 
 bool InterstitialAd::isLoaded() const {
     std::lock_guard lock(core_->m);
@@ -517,13 +521,14 @@ void InterstitialAd::destroy() {
     onAdLeavingApplication.clear();
 }
 
-
 // ---- rewarded -----------------------------------------------------------------------------------
 
 RewardedAd::RewardedAd(std::shared_ptr<detail::Core> core, std::string unit)
     : AdObject(std::move(core), std::move(unit)) {}
 
-void RewardedAd::loadAd(const AdRequest& request) { load("rewarded", request); }
+void RewardedAd::loadAd(const AdRequest& request) {
+    load("rewarded", request);
+}
 
 bool RewardedAd::isLoaded() const {
     std::lock_guard lock(core_->m);

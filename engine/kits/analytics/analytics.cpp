@@ -1,11 +1,10 @@
 #include "engine/kits/analytics/analytics.h"
 
-#include "engine/runtime/world.h"
-
-#include <nlohmann/json.hpp>
-
 #include <cerrno>
 #include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "engine/runtime/world.h"
 
 namespace engine {
 
@@ -65,6 +64,8 @@ Analytics& analytics(World& world) {
     return *slot.own;
 }
 
-void lendAnalytics(World& world, Analytics& service) { world.runLocal<AnalyticsSlot>().lent = &service; }
+void lendAnalytics(World& world, Analytics& service) {
+    world.runLocal<AnalyticsSlot>().lent = &service;
+}
 
 }  // namespace engine

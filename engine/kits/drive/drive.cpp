@@ -11,9 +11,13 @@ namespace engine::drive {
 
 namespace {
 
-glm::vec2 flat(glm::vec3 v) { return {v.x, v.z}; }
+glm::vec2 flat(glm::vec3 v) {
+    return {v.x, v.z};
+}
 
-float clamp1(float v) { return std::clamp(v, -1.f, 1.f); }
+float clamp1(float v) {
+    return std::clamp(v, -1.f, 1.f);
+}
 
 }  // namespace
 
@@ -33,7 +37,9 @@ void Controls::applyTo(Input& input) const {
     input.setAction(Action::Handbrake, handbrake ? 1.f : 0.f);
 }
 
-void release(Input& input) { Controls{}.applyTo(input); }
+void release(Input& input) {
+    Controls{}.applyTo(input);
+}
 
 float headingError(glm::vec3 forward, glm::vec3 toward) {
     const glm::vec2 f = flat(forward), t = flat(toward);
@@ -47,7 +53,8 @@ RouteDriver::RouteDriver(std::vector<glm::vec3> points, RouteOptions options)
 float RouteDriver::remaining(glm::vec3 from) const {
     if (arrived()) return 0.f;
     float d = glm::length(flat(points_[next_]) - flat(from));
-    for (size_t i = next_ + 1; i < points_.size(); ++i) d += glm::length(flat(points_[i]) - flat(points_[i - 1]));
+    for (size_t i = next_ + 1; i < points_.size(); ++i)
+        d += glm::length(flat(points_[i]) - flat(points_[i - 1]));
     return d;
 }
 
@@ -123,7 +130,8 @@ Controls RouteDriver::step(const Pose& pose, float dt) {
         for (size_t i = next_; i + 1 < points_.size() && along < 150.f; ++i) {
             const glm::vec2 p = flat(points_[i]), q = flat(points_[i + 1]);
             along += glm::length(p - from);
-            const float bend = headingError(glm::vec3(p.x - from.x, 0.f, p.y - from.y), glm::vec3(q.x - p.x, 0.f, q.y - p.y));
+            const float bend = headingError(glm::vec3(p.x - from.x, 0.f, p.y - from.y),
+                                            glm::vec3(q.x - p.x, 0.f, q.y - p.y));
             const float v = cornerSpeed(bend);
             target = std::min(target, std::sqrt(v * v + 2.f * options_.decel * along));
             from = p;
@@ -131,7 +139,8 @@ Controls RouteDriver::step(const Pose& pose, float dt) {
     }
     if (options_.stopAtEnd) {
         const float left = remaining(pose.position);
-        target = std::min(target, std::sqrt(2.f * options_.decel * std::max(left - options_.reach * 0.5f, 0.f)) + 1.f);
+        target = std::min(
+            target, std::sqrt(2.f * options_.decel * std::max(left - options_.reach * 0.5f, 0.f)) + 1.f);
     }
     const float diff = target - pose.speed;
     if (diff >= 0.f) {

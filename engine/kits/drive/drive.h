@@ -21,9 +21,8 @@
 //      to the side its nose now points to for `detourTime` seconds before it pursues the route again.
 // Once the last point is reached the driver brakes to a stop (or rolls on, without `stopAtEnd`) and
 // arrived() is true.
-#include <glm/glm.hpp>
-
 #include <cstddef>
+#include <glm/glm.hpp>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -60,16 +59,16 @@ struct Controls {
 void release(Input& input);
 
 struct RouteOptions {
-    float cruise = 25.f;        // m/s on a straight
-    float corner = 5.f;         // m/s when the target is 90° or more off the heading
-    float reach = 4.f;          // metres: a point within this is reached
-    float lookahead = 7.f;      // metres of pursuit ahead of the vehicle
+    float cruise = 25.f;         // m/s on a straight
+    float corner = 5.f;          // m/s when the target is 90° or more off the heading
+    float reach = 4.f;           // metres: a point within this is reached
+    float lookahead = 7.f;       // metres of pursuit ahead of the vehicle
     float maxSteerAngle = 35.f;  // degrees of heading error that is full lock
-    bool stopAtEnd = true;      // brake to a stop at the last point
-    float decel = 4.f;          // m/s² the braking plan counts on
-    float stuckTime = 1.5f;     // seconds under 1 m/s before backing up
-    float backUpTime = 1.2f;    // seconds of backing up
-    float detourTime = 1.5f;    // seconds of driving on turned aside after backing up
+    bool stopAtEnd = true;       // brake to a stop at the last point
+    float decel = 4.f;           // m/s² the braking plan counts on
+    float stuckTime = 1.5f;      // seconds under 1 m/s before backing up
+    float backUpTime = 1.2f;     // seconds of backing up
+    float detourTime = 1.5f;     // seconds of driving on turned aside after backing up
 };
 
 class RouteDriver {
@@ -92,7 +91,7 @@ private:
     std::vector<glm::vec3> points_;
     RouteOptions options_;
     size_t next_ = 0;
-    float slow_ = 0.f;    // seconds crept while meant to move
+    float slow_ = 0.f;     // seconds crept while meant to move
     float backing_ = 0.f;  // seconds of backing up left
     float backSteer_ = 0.f;
     float detour_ = 0.f;  // seconds of the detour left

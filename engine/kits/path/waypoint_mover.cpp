@@ -31,8 +31,8 @@ void WaypointMover::tick(float deltaTime, float /*unscaledDeltaTime*/) {
 }
 
 void WaypointMover::keepOverGround() {
-    constexpr float kLift = 1.f;   // m: the highest step up it takes in one move
-    constexpr float kDrop = 3.f;   // m below its clearance: the deepest step down
+    constexpr float kLift = 1.f;  // m: the highest step up it takes in one move
+    constexpr float kDrop = 3.f;  // m below its clearance: the deepest step down
     Physics* physics = store()->module<Physics>();
     grounded_ = false;
     if (!physics) return;
@@ -89,7 +89,8 @@ bool WaypointMover::blockedAhead() const {
     }
     from += ahead * (front + 0.05f);
     const int layer = gameObject().layer();
-    const uint32_t layers = physics->layersMetBy(layer) | (physics->layersCollide(layer, layer) ? 1u << (layer & 31) : 0u);
+    const uint32_t layers =
+        physics->layersMetBy(layer) | (physics->layersCollide(layer, layer) ? 1u << (layer & 31) : 0u);
     const auto hit = physics->raycastAsStepped(from, ahead, gap, false, layers);
     if (!hit || !hit->collider) return false;
     const GameObject other = hit->collider->gameObject();
@@ -109,7 +110,8 @@ void WaypointMover::advanceAlong(float budget) {
     Transform t = transform();
     // A fast mover or a long frame may pass several waypoints in one tick, but never more than one lap
     // (which also ends a loop whose waypoints all stand on one spot).
-    for (size_t passed = 0; budget > 0.f && next_ < waypoints.size() && passed <= waypoints.size(); ++passed) {
+    for (size_t passed = 0; budget > 0.f && next_ < waypoints.size() && passed <= waypoints.size();
+         ++passed) {
         GameObject point = waypoints[next_];
         if (!point.alive()) {  // a waypoint destroyed with its scene part: skip it
             if (++next_ == waypoints.size() && loop) next_ = 0;

@@ -9,9 +9,9 @@
 // only). Over the ground: where a collider lies under it (on a layer its own layer meets, not its own,
 // triggers left out, within 1 m above and 3 m below its clearance), it moves level towards the waypoint
 // and keeps the height above that ground it had where it first found ground; elsewhere it follows the
-// waypoints' heights. After the last waypoint it stops there, or starts again from the first one when `loop` is set.
-// While `paused` is set, the component is disabled or its object is inactive in the hierarchy, the object
-// stands still where it is; clearing `paused` goes on towards the same waypoint.
+// waypoints' heights. After the last waypoint it stops there, or starts again from the first one when `loop`
+// is set. While `paused` is set, the component is disabled or its object is inactive in the hierarchy, the
+// object stands still where it is; clearing `paused` goes on towards the same waypoint.
 //
 // Keeping its distance (`gap` metres, 0: none): before each move it looks ahead along its heading from
 // the front of its box collider (or its position), at the box's middle height, for `gap` metres against

@@ -28,7 +28,9 @@ void SightCamera::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
     if (const auto* aim = weapon->camera.tryGet<Camera>(); aim && view) view->fieldOfView = aim->fieldOfView;
 }
 
-void SightCamera::describe(Describe<SightCamera>& d) { d.field("live", &SightCamera::live); }
+void SightCamera::describe(Describe<SightCamera>& d) {
+    d.field("live", &SightCamera::live);
+}
 
 void CrosshairMark::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
     const Weapon* weapon = liveWeapon(World::of(*this));
@@ -37,7 +39,8 @@ void CrosshairMark::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
     if (!mark.empty() && mark.activeSelf() != live) mark.setActive(live);
     if (auto* canvas = panel.empty() ? nullptr : panel.tryGet<Canvas>(); canvas && canvas->enabled != live)
         canvas->enabled = live;
-    if (sight && !mark.empty()) mark.transform().setLocalPosition({sight->aimX * 8.f, sight->aimY * 4.5f, 0.f});
+    if (sight && !mark.empty())
+        mark.transform().setLocalPosition({sight->aimX * 8.f, sight->aimY * 4.5f, 0.f});
 }
 
 void CrosshairMark::describe(Describe<CrosshairMark>& d) {

@@ -22,7 +22,9 @@ glm::vec3 flat(glm::vec3 v) {
 }
 
 // Degrees about the world's up axis of a direction on the ground, 0 along +z.
-float yawOf(glm::vec3 dir) { return glm::degrees(std::atan2(dir.x, dir.z)); }
+float yawOf(glm::vec3 dir) {
+    return glm::degrees(std::atan2(dir.x, dir.z));
+}
 
 glm::vec3 headingDir(float yaw) {
     const float r = glm::radians(yaw);

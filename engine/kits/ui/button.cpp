@@ -1,8 +1,8 @@
 #include "engine/kits/ui/button.h"
 
-#include <vector>
-
 #include <fmt/format.h>
+
+#include <vector>
 
 #include "engine/kits/ui/ui_message.h"
 #include "engine/runtime/world.h"
@@ -25,11 +25,12 @@ int Button::press() {
     std::vector<SlotId> listeners;
     for (Component* c : gameObject().components())
         if (dynamic_cast<ButtonListener*>(c)) listeners.push_back(c->id());
-    int received = sendControlMessage(*this, "press", target.empty() ? gameObject() : target, message, nullptr);
+    int received =
+        sendControlMessage(*this, "press", target.empty() ? gameObject() : target, message, nullptr);
     for (SlotId id : listeners)
         if (auto* l = dynamic_cast<ButtonListener*>(store()->component(id)); l && l->enabled)
-            received += sendControlMessage(*l, "press", l->target.empty() ? l->gameObject() : l->target, l->message,
-                                           nullptr);
+            received += sendControlMessage(*l, "press", l->target.empty() ? l->gameObject() : l->target,
+                                           l->message, nullptr);
     return received;
 }
 

@@ -12,7 +12,8 @@ bool HiddenUnder::covered() const {
         if (dialog.empty() || !dialog.alive() || !dialog.activeInHierarchy()) continue;
         if (const auto* c = dialog.tryGet<Canvas>(); c && !c->enabled) continue;
         const glm::vec3 at = dialog.transform().localPosition();
-        if (std::abs(at.x) < 0.5f * kCanvasReferenceWidth && std::abs(at.y) < 0.5f * kCanvasReferenceHeight) return true;
+        if (std::abs(at.x) < 0.5f * kCanvasReferenceWidth && std::abs(at.y) < 0.5f * kCanvasReferenceHeight)
+            return true;
     }
     return false;
 }

@@ -42,16 +42,25 @@ struct Key {
 
 glm::vec2 anchorDirection(UiAnchor a) {
     switch (a) {
-        case UiAnchor::Top: return {0, 1};
-        case UiAnchor::Bottom: return {0, -1};
-        case UiAnchor::Left: return {-1, 0};
-        case UiAnchor::Right: return {1, 0};
-        case UiAnchor::TopLeft: return {-1, 1};
-        case UiAnchor::TopRight: return {1, 1};
-        case UiAnchor::BottomLeft: return {-1, -1};
-        case UiAnchor::BottomRight: return {1, -1};
+        case UiAnchor::Top:
+            return {0, 1};
+        case UiAnchor::Bottom:
+            return {0, -1};
+        case UiAnchor::Left:
+            return {-1, 0};
+        case UiAnchor::Right:
+            return {1, 0};
+        case UiAnchor::TopLeft:
+            return {-1, 1};
+        case UiAnchor::TopRight:
+            return {1, 1};
+        case UiAnchor::BottomLeft:
+            return {-1, -1};
+        case UiAnchor::BottomRight:
+            return {1, -1};
         case UiAnchor::Center:
-        case UiAnchor::Stretch: break;
+        case UiAnchor::Stretch:
+            break;
     }
     return {0, 0};
 }
@@ -60,8 +69,8 @@ Color paint(Color color, UiShape shape, const Component* control, bool isImage);
 
 struct Walker {
     const TextMeasure& measure;
-    float unit;             // pixels per canvas unit at this canvas
-    glm::vec2 screenCenter; // pixels of canvas point (0, 0)
+    float unit;              // pixels per canvas unit at this canvas
+    glm::vec2 screenCenter;  // pixels of canvas point (0, 0)
     bool touchable;
     int canvasOrder;
     uint64_t canvasCreation;
@@ -70,7 +79,9 @@ struct Walker {
     std::vector<std::pair<Key, UiDraw>> draws;
     std::vector<std::pair<Key, UiElement>> elements;
 
-    glm::vec2 toScreen(glm::vec2 p) const { return {screenCenter.x + p.x * unit, screenCenter.y - p.y * unit}; }
+    glm::vec2 toScreen(glm::vec2 p) const {
+        return {screenCenter.x + p.x * unit, screenCenter.y - p.y * unit};
+    }
 
     glm::vec2 measureText(const TextMesh& t, float scaleY) const {
         float px = t.fontSize * unit * scaleY;
@@ -113,7 +124,8 @@ struct Walker {
                 // A picture behind a one-line label is at least wide enough to hold it; a label longer
                 // than the screen is wide keeps the picture's size and breaks into lines inside it.
                 if (text && !text->text.empty()) {
-                    const glm::vec2 label = measureText(*text, scale.y) + glm::vec2(0.4f * std::abs(scale.y), 0.f);
+                    const glm::vec2 label =
+                        measureText(*text, scale.y) + glm::vec2(0.4f * std::abs(scale.y), 0.f);
                     if (label.x <= 1.8f * parent.half.x) size = glm::max(size, label);
                 }
             } else if (text) {
@@ -121,14 +133,17 @@ struct Walker {
             } else {
                 size = glm::vec2(0.f);
             }
-            glm::vec2 anchorPoint = parent.center + anchorDirection(anchor) * (parent.half - parent.referenceHalf);
+            glm::vec2 anchorPoint =
+                parent.center + anchorDirection(anchor) * (parent.half - parent.referenceHalf);
             box.center = anchorPoint + offset;
             box.half = glm::abs(size) * 0.5f;
             box.referenceHalf = box.half;
             // A stretched panel is the screen to what it holds: its children anchor to its edges as the
             // canvas's own children do to the screen's.
             if (anchor == UiAnchor::Stretch)
-                box.referenceHalf = glm::max(parent.referenceHalf - glm::vec2(rect->width, rect->height) * parentScale, glm::vec2(0.f));
+                box.referenceHalf =
+                    glm::max(parent.referenceHalf - glm::vec2(rect->width, rect->height) * parentScale,
+                             glm::vec2(0.f));
         }
 
         auto* renderer = o.tryGet<MeshRenderer>();
@@ -150,7 +165,8 @@ struct Walker {
                 u.color = color;
                 u.shape = s;
                 u.fill = fill;
-                u.radius = std::min(corner * unit * std::min(scale.x, scale.y), 0.5f * std::min(hi.x - lo.x, hi.y - lo.y));
+                u.radius = std::min(corner * unit * std::min(scale.x, scale.y),
+                                    0.5f * std::min(hi.x - lo.x, hi.y - lo.y));
                 Key k{canvasOrder, canvasCreation, order, at};
                 draws.emplace_back(k, u);
                 last = std::max(last, k);
@@ -158,11 +174,11 @@ struct Walker {
                 drew = picture = true;
             };
             if (sprite && sprite->enabled && visibleSize)
-                shape(*sprite, sprite->shape, paint(sprite->color, sprite->shape, control, false), 1.f, sprite->cornerRadius,
-                      sprite->sortingOrder);
+                shape(*sprite, sprite->shape, paint(sprite->color, sprite->shape, control, false), 1.f,
+                      sprite->cornerRadius, sprite->sortingOrder);
             if (image && image->enabled && visibleSize)
-                shape(*image, image->shape, paint(image->color, image->shape, nullptr, true), image->fillAmount(),
-                      image->cornerRadius, 0);
+                shape(*image, image->shape, paint(image->color, image->shape, nullptr, true),
+                      image->fillAmount(), image->cornerRadius, 0);
             // A switch and a slider show their state whatever picture they sit on: a switch at the right
             // end of its element (the knob right and green when on), a slider's track, fill and knob.
             const int face = sprite ? sprite->sortingOrder : highestPicture;
@@ -185,7 +201,8 @@ struct Walker {
             if (auto* t = o.tryGet<Toggle>(); t && t->enabled && visibleSize) {
                 const glm::vec2 size(1.1f * h, 0.56f * h);
                 const glm::vec2 b(hi.x - 0.2f * h, 0.5f * (lo.y + hi.y) + 0.5f * size.y), a = b - size;
-                part(*t, a, b, UiShape::Rounded, t->isOn ? Color(0.2f, 0.72f, 0.36f, 1.f) : Color(0.42f, 0.45f, 0.5f, 1.f));
+                part(*t, a, b, UiShape::Rounded,
+                     t->isOn ? Color(0.2f, 0.72f, 0.36f, 1.f) : Color(0.42f, 0.45f, 0.5f, 1.f));
                 const float knob = 0.8f * size.y, gap = 0.1f * size.y;
                 const float x = t->isOn ? b.x - gap - knob : a.x + gap;
                 part(*t, {x, a.y + gap}, {x + knob, a.y + gap + knob}, UiShape::Circle, Color(1.f));
@@ -195,9 +212,13 @@ struct Walker {
                 const float f = range > 0.f ? std::clamp((sl->value - sl->minValue) / range, 0.f, 1.f) : 0.f;
                 const float mid = 0.5f * (lo.y + hi.y), track = 0.2f * h, knob = 0.8f * h;
                 const float x0 = lo.x + 0.5f * knob, x1 = hi.x - 0.5f * knob, x = x0 + f * (x1 - x0);
-                part(*sl, {x0, mid - 0.5f * track}, {x1, mid + 0.5f * track}, UiShape::Rounded, Color(0.42f, 0.45f, 0.5f, 1.f));
-                if (x > x0 + 1.f) part(*sl, {x0, mid - 0.5f * track}, {x, mid + 0.5f * track}, UiShape::Rounded, Color(0.16f, 0.46f, 0.86f, 1.f));
-                part(*sl, {x - 0.5f * knob, mid - 0.5f * knob}, {x + 0.5f * knob, mid + 0.5f * knob}, UiShape::Circle, Color(1.f));
+                part(*sl, {x0, mid - 0.5f * track}, {x1, mid + 0.5f * track}, UiShape::Rounded,
+                     Color(0.42f, 0.45f, 0.5f, 1.f));
+                if (x > x0 + 1.f)
+                    part(*sl, {x0, mid - 0.5f * track}, {x, mid + 0.5f * track}, UiShape::Rounded,
+                         Color(0.16f, 0.46f, 0.86f, 1.f));
+                part(*sl, {x - 0.5f * knob, mid - 0.5f * knob}, {x + 0.5f * knob, mid + 0.5f * knob},
+                     UiShape::Circle, Color(1.f));
             }
             if (text && text->enabled && !text->text.empty() && scale.y > 0.f && scale.x > 0.f) {
                 UiDraw u;
@@ -208,7 +229,8 @@ struct Walker {
                 u.max = hi;
                 u.color = text->color;
                 // White (default) ink on a light picture of its own element reads dark instead.
-                if (sprite && sprite->enabled && text->color.x > 0.999f && text->color.y > 0.999f && text->color.z > 0.999f) {
+                if (sprite && sprite->enabled && text->color.x > 0.999f && text->color.y > 0.999f &&
+                    text->color.z > 0.999f) {
                     Color under = paint(sprite->color, sprite->shape, control, false);
                     if (0.3f * under.x + 0.59f * under.y + 0.11f * under.z > 0.62f)
                         u.color = Color(0.08f, 0.11f, 0.2f, text->color.w);
@@ -217,7 +239,8 @@ struct Walker {
                 u.font = text->font;
                 // Parents' scales size the text (a dialog popping open grows its labels); the element's
                 // own scale may shrink it but not blow it up (a panel stretched to size keeps its font).
-                u.fontPixels = text->fontSize * unit * parentScale.y * std::min(1.f, std::abs(d.localScale.y));
+                u.fontPixels =
+                    text->fontSize * unit * parentScale.y * std::min(1.f, std::abs(d.localScale.y));
                 u.align = text->alignment;
                 // Labels go over the pictures before them in their canvas.
                 Key k{canvasOrder, canvasCreation, sprite ? sprite->sortingOrder : highestPicture, at};
@@ -268,12 +291,14 @@ bool isRootCanvas(const Canvas& c) {
 
 }  // namespace
 
-InterfaceLayout layoutInterface(const std::vector<Canvas*>& canvases, glm::vec2 screen, const TextMeasure& measure,
-                                const CameraView* worldView, ScreenInsets insets) {
+InterfaceLayout layoutInterface(const std::vector<Canvas*>& canvases, glm::vec2 screen,
+                                const TextMeasure& measure, const CameraView* worldView,
+                                ScreenInsets insets) {
     InterfaceLayout out;
     out.screen = screen;
     // The screen-space canvases' part of the screen: all of it but the insets (never less than a pixel).
-    const float top = std::clamp(insets.top, 0.f, screen.y), bottom = std::clamp(insets.bottom, 0.f, screen.y - top);
+    const float top = std::clamp(insets.top, 0.f, screen.y),
+                bottom = std::clamp(insets.bottom, 0.f, screen.y - top);
     const glm::vec2 area(screen.x, std::max(screen.y - top - bottom, 1.f));
     const glm::vec2 areaCenter(screen.x * 0.5f, top + area.y * 0.5f);
     out.unit = std::min(area.x / kCanvasReferenceWidth, area.y / kCanvasReferenceHeight);
@@ -304,7 +329,8 @@ InterfaceLayout layoutInterface(const std::vector<Canvas*>& canvases, glm::vec2 
             const Viewport& vp = worldView->viewport;
             const glm::vec2 at(static_cast<float>(vp.x), static_cast<float>(vp.y));
             const glm::vec2 size(static_cast<float>(vp.width), static_cast<float>(vp.height));
-            center = {at.x + (ndc.x * 0.5f + 0.5f) * size.x, screen.y - (at.y + (ndc.y * 0.5f + 0.5f) * size.y)};
+            center = {at.x + (ndc.x * 0.5f + 0.5f) * size.x,
+                      screen.y - (at.y + (ndc.y * 0.5f + 0.5f) * size.y)};
             unit = c->worldScale * worldView->projection[1][1] * 0.5f * size.y / clip.w;
             order = INT_MIN + c->sortingOrder;  // under every screen-space canvas
         }

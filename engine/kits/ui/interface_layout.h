@@ -13,13 +13,12 @@
 // whose dialog is on screen (hidden_under.h), and everything under it, is neither drawn nor touched.
 //
 // Touches: routeTouch() finds the topmost element under the point that is a live control (Button,
-// Toggle, Slider or TouchControl enabled on an element that is drawn or that has a drawn picture under it) or a picture
-// that blocks touches, and returns the control (null when a blocking picture or nothing is there).
+// Toggle, Slider or TouchControl enabled on an element that is drawn or that has a drawn picture under it) or
+// a picture that blocks touches, and returns the control (null when a blocking picture or nothing is there).
 // Controls hidden, disabled or under a disabled canvas are passed over, as a player could not see or use
 // them.
-#include <glm/glm.hpp>
-
 #include <functional>
+#include <glm/glm.hpp>
 #include <string_view>
 #include <vector>
 
@@ -62,13 +61,15 @@ struct ScreenInsets {
 
 // Lays out the given canvases (live ones; roots are those without a live canvas above them) for a
 // screen of `screen` pixels. `worldView`, when given, places WorldSpace canvases.
-InterfaceLayout layoutInterface(const std::vector<Canvas*>& canvases, glm::vec2 screen, const TextMeasure& measure,
-                                const CameraView* worldView = nullptr, ScreenInsets insets = {});
+InterfaceLayout layoutInterface(const std::vector<Canvas*>& canvases, glm::vec2 screen,
+                                const TextMeasure& measure, const CameraView* worldView = nullptr,
+                                ScreenInsets insets = {});
 
 // The control a touch at `point` (pixels, top-left origin) reaches, or null.
 Component* routeTouch(const InterfaceLayout& layout, glm::vec2 point);
 // A tap at `point`: the control there acts as a tap would (a button presses, a toggle flips, a slider
-// jumps to the value under the point; a TouchControl acts only while held, see TouchRouter). Returns the control that acted, or null.
+// jumps to the value under the point; a TouchControl acts only while held, see TouchRouter). Returns the
+// control that acted, or null.
 Component* tapAt(const InterfaceLayout& layout, glm::vec2 point);
 // The topmost live button marked `cancel` on screen (what Esc presses), or null.
 Component* cancelButton(const InterfaceLayout& layout);

@@ -16,9 +16,13 @@ struct Box {
     glm::vec2 min, max;
 };
 
-Box intersection(Box a, Box b) { return {glm::max(a.min, b.min), glm::min(a.max, b.max)}; }
+Box intersection(Box a, Box b) {
+    return {glm::max(a.min, b.min), glm::min(a.max, b.max)};
+}
 // More than a sliver: letters of neighbours whose boxes touch at an edge do not run together.
-bool overlaps(Box b) { return b.max.x - b.min.x > 1.5f && b.max.y - b.min.y > 1.5f; }
+bool overlaps(Box b) {
+    return b.max.x - b.min.x > 1.5f && b.max.y - b.min.y > 1.5f;
+}
 bool contains(Box outer, Box inner) {
     return outer.min.x <= inner.min.x && outer.min.y <= inner.min.y && outer.max.x >= inner.max.x &&
            outer.max.y >= inner.max.y;
@@ -29,7 +33,9 @@ std::string nameOf(SlotId object) {
     return o.alive() ? o.name() : std::string("?");
 }
 
-std::string label(const UiDraw& d) { return fmt::format("{} \"{}\"", nameOf(d.object), d.text); }
+std::string label(const UiDraw& d) {
+    return fmt::format("{} \"{}\"", nameOf(d.object), d.text);
+}
 
 // An object and the objects above it, up to the root.
 bool isUnder(SlotId object, GameObject ancestor) {
@@ -52,7 +58,8 @@ bool coveredBetween(std::span<const UiDraw> draws, const UiElement& a, const UiE
     const size_t from = aFirst < bFirst ? aLast : bLast, to = aFirst < bFirst ? bFirst : aFirst;
     for (size_t i = from + 1; i < to && i < draws.size(); ++i) {
         const UiDraw& s = draws[i];
-        if (s.kind == UiDraw::Kind::Shape && s.color.w >= 0.8f && s.fill >= 1.f && contains(Box{s.min, s.max}, meet))
+        if (s.kind == UiDraw::Kind::Shape && s.color.w >= 0.8f && s.fill >= 1.f &&
+            contains(Box{s.min, s.max}, meet))
             return true;
     }
     return false;
@@ -60,7 +67,9 @@ bool coveredBetween(std::span<const UiDraw> draws, const UiElement& a, const UiE
 
 }  // namespace
 
-bool isIcon(UiShape shape) { return shape != UiShape::Rect && shape != UiShape::Rounded && shape != UiShape::Circle; }
+bool isIcon(UiShape shape) {
+    return shape != UiShape::Rect && shape != UiShape::Rounded && shape != UiShape::Circle;
+}
 
 std::vector<std::string> readabilityFaults(const InterfaceLayout& layout, std::span<const UiDraw> draws,
                                            RenderBackend& measure) {
@@ -77,8 +86,10 @@ std::vector<std::string> readabilityFaults(const InterfaceLayout& layout, std::s
         const Box ink{p.min, p.max};
         const Box screen{glm::vec2(0.f), layout.screen};
         if (!overlaps(intersection(ink, screen))) continue;  // off the screen: a carousel's other pages
-        if (p.clipped) faults.push_back(fmt::format("{} does not fit its element", label(d)));
-        else if (ink.min.x < -1.f || ink.min.y < -1.f || ink.max.x > layout.screen.x + 1.f || ink.max.y > layout.screen.y + 1.f)
+        if (p.clipped)
+            faults.push_back(fmt::format("{} does not fit its element", label(d)));
+        else if (ink.min.x < -1.f || ink.min.y < -1.f || ink.max.x > layout.screen.x + 1.f ||
+                 ink.max.y > layout.screen.y + 1.f)
             faults.push_back(fmt::format("{} runs off the screen", label(d)));
         labels.push_back({i, ink});
     }
@@ -107,35 +118,42 @@ std::vector<std::string> readabilityFaults(const InterfaceLayout& layout, std::s
             bool hidden = false;
             for (size_t k = labels[a].draw + 1; k < labels[b].draw && !hidden; ++k) {
                 const UiDraw& s = draws[k];
-                hidden = s.kind == UiDraw::Kind::Shape && !isIcon(s.shape) && s.color.w >= 0.8f && s.fill >= 1.f &&
-                         contains(Box{s.min, s.max}, meet);
+                hidden = s.kind == UiDraw::Kind::Shape && !isIcon(s.shape) && s.color.w >= 0.8f &&
+                         s.fill >= 1.f && contains(Box{s.min, s.max}, meet);
             }
             if (!hidden)
-                faults.push_back(fmt::format("{} lies over {}", label(draws[labels[b].draw]), label(draws[labels[a].draw])));
+                faults.push_back(fmt::format("{} lies over {}", label(draws[labels[b].draw]),
+                                             label(draws[labels[a].draw])));
         }
 
     // Two controls a player can see, partly one over the other: a finger cannot tell them apart.
     std::vector<const UiElement*> controls;
     const Box screen{glm::vec2(0.f), layout.screen};
     for (const UiElement& e : layout.elements)
-        if (e.control && e.touchable && e.drawn && overlaps(intersection(Box{e.min, e.max}, screen))) controls.push_back(&e);
+        if (e.control && e.touchable && e.drawn && overlaps(intersection(Box{e.min, e.max}, screen)))
+            controls.push_back(&e);
     for (size_t a = 0; a < controls.size(); ++a)
         for (size_t b = a + 1; b < controls.size(); ++b) {
             const Box x{controls[a]->min, controls[a]->max}, y{controls[b]->min, controls[b]->max};
             if (overlaps(intersection(x, y)) && !isUnder(controls[b]->object.id(), controls[a]->object) &&
-                !isUnder(controls[a]->object.id(), controls[b]->object) && !coveredBetween(draws, *controls[a], *controls[b], intersection(x, y)))
-                faults.push_back(fmt::format("{} lies over the control {}", controls[b]->object.name(), controls[a]->object.name()));
+                !isUnder(controls[a]->object.id(), controls[b]->object) &&
+                !coveredBetween(draws, *controls[a], *controls[b], intersection(x, y)))
+                faults.push_back(fmt::format("{} lies over the control {}", controls[b]->object.name(),
+                                             controls[a]->object.name()));
         }
 
     // Controls a player can see: each shows a label or an icon, its own or one it holds.
     for (const UiElement& e : layout.elements) {
         if (!e.control || !e.touchable || !e.drawn) continue;
-        if (dynamic_cast<const Slider*>(e.control)) continue;  // drawn as a track and a knob: it reads as what it is
+        if (dynamic_cast<const Slider*>(e.control))
+            continue;  // drawn as a track and a knob: it reads as what it is
         const bool shown = std::any_of(draws.begin(), draws.end(), [&](const UiDraw& d) {
             const bool says = d.kind == UiDraw::Kind::Text ? !d.text.empty() : isIcon(d.shape);
             return says && d.color.w > 0.05f && isUnder(d.object, e.object);
         });
-        if (!shown) faults.push_back(fmt::format("{} is a control with neither a label nor an icon", e.object.name()));
+        if (!shown)
+            faults.push_back(
+                fmt::format("{} is a control with neither a label nor an icon", e.object.name()));
     }
     return faults;
 }

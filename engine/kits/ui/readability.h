@@ -2,7 +2,8 @@
 // Whether a player can read a frame's interface: no label lies partly over another label (unless an
 // opaque picture drawn between them hides the one below), every label fits its element and the
 // screen, and every control shows what it does (a label or an icon of its own or of something it
-// holds; a slider's track and knob say it). The interface checks run it over the menus and the levels at several screen shapes.
+// holds; a slider's track and knob say it). The interface checks run it over the menus and the levels at
+// several screen shapes.
 #include <span>
 #include <string>
 #include <vector>

@@ -18,13 +18,16 @@ Screen::Screen(ObjectStore& store, std::string contentDir, RenderBackend& backen
     : world_(store, std::move(contentDir)), backend_(backend) {}
 
 TextMeasure Screen::measure() {
-    return [this](std::string_view text, std::string_view font, float px) { return backend_.textWidth(text, font, px); };
+    return [this](std::string_view text, std::string_view font, float px) {
+        return backend_.textWidth(text, font, px);
+    };
 }
 
 void Screen::present(std::span<const UiDraw> overlay) {
     const glm::ivec2 size = backend_.drawableSize();
     world_.build(frame_, size.x, size.y);
-    InterfaceLayout ui = layoutInterface(world_.canvases(), glm::vec2(size), measure(), firstWorldView(frame_), insets_);
+    InterfaceLayout ui =
+        layoutInterface(world_.canvases(), glm::vec2(size), measure(), firstWorldView(frame_), insets_);
     // Cameras that draw into an interface element: its rectangle (pixels, top-left origin) becomes the
     // viewport (bottom-left origin); hidden with the element.
     std::erase_if(frame_.cameras, [&](CameraView& v) {
@@ -33,7 +36,8 @@ void Screen::present(std::span<const UiDraw> overlay) {
         for (const UiElement& e : ui.elements)
             if (e.object.id() == v.screenRect && e.max.x > e.min.x && e.max.y > e.min.y) {
                 v.setViewport(Viewport{static_cast<int>(e.min.x), size.y - static_cast<int>(e.max.y),
-                                       static_cast<int>(e.max.x - e.min.x), static_cast<int>(e.max.y - e.min.y)});
+                                       static_cast<int>(e.max.x - e.min.x),
+                                       static_cast<int>(e.max.y - e.min.y)});
                 return false;
             }
         return true;
@@ -64,7 +68,8 @@ void Screen::presentLoading(std::string_view text) {
     frame_.loading = true;
     frame_.interfaceShown = true;
     loadingText_ = std::string(text);
-    const float unit = std::min(static_cast<float>(size.x) / kCanvasReferenceWidth, static_cast<float>(size.y) / kCanvasReferenceHeight);
+    const float unit = std::min(static_cast<float>(size.x) / kCanvasReferenceWidth,
+                                static_cast<float>(size.y) / kCanvasReferenceHeight);
     const glm::vec2 c = glm::vec2(size) * 0.5f;
     UiDraw bar;
     bar.shape = UiShape::Rounded;
@@ -91,6 +96,8 @@ InterfaceLayout Screen::layout() {
     return layoutInterface(world_.canvases(), glm::vec2(size), measure(), nullptr, insets_);
 }
 
-Component* Screen::tap(glm::vec2 point) { return tapAt(layout(), point); }
+Component* Screen::tap(glm::vec2 point) {
+    return tapAt(layout(), point);
+}
 
 }  // namespace engine

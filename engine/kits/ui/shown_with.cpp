@@ -19,9 +19,10 @@ void ShownWith::describe(Describe<ShownWith>& d) {
     d.ref("objects", &ShownWith::objects).ref("with", &ShownWith::with).check([](const ShownWith& s) {
         ValueProblems out;
         if (s.objects.size() != s.with.size())
-            out.emplace_back("with", fmt::format("has {} entries for {} objects; give each object the one it is "
-                                                 "shown with",
-                                                 s.with.size(), s.objects.size()));
+            out.emplace_back("with",
+                             fmt::format("has {} entries for {} objects; give each object the one it is "
+                                         "shown with",
+                                         s.with.size(), s.objects.size()));
         return out;
     });
 }

@@ -53,7 +53,8 @@ glm::vec2 screenPoint(const InterfaceLayout& layout, glm::vec2 p) {
 // A picture that stops touches is under the point (a panel over the level).
 bool blocked(const InterfaceLayout& layout, glm::vec2 p) {
     for (const UiElement& e : layout.elements)
-        if (e.touchable && e.blocks && p.x >= e.min.x && p.x <= e.max.x && p.y >= e.min.y && p.y <= e.max.y) return true;
+        if (e.touchable && e.blocks && p.x >= e.min.x && p.x <= e.max.x && p.y >= e.min.y && p.y <= e.max.y)
+            return true;
     return false;
 }
 
@@ -79,26 +80,35 @@ void TouchControl::describe(Describe<TouchControl>& d) {
             ValueProblems out;
             checkAction(out, c.action, false);
             if (!(c.value >= -1.f && c.value <= 1.f)) out.emplace_back("value", "write a value from -1 to 1");
-            if (!(c.maxAngle > 0.f)) out.emplace_back("maxAngle", "write the degrees of full lock, more than 0");
+            if (!(c.maxAngle > 0.f))
+                out.emplace_back("maxAngle", "write the degrees of full lock, more than 0");
             return out;
         });
 }
 
 void TouchOnly::describe(Describe<TouchOnly>& d) {
-    d.field("steering", &TouchOnly::steering).field("driving", &TouchOnly::driving).field("hidden", &TouchOnly::hidden).check([](const TouchOnly& t) {
-        ValueProblems out;
-        if (!t.steering.empty() && t.steering != "wheel" && t.steering != "buttons")
-            out.emplace_back("steering", fmt::format("\"{}\" is no steering mode; write \"wheel\", \"buttons\" or leave it out", t.steering));
-        return out;
-    });
+    d.field("steering", &TouchOnly::steering)
+        .field("driving", &TouchOnly::driving)
+        .field("hidden", &TouchOnly::hidden)
+        .check([](const TouchOnly& t) {
+            ValueProblems out;
+            if (!t.steering.empty() && t.steering != "wheel" && t.steering != "buttons")
+                out.emplace_back(
+                    "steering",
+                    fmt::format("\"{}\" is no steering mode; write \"wheel\", \"buttons\" or leave it out",
+                                t.steering));
+            return out;
+        });
 }
 
 void ActionButton::describe(Describe<ActionButton>& d) {
-    d.field("action", &ActionButton::action).field("focusLost", &ActionButton::focusLost).check([](const ActionButton& b) {
-        ValueProblems out;
-        checkAction(out, b.action, true);
-        return out;
-    });
+    d.field("action", &ActionButton::action)
+        .field("focusLost", &ActionButton::focusLost)
+        .check([](const ActionButton& b) {
+            ValueProblems out;
+            checkAction(out, b.action, true);
+            return out;
+        });
 }
 
 void TouchOnly::tick(float, float) {
@@ -133,9 +143,11 @@ bool ActionButton::reachable() const {
     // screen over the pause button, a dialog over the resume button). Laid out on the reference screen:
     // what covers a button is a panel over the whole screen, on every screen.
     static HeadlessRenderBackend measure;
-    const InterfaceLayout layout = layoutInterface(
-        liveCanvases(*store()), glm::vec2(measure.drawableSize()),
-        [](std::string_view text, std::string_view font, float px) { return measure.textWidth(text, font, px); });
+    const InterfaceLayout layout =
+        layoutInterface(liveCanvases(*store()), glm::vec2(measure.drawableSize()),
+                        [](std::string_view text, std::string_view font, float px) {
+                            return measure.textWidth(text, font, px);
+                        });
     for (const UiElement& e : layout.elements)
         if (e.object == o && e.touchable && e.hitMax.x > e.hitMin.x && e.hitMax.y > e.hitMin.y)
             return routeTouch(layout, (e.hitMin + e.hitMax) * 0.5f) == button;
@@ -237,7 +249,8 @@ Component* TouchRouter::move(World& world, const InterfaceLayout& layout, int fi
 void TouchRouter::up(World& world, int finger) {
     if (auto f = free_.find(finger); f != free_.end()) {
         auto& touches = TouchScreen::of(world).touches;
-        std::erase_if(touches, [&](const Touch& t) { return t.fingerId == finger && t.phase != TouchPhase::Began; });
+        std::erase_if(touches,
+                      [&](const Touch& t) { return t.fingerId == finger && t.phase != TouchPhase::Began; });
         touches.push_back(Touch{finger, f->second, glm::vec2(0.f), TouchPhase::Ended});
         free_.erase(f);
         return;
@@ -259,7 +272,9 @@ void TouchRouter::clear(World& world) {
 
 void TouchRouter::endFrame(World& world) {
     auto& touches = TouchScreen::of(world).touches;
-    std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(touches, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
     // A finger that went down and moved in one frame is seen Began there and Moved from the next on.
     for (Touch& t : touches) {
         t.phase = TouchPhase::Stationary;
@@ -267,7 +282,8 @@ void TouchRouter::endFrame(World& world) {
     }
     for (const auto& held : free_) {
         const int finger = held.first;
-        const bool listed = std::any_of(touches.begin(), touches.end(), [finger](const Touch& t) { return t.fingerId == finger; });
+        const bool listed = std::any_of(touches.begin(), touches.end(),
+                                        [finger](const Touch& t) { return t.fingerId == finger; });
         if (!listed) touches.push_back(Touch{finger, held.second, glm::vec2(0.f), TouchPhase::Stationary});
     }
 }

@@ -29,10 +29,9 @@
 // this frame's touches into the next frame's (Ended ones gone, the others Stationary until they move).
 #include <functional>
 #include <glm/glm.hpp>
-
 #include <map>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/describe.h"
@@ -60,7 +59,7 @@ class TouchOnly : public Component {
 public:
     std::string steering;  // "", "wheel" or "buttons"
     bool driving = false;
-    bool hidden = false;   // this frame: touch is not the device in use, or the steering is the other one
+    bool hidden = false;  // this frame: touch is not the device in use, or the steering is the other one
 
     bool ticks() const override { return true; }
     void tick(float deltaTime, float unscaledDeltaTime) override;

@@ -27,8 +27,9 @@ enum class UiAnchor { Center, Top, Bottom, Left, Right, TopLeft, TopRight, Botto
 
 template <>
 struct engine::EnumNames<engine::UiAnchor> {
-    static constexpr std::string_view names[] = {"Center",  "Top",      "Bottom",     "Left",        "Right",
-                                                 "TopLeft", "TopRight", "BottomLeft", "BottomRight", "Stretch"};
+    static constexpr std::string_view names[] = {"Center",      "Top",     "Bottom",   "Left",
+                                                 "Right",       "TopLeft", "TopRight", "BottomLeft",
+                                                 "BottomRight", "Stretch"};
 };
 
 namespace engine {

@@ -5,10 +5,9 @@
 
 template <>
 struct engine::EnumNames<engine::UiShape> {
-    static constexpr std::string_view names[] = {"Rect",  "Rounded", "Circle", "Pause", "Play",  "Back",
-                                                 "Replay", "Home",   "Gear",   "Lock",  "Star",  "Cross",
-                                                 "Check", "Sound",   "Music",  "Wheel", "Arrow",
-                                                 "Left",  "Right"};
+    static constexpr std::string_view names[] = {
+        "Rect", "Rounded", "Circle", "Pause", "Play",  "Back",  "Replay", "Home", "Gear", "Lock",
+        "Star", "Cross",   "Check",  "Sound", "Music", "Wheel", "Arrow",  "Left", "Right"};
 };
 
 template <>

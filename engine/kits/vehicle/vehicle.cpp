@@ -7,20 +7,20 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/engine_hum.h"
 #include "engine/kits/ui/text_mesh.h"
-#include "engine/render/camera.h"
-#include "engine/render/canvas.h"
 #include "engine/kits/vehicle/wheel_collider.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/input.h"
+#include "engine/render/camera.h"
+#include "engine/render/canvas.h"
 #include "engine/runtime/world.h"
 
 namespace engine {
 
 namespace {
 
-constexpr float kKmh = 3.6f;              // km/h in one m/s
+constexpr float kKmh = 3.6f;               // km/h in one m/s
 constexpr float kStandstill = 1.f / kKmh;  // m/s: slower than 1 km/h counts as standing
 constexpr float kCreep = 0.1f;             // km/h: the speed reads 0 below this
 constexpr float kLockedGrip = 0.5f;        // of the sideways grip a locked wheel keeps
@@ -159,7 +159,7 @@ void VehicleController::drive(float dt) {
     }
     const Transform t = transform();
     const glm::vec3 forward = t.forward(), up = t.up(), right = t.right();
-    const glm::vec3 centre = t.position();  // the body turns about its object's origin
+    const glm::vec3 centre = t.position();                  // the body turns about its object's origin
     const float along = glm::dot(body->velocity, forward);  // m/s
     if (reversing_ && throttle > 0.f && along > -kStandstill) reversing_ = false;
     if (!reversing_ && throttle < 0.f && along < kStandstill) reversing_ = true;
@@ -247,9 +247,10 @@ void VehicleController::drive(float dt) {
         const glm::vec3 outside = up * load + gravity * share;
 
         float longitudinal = w.drives ? drive / w.radius / float(driving) : 0.f;
-        const float hold = resting ? w.grip * load
-                                   : brake * brakeTorque / w.radius +
-                                         (locked ? handbrakeTorque / w.radius : 0.f) + rollingResistance * load;
+        const float hold = resting
+                               ? w.grip * load
+                               : brake * brakeTorque / w.radius +
+                                     (locked ? handbrakeTorque / w.radius : 0.f) + rollingResistance * load;
         longitudinal += std::clamp(-rolling * share / dt * take - glm::dot(outside, heading), -hold, hold);
         float lateral =
             (-sliding * share / dt * take - glm::dot(outside, side)) * (locked ? kLockedGrip : 1.f);
@@ -274,7 +275,8 @@ void VehicleController::poseMeshes(float /*dt*/) {
         if (!w) continue;
         const auto& kids = w->gameObject().children();
         if (kids.empty()) continue;
-        const float drop = w->suspensionDistance - (w->grounded_ ? std::min(w->compression_, w->suspensionDistance) : 0.f);
+        const float drop =
+            w->suspensionDistance - (w->grounded_ ? std::min(w->compression_, w->suspensionDistance) : 0.f);
         Transform mesh = kids.front().transform();
         mesh.setLocalPosition({0.f, -drop, 0.f});
         mesh.setLocalRotation(quatFromEuler({w->spin_, w->steerAngle_, 0.f}));
@@ -291,8 +293,8 @@ void VehicleController::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
     }
     if (engineAudio_.alive())
         if (auto* s = engineAudio_.tryGet<AudioSource>()) {
-            const EngineHum hum =
-                engineHumAt(speed, minEnginePitch, maxEnginePitch, minEngineVolume, maxEngineVolume, topSpeed, load_);
+            const EngineHum hum = engineHumAt(speed, minEnginePitch, maxEnginePitch, minEngineVolume,
+                                              maxEngineVolume, topSpeed, load_);
             s->pitch = hum.pitch;
             s->volume = engineSound ? hum.volume : 0.f;
         }
@@ -366,7 +368,7 @@ void lookFrom(const Transform& camera, glm::vec3 at) {
     camera.setEulerAngles({pitch, yaw, 0.f});
 }
 
-constexpr float kLookAbove = 1.f;     // m above the target's origin that the camera looks at
+constexpr float kLookAbove = 1.f;      // m above the target's origin that the camera looks at
 constexpr float kJumpDistance = 40.f;  // m: farther than this from its place, the camera jumps there
 constexpr float kCameraRadius = 0.3f;  // m the camera keeps from walls and vehicles
 
@@ -472,7 +474,9 @@ void Speedometer::tick(float /*deltaTime*/, float /*unscaledDeltaTime*/) {
     if (label->text != reading) label->text = reading;
 }
 
-void Speedometer::describe(Describe<Speedometer>& d) { d.ref("camera", &Speedometer::camera); }
+void Speedometer::describe(Describe<Speedometer>& d) {
+    d.ref("camera", &Speedometer::camera);
+}
 
 void FollowCamera::describe(Describe<FollowCamera>& d) {
     d.field("height", &FollowCamera::height)

@@ -73,11 +73,11 @@ public:
     float reverseSpeed = 30.f;  // km/h backwards
     // N·m at the wheels, all driving wheels together, at speeds evenly spaced from 0 to topSpeed.
     std::vector<float> torqueCurve{2600.f, 2600.f, 2200.f, 1600.f, 1000.f};
-    float brakeTorque = 1500.f;      // N·m on each wheel at full brake
-    float handbrakeTorque = 3000.f;  // N·m on each handbrake wheel
-    float maxSteerAngle = 35.f;      // degrees at a standstill
+    float brakeTorque = 1500.f;        // N·m on each wheel at full brake
+    float handbrakeTorque = 3000.f;    // N·m on each handbrake wheel
+    float maxSteerAngle = 35.f;        // degrees at a standstill
     float highSpeedSteerAngle = 10.f;  // degrees at topSpeed
-    float antiRoll = 8000.f;         // N per m of compression difference across an axle
+    float antiRoll = 8000.f;           // N per m of compression difference across an axle
     float rollingResistance = 0.015f;  // fraction of each wheel's load that holds its rolling back
     std::string engineClip = "engine_hum";
     std::string crashClip = "crash";

@@ -35,8 +35,8 @@ public:
     bool isGrounded() const { return grounded_; }
     float compression() const { return compression_; }  // m, 0 at full extension
     float steerAngle() const { return steerAngle_; }    // degrees, positive to the right
-    float rpm() const { return rpm_; }                   // turns a minute, negative backwards
-    float suspensionForce() const { return force_; }     // N
+    float rpm() const { return rpm_; }                  // turns a minute, negative backwards
+    float suspensionForce() const { return force_; }    // N
 
     // Whether the sizes make a wheel (radius above 0, travel and spring rates not negative, all finite),
     // and if not which field is wrong.

@@ -492,7 +492,8 @@ int BulletBackend::prepareMotion(float dt) {
     for (int k : kinematic_) {
         Motion& m = moving_[size_t(k)];
         const btRigidBody* r = m.rigid;
-        m.v0[now] = (r->getWorldTransform().getOrigin() - r->getInterpolationWorldTransform().getOrigin()) / dt;
+        m.v0[now] =
+            (r->getWorldTransform().getOrigin() - r->getInterpolationWorldTransform().getOrigin()) / dt;
         m.w0[now] = btVector3(0, 0, 0);
     }
     return now;
@@ -678,7 +679,8 @@ bool rayShape(const btVector3& from, const btVector3& dir, btScalar maxDistance,
             return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
         }
     } near(from, from + dir * maxDistance);
-    const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), from + dir * maxDistance);
+    const btTransform fromT(btQuaternion::getIdentity(), from),
+        toT(btQuaternion::getIdentity(), from + dir * maxDistance);
     btCollisionObjectWrapper wrap(nullptr, shape, o, at, -1, -1);
     btCollisionWorld::rayTestSingleInternal(fromT, toT, &wrap, near);
     if (!near.hasHit()) return false;
@@ -691,7 +693,8 @@ bool rayShape(const btVector3& from, const btVector3& dir, btScalar maxDistance,
 // The objects whose bounding boxes a ray (or a sphere of `reach` swept along it) crosses, from the
 // broadphase: the candidates each query then meets exactly.
 std::vector<const btCollisionObject*> alongTheWay(const btCollisionWorld& world, const btVector3& from,
-                                                  const btVector3& dir, btScalar maxDistance, btScalar reach) {
+                                                  const btVector3& dir, btScalar maxDistance,
+                                                  btScalar reach) {
     struct Candidates : btBroadphaseRayCallback {
         std::vector<const btCollisionObject*> found;
         bool process(const btBroadphaseProxy* proxy) override {
@@ -705,8 +708,8 @@ std::vector<const btCollisionObject*> alongTheWay(const btCollisionWorld& world,
     }
     candidates.m_lambda_max = maxDistance;
     const btVector3 grow(reach, reach, reach);
-    const_cast<btCollisionWorld&>(world).getBroadphase()->rayTest(from, from + dir * maxDistance, candidates, -grow,
-                                                                  grow);
+    const_cast<btCollisionWorld&>(world).getBroadphase()->rayTest(from, from + dir * maxDistance, candidates,
+                                                                  -grow, grow);
     return std::move(candidates.found);
 }
 
@@ -748,7 +751,8 @@ std::optional<RayHit> BulletBackend::raycast(glm::vec3 origin, glm::vec3 directi
     const Part& part = best->getUserIndex2() == Triggers ? b.triggers : b.solid;
     const ShapeKey key = part.keyAt(bestChild);
     if (!key) return std::nullopt;
-    return RayHit{key, origin + direction * float(nearest.distance), gl(nearest.normal), float(nearest.distance)};
+    return RayHit{key, origin + direction * float(nearest.distance), gl(nearest.normal),
+                  float(nearest.distance)};
 }
 
 std::optional<RayHit> BulletBackend::sphereCast(glm::vec3 origin, float radius, glm::vec3 direction,
@@ -786,7 +790,8 @@ std::optional<RayHit> BulletBackend::sphereCast(glm::vec3 origin, float radius, 
         if (shape->isCompound()) {
             const auto* compound = static_cast<const btCompoundShape*>(shape);
             for (int c = 0; c < compound->getNumChildShapes(); ++c)
-                consider(compound->getChildShape(c), o->getWorldTransform() * compound->getChildTransform(c), c);
+                consider(compound->getChildShape(c), o->getWorldTransform() * compound->getChildTransform(c),
+                         c);
         } else {
             consider(shape, o->getWorldTransform(), -1);
         }

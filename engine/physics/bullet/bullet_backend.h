@@ -78,8 +78,8 @@ private:
     struct Motion;  // a body that is not static, as the step walks them
 
     Body& body(BodyId id) const;
-    void build(Body& b);    // makes both parts from b.shapes and b.props and adds them to the world
-    void unbuild(Body& b);  // takes them out of the world and frees them
+    void build(Body& b);       // makes both parts from b.shapes and b.props and adds them to the world
+    void unbuild(Body& b);     // takes them out of the world and frees them
     void damp(Body& b) const;  // its drags as Bullet's damping, for steps of dampedFor_
     void addToWorld(Body& b);
     void rebuild(Body& b, const std::function<void()>& change);
@@ -103,10 +103,10 @@ private:
     LayerMatrix layers_;
     PairDiff pairs_{PairDiff::BeginOrder::ByPair};
     std::vector<Touch> touching_;  // this step's finds
-    std::vector<Motion> moving_;              // the bodies that are not static, in id order
-    std::vector<Moved> moved_;                // the dynamic ones awake after the last step
-    std::vector<int> kinematic_;              // the kinematic ones, by place in moving_
-    int pre_ = 0;  // the slot of Motion's velocities that holds those before the coming step
+    std::vector<Motion> moving_;   // the bodies that are not static, in id order
+    std::vector<Moved> moved_;     // the dynamic ones awake after the last step
+    std::vector<int> kinematic_;   // the kinematic ones, by place in moving_
+    int pre_ = 0;                  // the slot of Motion's velocities that holds those before the coming step
     bool movingStale_ = true;
     float dampedFor_ = 0.f;  // the step length the bodies' damping was worked out for
     mutable bool aabbsStale_ = false;

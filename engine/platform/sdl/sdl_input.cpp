@@ -15,13 +15,16 @@ namespace {
 
 std::string lower(const char* s) {
     std::string out = s ? s : "";
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
 }
 
 }  // namespace
 
-SdlInput::SdlInput() { SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS); }
+SdlInput::SdlInput() {
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+}
 
 SdlInput::~SdlInput() {
     for (auto& [id, pad] : open_) SDL_GameControllerClose(pad);
@@ -31,25 +34,40 @@ SdlInput::~SdlInput() {
 std::optional<WindowEvent> SdlInput::windowEvent(const SDL_Event& e, glm::ivec2 window, glm::ivec2 drawable) {
     // Window coordinates to drawable pixels (they differ on high-density screens).
     auto toDrawable = [&](int x, int y) {
-        return glm::vec2(static_cast<float>(x) * static_cast<float>(drawable.x) / static_cast<float>(std::max(window.x, 1)),
-                         static_cast<float>(y) * static_cast<float>(drawable.y) / static_cast<float>(std::max(window.y, 1)));
+        return glm::vec2(static_cast<float>(x) * static_cast<float>(drawable.x) /
+                             static_cast<float>(std::max(window.x, 1)),
+                         static_cast<float>(y) * static_cast<float>(drawable.y) /
+                             static_cast<float>(std::max(window.y, 1)));
     };
     WindowEvent w;
     switch (e.type) {
-        case SDL_QUIT: w.kind = WindowEvent::Kind::Quit; return w;
-        case SDL_APP_WILLENTERBACKGROUND: w.kind = WindowEvent::Kind::FocusLost; return w;
+        case SDL_QUIT:
+            w.kind = WindowEvent::Kind::Quit;
+            return w;
+        case SDL_APP_WILLENTERBACKGROUND:
+            w.kind = WindowEvent::Kind::FocusLost;
+            return w;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_SIZE_CHANGED: w.kind = WindowEvent::Kind::Resized; return w;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    w.kind = WindowEvent::Kind::Resized;
+                    return w;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                case SDL_WINDOWEVENT_MINIMIZED: w.kind = WindowEvent::Kind::FocusLost; return w;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: w.kind = WindowEvent::Kind::FocusGained; return w;
-                default: return std::nullopt;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    w.kind = WindowEvent::Kind::FocusLost;
+                    return w;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    w.kind = WindowEvent::Kind::FocusGained;
+                    return w;
+                default:
+                    return std::nullopt;
             }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) return std::nullopt;
-            w.kind = e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Kind::PointerDown : WindowEvent::Kind::PointerUp;
+            if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID)
+                return std::nullopt;
+            w.kind =
+                e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Kind::PointerDown : WindowEvent::Kind::PointerUp;
             w.point = toDrawable(e.button.x, e.button.y);
             w.finger = WindowEvent::kMouse;
             return w;
@@ -66,7 +84,8 @@ std::optional<WindowEvent> SdlInput::windowEvent(const SDL_Event& e, glm::ivec2 
             w.kind = e.type == SDL_FINGERDOWN ? WindowEvent::Kind::PointerDown
                      : e.type == SDL_FINGERUP ? WindowEvent::Kind::PointerUp
                                               : WindowEvent::Kind::PointerMove;
-            w.point = glm::vec2(e.tfinger.x * static_cast<float>(drawable.x), e.tfinger.y * static_cast<float>(drawable.y));
+            w.point = glm::vec2(e.tfinger.x * static_cast<float>(drawable.x),
+                                e.tfinger.y * static_cast<float>(drawable.y));
             w.down = e.type != SDL_FINGERUP;
             w.finger = static_cast<int>(e.tfinger.fingerId & 0x7fffffff);
             return w;
@@ -77,7 +96,8 @@ std::optional<WindowEvent> SdlInput::windowEvent(const SDL_Event& e, glm::ivec2 
             w.key = "f11";
             w.down = e.type == SDL_KEYDOWN;
             return w;
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -87,7 +107,8 @@ std::optional<WindowEvent> SdlInput::take(const SDL_Event& e, glm::ivec2 window,
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.repeat || e.key.keysym.sym == SDLK_F11) return std::nullopt;
-            pending_.push_back({Pending::Kind::Key, lower(SDL_GetKeyName(e.key.keysym.sym)), e.type == SDL_KEYDOWN ? 1.f : 0.f});
+            pending_.push_back({Pending::Kind::Key, lower(SDL_GetKeyName(e.key.keysym.sym)),
+                                e.type == SDL_KEYDOWN ? 1.f : 0.f});
             return std::nullopt;
         case SDL_CONTROLLERDEVICEADDED: {
             SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which);
@@ -112,20 +133,23 @@ std::optional<WindowEvent> SdlInput::take(const SDL_Event& e, glm::ivec2 window,
         }
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
-            const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
+            const char* name =
+                SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
             if (name)
-                pending_.push_back({Pending::Kind::PadButton, name, e.type == SDL_CONTROLLERBUTTONDOWN ? 1.f : 0.f,
-                                    e.cbutton.which});
+                pending_.push_back({Pending::Kind::PadButton, name,
+                                    e.type == SDL_CONTROLLERBUTTONDOWN ? 1.f : 0.f, e.cbutton.which});
             return std::nullopt;
         }
         case SDL_CONTROLLERAXISMOTION: {
-            const char* name = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis));
+            const char* name =
+                SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis));
             if (name)
-                pending_.push_back({Pending::Kind::PadAxis, name, std::clamp(e.caxis.value / 32767.f, -1.f, 1.f),
-                                    e.caxis.which});
+                pending_.push_back({Pending::Kind::PadAxis, name,
+                                    std::clamp(e.caxis.value / 32767.f, -1.f, 1.f), e.caxis.which});
             return std::nullopt;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -133,11 +157,21 @@ void SdlInput::pump(Input& input) {
     Controls& controls = input.controls();
     for (const Pending& p : pending_) {
         switch (p.kind) {
-            case Pending::Kind::Key: controls.key(p.name, p.value != 0.f); break;  // unknown names: ignored
-            case Pending::Kind::PadButton: controls.padButton(p.name, p.value != 0.f); break;
-            case Pending::Kind::PadAxis: controls.padAxis(p.name, p.value); break;
-            case Pending::Kind::PadAdded: controls.padConnected(p.id, p.name); break;
-            case Pending::Kind::PadRemoved: controls.padDisconnected(p.id); break;
+            case Pending::Kind::Key:
+                controls.key(p.name, p.value != 0.f);
+                break;  // unknown names: ignored
+            case Pending::Kind::PadButton:
+                controls.padButton(p.name, p.value != 0.f);
+                break;
+            case Pending::Kind::PadAxis:
+                controls.padAxis(p.name, p.value);
+                break;
+            case Pending::Kind::PadAdded:
+                controls.padConnected(p.id, p.name);
+                break;
+            case Pending::Kind::PadRemoved:
+                controls.padDisconnected(p.id);
+                break;
         }
     }
     pending_.clear();

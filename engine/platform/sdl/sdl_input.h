@@ -13,7 +13,6 @@
 //
 // Mouse events that SDL makes up from touches are dropped: the touch itself arrives as a finger.
 #include <glm/glm.hpp>
-
 #include <map>
 #include <optional>
 #include <string>

@@ -1,9 +1,9 @@
 #include "engine/platform/sdl/sdl_window.h"
 
-#include "engine/platform/sdl/sdl_input.h"
-
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <epoxy/gl.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,8 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include <epoxy/gl.h>
-#include <fmt/format.h>
+#include "engine/platform/sdl/sdl_input.h"
 
 namespace engine::sdl {
 
@@ -54,7 +53,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& o, std::string& 
     if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     std::unique_ptr<SdlWindow> w(new SdlWindow());
-    w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                  o.height, flags);
     if (!w->window_) {
         error = fmt::format("no display: cannot open a window: {}", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -84,7 +84,9 @@ glm::ivec2 SdlWindow::drawableSize() const {
     return {std::max(w, 1), std::max(h, 1)};
 }
 
-void SdlWindow::swap() { SDL_GL_SwapWindow(window_); }
+void SdlWindow::swap() {
+    SDL_GL_SwapWindow(window_);
+}
 
 void SdlWindow::toggleFullscreen() {
     fullscreen_ = !fullscreen_;
@@ -124,8 +126,10 @@ void SdlWindow::pushClick(glm::vec2 point, const SdlWindow& window) {
         e.button.button = SDL_BUTTON_LEFT;
         e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
         e.button.clicks = 1;
-        e.button.x = static_cast<Sint32>(point.x * static_cast<float>(ww) / static_cast<float>(std::max(d.x, 1)));
-        e.button.y = static_cast<Sint32>(point.y * static_cast<float>(wh) / static_cast<float>(std::max(d.y, 1)));
+        e.button.x =
+            static_cast<Sint32>(point.x * static_cast<float>(ww) / static_cast<float>(std::max(d.x, 1)));
+        e.button.y =
+            static_cast<Sint32>(point.y * static_cast<float>(wh) / static_cast<float>(std::max(d.y, 1)));
         SDL_PushEvent(&e);
     }
 }
@@ -139,9 +143,12 @@ SDL_RWops* bufferStream(std::vector<uint8_t>& out) {
     if (!rw) return nullptr;
     rw->type = SDL_RWOPS_UNKNOWN;
     rw->hidden.unknown.data1 = &out;
-    rw->size = [](SDL_RWops* c) -> Sint64 { return static_cast<Sint64>(static_cast<std::vector<uint8_t>*>(c->hidden.unknown.data1)->size()); };
+    rw->size = [](SDL_RWops* c) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::vector<uint8_t>*>(c->hidden.unknown.data1)->size());
+    };
     rw->seek = [](SDL_RWops* c, Sint64 offset, int whence) -> Sint64 {
-        const auto size = static_cast<Sint64>(static_cast<std::vector<uint8_t>*>(c->hidden.unknown.data1)->size());
+        const auto size =
+            static_cast<Sint64>(static_cast<std::vector<uint8_t>*>(c->hidden.unknown.data1)->size());
         return offset == 0 && (whence == RW_SEEK_CUR || whence == RW_SEEK_END) ? size : -1;  // tell only
     };
     rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
@@ -160,9 +167,10 @@ SDL_RWops* bufferStream(std::vector<uint8_t>& out) {
 
 }  // namespace
 
-bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, glm::ivec2 size, std::string& error) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), size.x, size.y, 32, size.x * 4,
-                                                        SDL_PIXELFORMAT_RGBA32);
+bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, glm::ivec2 size,
+              std::string& error) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), size.x, size.y, 32,
+                                                        size.x * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) {
         error = SDL_GetError();
         return false;

@@ -2,9 +2,8 @@
 // SdlWindow: the game's window with an OpenGL 3.3 core context (OpenGL ES 3.0 in a phone build,
 // PATROL_GLES), and its events in the engine's terms. Opening one is the only thing that needs a
 // display; headless runs never make one.
-#include <glm/glm.hpp>
-
 #include <functional>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <vector>

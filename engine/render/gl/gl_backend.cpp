@@ -215,7 +215,8 @@ void GlRenderBackend::warmUp() {
     CameraView& cam = f.cameras.emplace_back();
     cam.position = glm::vec3(0.f, 2.f, 0.f);
     cam.forward = glm::vec3(0.f, 0.f, 1.f);
-    cam.view = glm::scale(glm::mat4(1.f), glm::vec3(1.f, 1.f, -1.f)) * glm::translate(glm::mat4(1.f), -cam.position);
+    cam.view =
+        glm::scale(glm::mat4(1.f), glm::vec3(1.f, 1.f, -1.f)) * glm::translate(glm::mat4(1.f), -cam.position);
     cam.setViewport(Viewport{0, 0, size.x, size.y});
     cam.drawsInterface = true;
     LightDraw& sun = f.lights.emplace_back();
@@ -332,7 +333,8 @@ void GlRenderBackend::collect(const RenderFrame& frame, const CameraView& view, 
             perspective ? halfHeight / std::max(glm::length(d), view.nearPlane) : halfHeight;
         for (const MeshPart& part : m.mesh->parts) {
             const glm::mat3 m3(m.model * part.local);
-            const float scale = std::sqrt(std::max({glm::dot(m3[0], m3[0]), glm::dot(m3[1], m3[1]), glm::dot(m3[2], m3[2])}));
+            const float scale =
+                std::sqrt(std::max({glm::dot(m3[0], m3[0]), glm::dot(m3[1], m3[1]), glm::dot(m3[2], m3[2])}));
             const int detail = detailForPixels(primitiveGeometry(part.shape).radius * scale * pixelsPerMetre);
             placed_.push_back(Placed{&m, &part, glm::dot(d, d), group, detail});
         }
@@ -381,8 +383,8 @@ void GlRenderBackend::collect(const RenderFrame& frame, const CameraView& view, 
                 for (size_t k = 0; k < g.vertices.size() * 3; ++k)
                     shadowVertices_.push_back(shadowVertices_[base * 3 + k]);
                 for (size_t k = 0; k + 2 < g.indices.size(); k += 3)
-                    indices_.insert(indices_.end(),
-                                    {under + g.indices[k], under + g.indices[k + 2], under + g.indices[k + 1]});
+                    indices_.insert(indices_.end(), {under + g.indices[k], under + g.indices[k + 2],
+                                                     under + g.indices[k + 1]});
             }
             ++stats_.shadowInstances;
             continue;
@@ -432,7 +434,8 @@ void GlRenderBackend::collect(const RenderFrame& frame, const CameraView& view, 
                 vertices_.push_back(w);
             }
             for (size_t k = 0; k + 2 < g.indices.size(); k += 3)
-                into.insert(into.end(), {under + g.indices[k], under + g.indices[k + 2], under + g.indices[k + 1]});
+                into.insert(into.end(),
+                            {under + g.indices[k], under + g.indices[k + 2], under + g.indices[k + 1]});
         }
         ranges_.back().count = indices_.size() - ranges_.back().first;
         ++stats_.instances;
@@ -575,7 +578,8 @@ void GlRenderBackend::drawShadowMap(const RenderFrame& frame, const LightDraw& s
     // The moving casters over a copy of the still map.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, shadowFbos_[0]);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbos_[1]);
-    glBlitFramebuffer(0, 0, shadowSize_, shadowSize_, 0, 0, shadowSize_, shadowSize_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, shadowSize_, shadowSize_, 0, 0, shadowSize_, shadowSize_, GL_DEPTH_BUFFER_BIT,
+                      GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     collect(frame, lightCam, true, {}, 2);
     drawShadowCasters(1, false);
@@ -715,7 +719,10 @@ void GlRenderBackend::drawInterface(const RenderFrame& frame) {
         }
         const PlacedText placed = placeText(u, *this);
         // The lines are broken already: the wrap width only has to hold the widest of them.
-        const int wrap = placed.lineCount > 1 ? static_cast<int>(std::ceil(std::max(placed.width, u.max.x - u.min.x))) + placed.pixels : 0;
+        const int wrap =
+            placed.lineCount > 1
+                ? static_cast<int>(std::ceil(std::max(placed.width, u.max.x - u.min.x))) + placed.pixels
+                : 0;
         const TextTexture* t = text_.get(placed.lines, u.font, placed.pixels, frame_, wrap);
         if (!t) continue;
         const float w = static_cast<float>(t->width), h = static_cast<float>(t->height);
@@ -780,10 +787,12 @@ void GlRenderBackend::draw(const RenderFrame& frame) {
         for (size_t j = i + 1; j < cameras && !hidden[i]; ++j) {
             const CameraView& later = frame.cameras[j];
             hidden[i] = (later.clear == ClearFlags::Skybox || later.clear == ClearFlags::SolidColor) &&
-                        (later.cullingMask & ~(1 << kUiLayer)) != 0 && covers(later.viewport, frame.cameras[i].viewport);
+                        (later.cullingMask & ~(1 << kUiLayer)) != 0 &&
+                        covers(later.viewport, frame.cameras[i].viewport);
         }
     auto drawn = [&](const CameraView& v) {
-        return v.viewport.width > 0 && v.viewport.height > 0 && !hidden[static_cast<size_t>(&v - frame.cameras.data())];
+        return v.viewport.width > 0 && v.viewport.height > 0 &&
+               !hidden[static_cast<size_t>(&v - frame.cameras.data())];
     };
     // Each clear is a pass over every pixel: a first camera over the whole drawable clears for the frame.
     const CameraView* first = nullptr;

@@ -83,7 +83,7 @@ private:
         const MeshDraw* mesh;
         const MeshPart* part;
         float distance2;
-        int group;  // world: 2 × the pattern's place in the order drawn, + 1 when point lights reach it
+        int group;   // world: 2 × the pattern's place in the order drawn, + 1 when point lights reach it
         int detail;  // of round shapes
     };
     // Which mesh program draws a run: one per pattern, with or without the shadow lookup, with or

@@ -13,14 +13,17 @@ std::string fontDirectory() {
     const char* env = std::getenv("PATROL_FONT_DIR");
     std::vector<std::string> dirs;
     if (env && *env) dirs.emplace_back(env);
-    dirs.insert(dirs.end(), {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu", "/usr/local/share/fonts/dejavu"});
+    dirs.insert(dirs.end(), {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu",
+                             "/usr/local/share/fonts/dejavu"});
     std::error_code ec;
     for (auto& d : dirs)
         if (std::filesystem::exists(std::filesystem::path(d) / "DejaVuSans.ttf", ec)) return d;
     return "";
 }
 
-TextCache::TextCache() { ttfReady_ = TTF_WasInit() || TTF_Init() == 0; }
+TextCache::TextCache() {
+    ttfReady_ = TTF_WasInit() || TTF_Init() == 0;
+}
 
 TextCache::~TextCache() {
     for (auto& [key, t] : texts_) glDeleteTextures(1, &t.texture);
@@ -52,7 +55,8 @@ float TextCache::width(std::string_view text, std::string_view fontName, int pix
     return static_cast<float>(w);
 }
 
-const TextTexture* TextCache::get(std::string_view text, std::string_view fontName, int pixels, uint64_t frame, int wrap) {
+const TextTexture* TextCache::get(std::string_view text, std::string_view fontName, int pixels,
+                                  uint64_t frame, int wrap) {
     if (text.empty() || pixels <= 0) return nullptr;
     Key key{std::string(fontName), pixels, std::max(wrap, 0), std::string(text)};
     if (auto it = texts_.find(key); it != texts_.end()) {
@@ -62,7 +66,8 @@ const TextTexture* TextCache::get(std::string_view text, std::string_view fontNa
     TTF_Font* f = font(fontName, pixels);
     if (!f) return nullptr;
     const char* line = std::get<3>(key).c_str();
-    SDL_Surface* s = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, line, SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap))
+    SDL_Surface* s = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, line, SDL_Color{255, 255, 255, 255},
+                                                               static_cast<Uint32>(wrap))
                               : TTF_RenderUTF8_Blended(f, line, SDL_Color{255, 255, 255, 255});
     if (!s) return nullptr;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);

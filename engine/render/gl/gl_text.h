@@ -2,14 +2,14 @@
 // Text for the GL backend: lines rendered by SDL2_ttf with the system's DejaVu fonts into textures,
 // kept while they are drawn and dropped a few frames after their last use (so a label that changes
 // every frame costs one small texture a frame, and a fixed one nothing).
+#include <epoxy/gl.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
-
-#include <epoxy/gl.h>
 
 struct _TTF_Font;
 
@@ -31,7 +31,8 @@ public:
 
     // Null for an empty line or when no font can be opened. With `wrap` > 0 the text breaks into lines
     // at most that many pixels wide.
-    const TextTexture* get(std::string_view text, std::string_view font, int pixels, uint64_t frame, int wrap = 0);
+    const TextTexture* get(std::string_view text, std::string_view font, int pixels, uint64_t frame,
+                           int wrap = 0);
     float width(std::string_view text, std::string_view font, int pixels);
     // Drops textures unused since `frame - keep`.
     void collect(uint64_t frame, uint64_t keep = 30);

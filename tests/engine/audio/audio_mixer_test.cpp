@@ -184,7 +184,8 @@ TEST_F(AudioMixerTest, SpatialSourcesFadeWithDistanceToTheCamera) {
         glm::vec3 at;
         float heard;
     };
-    for (const Case& c : {Case{{3, 0, 0}, 1.f}, Case{{0, 20, 0}, 0.25f}, Case{{0, 0, 50}, 0.1f}, Case{{101, 0, 0}, 0.f}}) {
+    for (const Case& c :
+         {Case{{3, 0, 0}, 1.f}, Case{{0, 20, 0}, 0.25f}, Case{{0, 0, 50}, 0.1f}, Case{{101, 0, 0}, 0.f}}) {
         siren.transform().setPosition(c.at);
         EXPECT_NEAR(frame(), 0.5f * c.heard, 1e-5f) << c.at.x << " " << c.at.y << " " << c.at.z;
         EXPECT_NEAR(siren.distanceGain(), c.heard, 1e-6f);
@@ -310,14 +311,15 @@ TEST(SdlAudio, BrokenRecipesKeepTheDeviceShut) {
     const auto dir = std::filesystem::temp_directory_path() / "patrol_sdl_audio_broken";
     std::filesystem::create_directories(dir / "audio");
     std::ofstream(dir / "audio" / "clips.json") << R"({ "clips": { "horn": { "length": 1 } } })";
-    const std::string expected =
-        (dir / "audio" / "clips.json").string() + " at /clips/horn: a clip needs \"tones\": a list of at least one tone";
+    const std::string expected = (dir / "audio" / "clips.json").string() +
+                                 " at /clips/horn: a clip needs \"tones\": a list of at least one tone";
     std::string error;
     EXPECT_EQ(openSdlAudio(dir.string(), nullptr, error), nullptr);
     EXPECT_EQ(error, expected);
     error.clear();
     EXPECT_FALSE(ClipBank::check(ClipBank::fileIn(dir.string()), error)) << "patrol check finds it too";
     EXPECT_EQ(error, expected);
-    EXPECT_TRUE(ClipBank::check(ClipBank::fileIn((dir / "elsewhere").string()), error)) << "no recipes: no sound";
+    EXPECT_TRUE(ClipBank::check(ClipBank::fileIn((dir / "elsewhere").string()), error))
+        << "no recipes: no sound";
     std::filesystem::remove_all(dir);
 }

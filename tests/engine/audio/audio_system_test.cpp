@@ -1,9 +1,10 @@
 // What the sound device is told each frame: the sources heard, with their effective volume, and the
 // one-shots fired since the last frame.
+#include "engine/audio/audio_system.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_source.h"
-#include "engine/audio/audio_system.h"
 #include "engine/audio/listener.h"
 #include "engine/kits/builtin.h"
 #include "engine/render/camera.h"

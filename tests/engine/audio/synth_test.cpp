@@ -1,6 +1,8 @@
 // The synthesiser: the content's clips are made from their recipes, sound (not silent, not clipped),
 // cover every clip the scenes name, loop without a seam, and the engine hum rises with the vehicle's
 // speed. Broken recipes are refused with the file and the place.
+#include "engine/audio/synth.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include <set>
 
 #include "engine/audio/engine_hum.h"
-#include "engine/audio/synth.h"
 #include "engine/audio/voice_mixer.h"
 
 using namespace engine;
@@ -101,8 +102,9 @@ TEST(Synth, TheContentHasEveryClipTheGameNames) {
             std::ifstream in(f.path());
             collectSources(nlohmann::json::parse(in), named);
         }
-    for (const char* clip : {"engine_hum", "truck_engine", "police_siren", "horn", "crash", "gunfire", "button_click",
-                             "level_complete", "level_fail", "main_menu_music", "gameplay_music"})
+    for (const char* clip :
+         {"engine_hum", "truck_engine", "police_siren", "horn", "crash", "gunfire", "button_click",
+          "level_complete", "level_fail", "main_menu_music", "gameplay_music"})
         named.emplace(clip, 0.f);
     ASSERT_GT(named.size(), 11u) << "no AudioSource found in the content";
     for (auto& [name, length] : named) {
@@ -123,7 +125,8 @@ TEST(Synth, LoopingClipsRepeatWithoutASeam) {
         SCOPED_TRACE(name);
         // The step from the last sample round to the first is no bigger than steps inside the clip.
         std::vector<float> steps;
-        for (size_t i = 1; i < c.samples.size(); ++i) steps.push_back(std::abs(c.samples[i] - c.samples[i - 1]));
+        for (size_t i = 1; i < c.samples.size(); ++i)
+            steps.push_back(std::abs(c.samples[i] - c.samples[i - 1]));
         std::sort(steps.begin(), steps.end());
         const float wrap = std::abs(c.samples.front() - c.samples.back());
         EXPECT_LE(wrap, steps[steps.size() * 999 / 1000]);
@@ -151,16 +154,20 @@ TEST(Synth, TheEngineHumRisesWithTheVehiclesSpeed) {
             mixer.render(out.data(), int(out.size()), 1);
             heard.push_back(fundamental(out, rate, 15, 150));
         }
-        for (size_t i = 1; i < heard.size(); ++i) EXPECT_GT(heard[i], heard[i - 1] * 1.05) << "speed step " << i;
+        for (size_t i = 1; i < heard.size(); ++i)
+            EXPECT_GT(heard[i], heard[i - 1] * 1.05) << "speed step " << i;
         EXPECT_NEAR(heard.back() / heard.front(), 1.8 / 0.8, 0.1);
     }
     EXPECT_FLOAT_EQ(engineHumAt(-60.f, 0.8f, 1.8f, 0.3f, 1.f).pitch, 1.3f) << "reversing sounds as driving";
-    EXPECT_FLOAT_EQ(engineHumAt(500.f, 0.8f, 1.8f, 0.3f, 1.f).volume, 1.f) << "held at the top past top speed";
+    EXPECT_FLOAT_EQ(engineHumAt(500.f, 0.8f, 1.8f, 0.3f, 1.f).volume, 1.f)
+        << "held at the top past top speed";
     // Under load the engine works harder than its speed says, and never past the top.
     EXPECT_FLOAT_EQ(engineHumAt(0.f, 0.8f, 1.8f, 0.3f, 1.f, 120.f, 1.f).volume, 0.3f + 0.7f * kLoadShare);
-    EXPECT_GT(engineHumAt(60.f, 0.8f, 1.8f, 0.3f, 1.f, 120.f, 1.f).pitch, engineHumAt(60.f, 0.8f, 1.8f, 0.3f, 1.f).pitch);
+    EXPECT_GT(engineHumAt(60.f, 0.8f, 1.8f, 0.3f, 1.f, 120.f, 1.f).pitch,
+              engineHumAt(60.f, 0.8f, 1.8f, 0.3f, 1.f).pitch);
     EXPECT_FLOAT_EQ(engineHumAt(500.f, 0.8f, 1.8f, 0.3f, 1.f, 120.f, 1.f).volume, 1.f);
-    EXPECT_FLOAT_EQ(engineHumAt(0.f, 0.8f, 1.8f, 0.3f, 1.f, 120.f, NAN).volume, 0.3f) << "a load that is no number";
+    EXPECT_FLOAT_EQ(engineHumAt(0.f, 0.8f, 1.8f, 0.3f, 1.f, 120.f, NAN).volume, 0.3f)
+        << "a load that is no number";
 }
 
 TEST(Synth, RecipesRenderWhatTheySay) {
@@ -206,7 +213,8 @@ TEST(Synth, BrokenRecipesAreRefusedWithTheFileAndThePlace) {
     };
     const Case cases[] = {
         {R"({ "clips": { "a": { "length": 1, "tones": [ { "wave": "sqare", "pitch": 440 } ] } } })",
-         "clips.json at /clips/a/tones/0/wave: unknown wave \"sqare\"; use sine, square, saw, triangle or noise"},
+         "clips.json at /clips/a/tones/0/wave: unknown wave \"sqare\"; use sine, square, saw, triangle or "
+         "noise"},
         {R"({ "clips": { "a": { "length": 1, "tones": [ { "wave": "sine", "pich": 440 } ] } } })",
          "clips.json at /clips/a/tones/0/pich: unknown key \"pich\" (did you mean \"pitch\"?)"},
         {R"({ "clips": { "a": { "length": 1, "tones": [ { "wave": "sine" } ] } } })",
@@ -216,7 +224,8 @@ TEST(Synth, BrokenRecipesAreRefusedWithTheFileAndThePlace) {
         {R"({ "clips": { "a": { "length": 1, "tones": [] } } })",
          "clips.json at /clips/a/tones: a clip needs \"tones\": a list of at least one tone"},
         {R"({ "clips": { "a": { "length": 1, "tones": [ { "wave": "sine", "step": 0.5, "notes": "C4 H4" } ] } } })",
-         "clips.json at /clips/a/tones/0/notes: token 2 \"H4\" is not a note; use names like C4, F#3, Bb2, \"-\" to "
+         "clips.json at /clips/a/tones/0/notes: token 2 \"H4\" is not a note; use names like C4, F#3, Bb2, "
+         "\"-\" to "
          "hold, \".\" to rest, \"x\" to hit"},
         {R"({ "clips": { "a": { "length": 1, "tones": [ { "wave": "sine", "step": 0.5, "notes": "C4 C4 C4" } ] } } })",
          "clips.json at /clips/a/tones/0/notes: the pattern ends at 1.5 s, past the clip's 1 s"},

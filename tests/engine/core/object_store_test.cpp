@@ -68,7 +68,8 @@ TEST_F(ObjectStoreTest, HooksFollowEnabledFlagActivityAndDestruction) {
     Lamp& a = lamp("a");
     EXPECT_TRUE(take().empty()) << "nothing before the creation flush";
     store().flushAwake();
-    EXPECT_EQ(take(), (std::vector<std::string>{"a.awake", "backend.joined a", "a.onEnable", "backend.enabled a"}));
+    EXPECT_EQ(take(),
+              (std::vector<std::string>{"a.awake", "backend.joined a", "a.onEnable", "backend.enabled a"}));
     EXPECT_TRUE(a.live());
 
     a.enabled = false;
@@ -83,7 +84,8 @@ TEST_F(ObjectStoreTest, HooksFollowEnabledFlagActivityAndDestruction) {
     store().destroy(a.gameObject());
     EXPECT_TRUE(take().empty()) << "destroys wait for the end of the frame";
     store().flushDestroys();
-    EXPECT_EQ(take(), (std::vector<std::string>{"a.onDisable", "backend.disabled a", "a.onDestroy", "backend.left a"}));
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.onDisable", "backend.disabled a", "a.onDestroy",
+                                                "backend.left a"}));
 }
 
 TEST_F(ObjectStoreTest, ParentActivityReachesChildrenAndObserversSeeOnlyTheirKind) {
@@ -94,7 +96,8 @@ TEST_F(ObjectStoreTest, ParentActivityReachesChildrenAndObserversSeeOnlyTheirKin
     store().flushAwake();
     take();
     parent.gameObject().setActive(false);
-    EXPECT_EQ(take(), (std::vector<std::string>{"parent.onDisable", "child.onDisable", "backend.disabled child"}));
+    EXPECT_EQ(take(),
+              (std::vector<std::string>{"parent.onDisable", "child.onDisable", "backend.disabled child"}));
     // A component added to an inactive object joins only when the object is first active.
     auto& late = store().createObject("late", parent.gameObject()).add<RedLamp>();
     late.label = "late";
@@ -112,7 +115,8 @@ TEST_F(ObjectStoreTest, QueriesByKindInCreationOrderWithoutTheDead) {
     store().createObject("o").add<Other>();
     auto& r = lamp<RedLamp>("r");
     Lamp& b = lamp("b");
-    EXPECT_EQ(store().all<Lamp>(), (std::vector<Lamp*>{&a, &r, &b})) << "derived kinds count, in creation order";
+    EXPECT_EQ(store().all<Lamp>(), (std::vector<Lamp*>{&a, &r, &b}))
+        << "derived kinds count, in creation order";
     EXPECT_EQ(store().all<RedLamp>(), (std::vector<RedLamp*>{&r}));
     store().destroy(a.gameObject());
     store().flushDestroys();

@@ -124,7 +124,8 @@ TEST_F(ObjectTest, ReparentingKeepsTheWorldPoseUnlessToldOtherwise) {
     officer.transform().setParent(car, false);
     officer.transform().setLocalPosition({-0.517f, 0.841f, -1.1f});
     expectNear(officer.transform().localPosition(), {-0.517f, 0.841f, -1.1f});
-    expectNear(officer.transform().position(), car.transform().localToWorld() * glm::vec4(-0.517f, 0.841f, -1.1f, 1));
+    expectNear(officer.transform().position(),
+               car.transform().localToWorld() * glm::vec4(-0.517f, 0.841f, -1.1f, 1));
 
     gun.transform().setParent({});
     expectNear(gun.transform().position(), {12, 1, 5});

@@ -2,12 +2,10 @@
 // per step and dispatched after it, the dispatch surviving callbacks that change the world, layers and
 // queries. Each case runs once per backend this build has.
 #include "engine/physics/physics.h"
-#include "engine/physics/physics_internal.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-
 #include <functional>
 #include <optional>
 
@@ -15,6 +13,7 @@
 #include "engine/kits/vehicle/wheel_collider.h"
 #include "engine/physics/backend.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_internal.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/app_settings.h"
 #include "engine/scene/contract.h"
@@ -212,7 +211,10 @@ TEST_P(PhysicsTest, ADynamicBodyAtRestFollowsWhatCodeChangesAfterwards) {
              EXPECT_NEAR(topAt(0.f).value_or(-1.f), 2.f, 1e-3f);
              EXPECT_FALSE(topAt(1.f));
          }},
-        {"moved", [](GameObject o) { o.transform().setPosition({10.f, 0.f, 0.f}); },
+        {"moved",
+         [](GameObject o) {
+             o.transform().setPosition({10.f, 0.f, 0.f});
+         },
          [&](GameObject) {
              EXPECT_NEAR(topAt(10.f).value_or(-1.f), 2.f, 1e-3f);
              EXPECT_FALSE(topAt(0.f));
@@ -221,13 +223,25 @@ TEST_P(PhysicsTest, ADynamicBodyAtRestFollowsWhatCodeChangesAfterwards) {
          [&](GameObject) { EXPECT_NEAR(topAt(1.f).value_or(-1.f), 0.5f, 1e-3f); }},
         {"longer", [](GameObject o) { o.get<CapsuleCollider>().height = 8.f; },
          [&](GameObject) { EXPECT_NEAR(topAt(0.f).value_or(-1.f), 4.f, 1e-3f); }},
-        {"scaled", [](GameObject o) { o.transform().setLocalScale({1.f, 2.f, 1.f}); },
+        {"scaled",
+         [](GameObject o) {
+             o.transform().setLocalScale({1.f, 2.f, 1.f});
+         },
          [&](GameObject) { EXPECT_NEAR(topAt(0.f).value_or(-1.f), 4.f, 1e-3f); }},
-        {"pushed", [](GameObject o) { o.get<Rigidbody>().velocity = {2.f, 0.f, 0.f}; },
+        {"pushed",
+         [](GameObject o) {
+             o.get<Rigidbody>().velocity = {2.f, 0.f, 0.f};
+         },
          [&](GameObject o) { EXPECT_GT(o.transform().position().x, 0.1f); }},
-        {"spun", [](GameObject o) { o.get<Rigidbody>().angularVelocity = {0.f, 0.f, 2.f}; },
-         [&](GameObject o) { EXPECT_GT(angleBetween(o.transform().rotation(), glm::quat(1.f, 0.f, 0.f, 0.f)), 0.1f); }},
-        {"made kinematic", [](GameObject o) {
+        {"spun",
+         [](GameObject o) {
+             o.get<Rigidbody>().angularVelocity = {0.f, 0.f, 2.f};
+         },
+         [&](GameObject o) {
+             EXPECT_GT(angleBetween(o.transform().rotation(), glm::quat(1.f, 0.f, 0.f, 0.f)), 0.1f);
+         }},
+        {"made kinematic",
+         [](GameObject o) {
              auto& rb = o.get<Rigidbody>();
              rb.isKinematic = true;
              rb.velocity = {2.f, 0.f, 0.f};
@@ -576,7 +590,8 @@ TEST_P(PhysicsTest, ASphereCastStopsWhereItTouchesAndPassesWhatItStartsIn) {
     EXPECT_FALSE(w().physics().sphereCast({10.f, 0.f, 0.f}, 0.5f, {-1.f, 0.f, 0.f}, 4.9f)) << "too short";
     EXPECT_FALSE(w().physics().sphereCast({10.f, 0.f, 1.2f}, 0.5f, {-1.f, 0.f, 0.f}, 20.f, false))
         << "beside its way";
-    EXPECT_TRUE(w().physics().sphereCast({10.f, 0.f, 0.9f}, 0.5f, {-1.f, 0.f, 0.f}, 20.f, false)) << "grazing";
+    EXPECT_TRUE(w().physics().sphereCast({10.f, 0.f, 0.9f}, 0.5f, {-1.f, 0.f, 0.f}, 20.f, false))
+        << "grazing";
     // Starting inside the car, it meets only the checkpoint beyond it, and with triggers left out nothing.
     hit = w().physics().sphereCast({4.f, 0.f, 0.f}, 0.5f, {-1.f, 0.f, 0.f}, 20.f);
     ASSERT_TRUE(hit);
@@ -629,15 +644,38 @@ TEST_P(PhysicsTest, LevelGeometryAtRestFollowsWhatCodeChangesAfterwards) {
     };
     const std::vector<Case> cases = {
         {"nothing", [](GameObject, GameObject) {}, {{0.f, 1.f}, {10.f, std::nullopt}}},
-        {"block moved", [](GameObject, GameObject b) { b.transform().setLocalPosition({10.f, 0.f, 0.f}); },
+        {"block moved",
+         [](GameObject, GameObject b) {
+             b.transform().setLocalPosition({10.f, 0.f, 0.f});
+         },
          {{10.f, 1.f}, {0.f, std::nullopt}}},
-        {"town moved", [](GameObject t, GameObject) { t.transform().setPosition({0.f, 3.f, 0.f}); }, {{0.f, 4.f}}},
-        {"town scaled", [](GameObject t, GameObject) { t.transform().setLocalScale({1.f, 2.f, 1.f}); }, {{0.f, 2.f}}},
-        {"size", [](GameObject, GameObject b) { b.get<BoxCollider>().size = {2.f, 6.f, 2.f}; }, {{0.f, 3.f}}},
-        {"center", [](GameObject, GameObject b) { b.get<BoxCollider>().center = {0.f, 1.f, 0.f}; }, {{0.f, 2.f}}},
+        {"town moved",
+         [](GameObject t, GameObject) {
+             t.transform().setPosition({0.f, 3.f, 0.f});
+         },
+         {{0.f, 4.f}}},
+        {"town scaled",
+         [](GameObject t, GameObject) {
+             t.transform().setLocalScale({1.f, 2.f, 1.f});
+         },
+         {{0.f, 2.f}}},
+        {"size",
+         [](GameObject, GameObject b) {
+             b.get<BoxCollider>().size = {2.f, 6.f, 2.f};
+         },
+         {{0.f, 3.f}}},
+        {"center",
+         [](GameObject, GameObject b) {
+             b.get<BoxCollider>().center = {0.f, 1.f, 0.f};
+         },
+         {{0.f, 2.f}}},
         {"layer", [](GameObject, GameObject b) { b.setLayer(5); }, {{0.f, std::nullopt}}},
-        {"trigger", [](GameObject, GameObject b) { b.get<BoxCollider>().isTrigger = true; }, {{0.f, std::nullopt}}},
-        {"disabled", [](GameObject, GameObject b) { b.get<BoxCollider>().enabled = false; }, {{0.f, std::nullopt}}},
+        {"trigger",
+         [](GameObject, GameObject b) { b.get<BoxCollider>().isTrigger = true; },
+         {{0.f, std::nullopt}}},
+        {"disabled",
+         [](GameObject, GameObject b) { b.get<BoxCollider>().enabled = false; },
+         {{0.f, std::nullopt}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
@@ -649,7 +687,8 @@ TEST_P(PhysicsTest, LevelGeometryAtRestFollowsWhatCodeChangesAfterwards) {
         c.apply(town, block);
         frames(1);
         for (const Ray& r : c.rays) {
-            auto hit = w().physics().raycastAsStepped({r.x, 10.f, 0.f}, {0.f, -1.f, 0.f}, 20.f, false, ~(1u << 5));
+            auto hit =
+                w().physics().raycastAsStepped({r.x, 10.f, 0.f}, {0.f, -1.f, 0.f}, 20.f, false, ~(1u << 5));
             ASSERT_EQ(hit.has_value(), r.top.has_value()) << "ray at x " << r.x;
             if (hit) {
                 EXPECT_NEAR(hit->point.y, *r.top, 1e-3f) << "ray at x " << r.x;
@@ -688,7 +727,10 @@ TEST(PhysicsValues, TheCheckNamesTheObjectAndTheFieldOfEachBadValue) {
         const char* expected;  // the start of the line after "scene.json: "; null: no line
     };
     const Case cases[] = {
-        {"FlatBox", [](GameObject o) { o.add<BoxCollider>().size = {2.f, 0.f, 1.f}; },
+        {"FlatBox",
+         [](GameObject o) {
+             o.add<BoxCollider>().size = {2.f, 0.f, 1.f};
+         },
          "FlatBox: BoxCollider.size: every side must be above 0 (it is [2, 0, 1])"},
         {"NegativeBall", [](GameObject o) { o.add<SphereCollider>().radius = -1.f; },
          "NegativeBall: SphereCollider.radius: the radius must be above 0 (it is -1)"},

@@ -1,10 +1,11 @@
 // Installation settings: the content's values, overridden per installation; broken files change nothing.
+#include "engine/platform/app_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "engine/platform/app_settings.h"
 #include "engine/platform/dev_log.h"
 
 using namespace engine;
@@ -22,7 +23,8 @@ void write(const fs::path& file, const std::string& text) {
 TEST(AppSettings, TheInstallationOverridesTheContentKeyByKey) {
     fs::path root = fs::path(::testing::TempDir()) / "patrol-settings";
     fs::remove_all(root);
-    write(root / "content/settings.json", R"({"app.packageName": "com.example.patrol", "ads.ids": ["a", "b"], "x": "1"})");
+    write(root / "content/settings.json",
+          R"({"app.packageName": "com.example.patrol", "ads.ids": ["a", "b"], "x": "1"})");
     write(root / "data/settings.json", R"({"app.packageName": "com.example.other"})");
     DevLog log;
     MemorySink lines;
@@ -62,15 +64,18 @@ TEST(AppSettings, EveryBrokenFileIsNamedWithItsPlace) {
         {"syntax", "{\n  \"a\": \"1\",\n  oops\n}", ": invalid JSON at line 3, column 3: "},
         {"cut short", "{\"a\": [\"x\"", ": invalid JSON at line 1, column 11: "},
         {"not UTF-8", "{\"a\": \"\xff\"}", ": invalid JSON at line 1, column 8: "},
-        {"deep", "{\"a\": " + std::string(100000, '[') + std::string(100000, ']') + "}", " at /a/0: expected a string"},
+        {"deep", "{\"a\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+         " at /a/0: expected a string"},
         {"too large a number", "{\"a\": [\"x\", 1e999]}", ": invalid JSON at line 1, column 13: "},
         {"wrong kind", R"({"a": {"b": 1}})", " at /a: expected a string or a list of strings"},
         {"key with a slash", R"({"ads/ids": [1]})", " at /ads~1ids/0: expected a string"},
         {"not an object", "[]", " at /: expected an object of settings"},
         {"huge", "{\"a\": \"" + std::string(2 << 20, 'x') + "\"}", ": 2097161 bytes is too large"},
         // A key twice would otherwise let the later value win unseen.
-        {"a key twice", "{\"a\": \"1\",\n \"a\": \"2\"}", ": invalid JSON at line 2, column 2: duplicate key \"a\""},
-        {"deep in an object", "{\"x\": \"1\", \"a\": {\"b\": [[\"c\"]]}}", " at /a: expected a string or a list of strings"},
+        {"a key twice", "{\"a\": \"1\",\n \"a\": \"2\"}",
+         ": invalid JSON at line 2, column 2: duplicate key \"a\""},
+        {"deep in an object", "{\"x\": \"1\", \"a\": {\"b\": [[\"c\"]]}}",
+         " at /a: expected a string or a list of strings"},
         {"a deep list at the root", "[[[\"a\"]]]", " at /: expected an object of settings"},
         {"a number as large as it gets", "{\"a\": -1e999}", ": invalid JSON at line 1, column 7: "},
     };

@@ -1,10 +1,11 @@
 // The controls layer on its own: how device state sums into actions, what it leaves alone, and how the
 // stored bindings are read back (a damaged value never breaks a control).
+#include "engine/platform/controls.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/platform/controls.h"
 #include "engine/platform/input.h"
 #include "engine/platform/prefs.h"
 
@@ -70,9 +71,9 @@ TEST(Controls, StoredBindingsAreReadBackAndDamagedOnesLeaveTheDefault) {
     MemoryPrefs prefs;
     prefs.setInt("Controls.fire.key", Controls::keyCode("space"));
     prefs.setInt("Controls.fire.key2", 0);
-    prefs.setInt("Controls.camera.key", 9999);  // no key has that code
+    prefs.setInt("Controls.camera.key", 9999);    // no key has that code
     prefs.setFloat("Controls.camera.pad", 2.5f);  // not an integer
-    prefs.setInt("Controls.steerleft.pad", 0);  // unbound on purpose
+    prefs.setInt("Controls.steerleft.pad", 0);    // unbound on purpose
     Input in;
     Controls& c = in.controls();
     c.attach(prefs);

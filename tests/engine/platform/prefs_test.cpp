@@ -235,9 +235,8 @@ void writeManyKeys(const std::string& path) {
     sqlite3_open(path.c_str(), &db);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (int i = 0; i < 300; ++i) {
-        const std::string sql =
-            "INSERT INTO prefs VALUES ('key-with-a-longish-name-" + std::to_string(i) + "', 'int', " +
-            std::to_string(i) + ")";
+        const std::string sql = "INSERT INTO prefs VALUES ('key-with-a-longish-name-" + std::to_string(i) +
+                                "', 'int', " + std::to_string(i) + ")";
         sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
@@ -453,7 +452,10 @@ TEST(SqlitePrefsNamed, AFileThatIsNotAStoreIsRefusedAndLeftAsItIs) {
     };
     const Case cases[] = {
         {"notes", [](const std::string& p) { writeBytes(p, "LEVEL_2_LOCKED=0\n"); }, "not a SQLite database"},
-        {"random bytes", [](const std::string& p) { writeBytes(p, std::string("\x93\x1f\0\xff", 4) + std::string(9000, 'q')); },
+        {"random bytes",
+         [](const std::string& p) {
+             writeBytes(p, std::string("\x93\x1f\0\xff", 4) + std::string(9000, 'q'));
+         },
          "not a SQLite database"},
         {"another program's database",
          [](const std::string& p) {
@@ -495,7 +497,9 @@ TEST(SqlitePrefsNamed, StoresOpenAndADamagedStoreIsStillRecovered) {
     EXPECT_TRUE(fresh->persistent());
     fresh->setInt("LEVEL_2_LOCKED", 0);
     fresh.reset();
-    EXPECT_EQ(SqlitePrefs::openNamed(dir.file("new/prefs.db"), logged.log, refusal)->getInt("LEVEL_2_LOCKED", 1), 0);
+    EXPECT_EQ(
+        SqlitePrefs::openNamed(dir.file("new/prefs.db"), logged.log, refusal)->getInt("LEVEL_2_LOCKED", 1),
+        0);
     writeBytes(dir.file("empty.db"), "");
     EXPECT_TRUE(SqlitePrefs::openNamed(dir.file("empty.db"), logged.log, refusal)->persistent());
 
@@ -561,7 +565,8 @@ TEST(SqlitePrefsFaults, FullDiskKeepsTheRunsValuesAndStoresThemOnceThereIsRoom) 
     vfs.diskFull = false;
     p->setInt("Sound", 1);
     EXPECT_EQ(p->unsaved(), 0u);
-    const std::vector<PrefEntry> after{{"G_Music", 0.5f}, {"LEVEL_2_LOCKED", 0}, {"LEVEL_3_LOCKED", 0}, {"Sound", 1}};
+    const std::vector<PrefEntry> after{
+        {"G_Music", 0.5f}, {"LEVEL_2_LOCKED", 0}, {"LEVEL_3_LOCKED", 0}, {"Sound", 1}};
     EXPECT_EQ(onDisk(path), after);
 
     // Owed values are tried once more when the store closes.
@@ -631,7 +636,8 @@ TEST(SqlitePrefsFaults, AnIoErrorAtAnyWriteOrSyncLosesNothing) {
             auto p = SqlitePrefs::open(path, quiet);
             persistent = p->persistent();
             p->setInt("first_time_lock_items", 1);
-            for (int level = 2; level <= 4; ++level) p->setInt("LEVEL_" + std::to_string(level) + "_LOCKED", 1);
+            for (int level = 2; level <= 4; ++level)
+                p->setInt("LEVEL_" + std::to_string(level) + "_LOCKED", 1);
             p->setFloat("G_Music", 0.5f);
             p->setInt("LEVEL_2_LOCKED", 0);
             p->deleteKey("G_Music");

@@ -1,13 +1,11 @@
 // The render layer: primitive shapes, model files, what a frame holds as components come and go, and
 // what each camera draws.
-#include <glm/gtc/matrix_transform.hpp>
-
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/object_store_internal.h"
 #include "engine/render/backend.h"
@@ -37,18 +35,23 @@ TEST(Primitives, EveryFaceLooksOutwardAndTheBoundsHoldEveryVertexAtEveryDetail) 
                 if (glm::length(n) < 1e-7f) continue;  // the poles of round shapes
                 // Counter-clockwise seen from outside: the winding normal points away from the centre, and so
                 // does the shading normal of each corner.
-                // (A point inside: the plane's "inside" is below it; the wedge's slope runs through the origin.)
-                glm::vec3 inside = name == "plane" ? glm::vec3(0, -1, 0) : name == "wedge" ? glm::vec3(0, -0.25f, -0.25f) : glm::vec3(0);
+                // (A point inside: the plane's "inside" is below it; the wedge's slope runs through the
+                // origin.)
+                glm::vec3 inside = name == "plane"   ? glm::vec3(0, -1, 0)
+                                   : name == "wedge" ? glm::vec3(0, -0.25f, -0.25f)
+                                                     : glm::vec3(0);
                 glm::vec3 centroid = (a + b + c) / 3.f;
                 EXPECT_GT(glm::dot(n, centroid - inside), 0.f) << "triangle " << i / 3;
-                for (size_t k = 0; k < 3; ++k) EXPECT_GT(glm::dot(g.vertices[g.indices[i + k]].normal, n), 0.f) << "triangle " << i / 3;
+                for (size_t k = 0; k < 3; ++k)
+                    EXPECT_GT(glm::dot(g.vertices[g.indices[i + k]].normal, n), 0.f) << "triangle " << i / 3;
             }
             for (auto& v : g.vertices) EXPECT_LE(glm::length(v.position), g.radius + 1e-5f);
             // Every level is the same size: a coarser one only has fewer triangles.
             EXPECT_NEAR(g.radius, primitiveGeometry(*p).radius, 1e-5f);
             if (detail > 0) {
                 const size_t finer = primitiveGeometry(*p, detail - 1).indices.size();
-                const bool round = name == "cylinder" || name == "sphere" || name == "capsule" || name == "cone";
+                const bool round =
+                    name == "cylinder" || name == "sphere" || name == "capsule" || name == "cone";
                 if (round)
                     EXPECT_LT(g.indices.size(), finer);
                 else
@@ -62,7 +65,8 @@ TEST(Primitives, EveryFaceLooksOutwardAndTheBoundsHoldEveryVertexAtEveryDetail) 
     // The finest detail for what is large on screen, coarser as it shrinks, never past the last level.
     EXPECT_EQ(detailForPixels(400.f), 0);
     EXPECT_EQ(detailForPixels(2.f), kDetailLevels - 1);
-    for (float px = 1.f; px < 500.f; px *= 1.3f) EXPECT_GE(detailForPixels(px), detailForPixels(px * 1.3f)) << px;
+    for (float px = 1.f; px < 500.f; px *= 1.3f)
+        EXPECT_GE(detailForPixels(px), detailForPixels(px * 1.3f)) << px;
 }
 
 TEST(MeshModels, AModelPlacesPartsWithTheirSlotsAndRefusesWhatItCannotRead) {
@@ -89,14 +93,19 @@ TEST(MeshModels, AModelPlacesPartsWithTheirSlotsAndRefusesWhatItCannotRead) {
         {R"({ "parts": [ { "shape": "cube" } ] })", "/parts/0/shape: expected one of box"},
         {R"({ "parts": [ { "shape": "box" }, { "shape": "box", "material": -1 } ] })", "/parts/1/material"},
         {R"({ "parts": [ { "shape": "box", "colour": [1, 0, 0, 1] } ] })", "/parts/0/colour: unknown key"},
-        {R"({ "parts": [ { "shape": "box", "position": [0, 1] } ] })", "/parts/0/position: expected [x, y, z]"},
+        {R"({ "parts": [ { "shape": "box", "position": [0, 1] } ] })",
+         "/parts/0/position: expected [x, y, z]"},
         {R"({ "parts": [] })", "/parts: expected a list"},
-        {R"({ "parts": [ { "shape": "box", "color": [1, 0, 0] } ] })", "/parts/0/color: expected [r, g, b, a]"},
+        {R"({ "parts": [ { "shape": "box", "color": [1, 0, 0] } ] })",
+         "/parts/0/color: expected [r, g, b, a]"},
         {R"({ "parts": [ )", "invalid JSON"},
-        {R"({ "parts": [ { "shape": "box", "position": [0, 1e999, 0] } ] })", "/parts/0/position"},  // fuzzing
+        {R"({ "parts": [ { "shape": "box", "position": [0, 1e999, 0] } ] })",
+         "/parts/0/position"},                                                                  // fuzzing
         {R"({ "parts": [ { "shape": "box", "shape": "cone" } ] })", "invalid JSON at line 1"},  // a key twice
-        {R"({ "parts": [ { "shape": "box", "position": [0, 1e39, 0] } ] })", "/parts/0/position: expected [x, y, z]"},
-        {R"({ "parts": [ { "shape": "box", "position": [0, 0, -1e31] } ] })", "each within ±10000"},  // fuzzing
+        {R"({ "parts": [ { "shape": "box", "position": [0, 1e39, 0] } ] })",
+         "/parts/0/position: expected [x, y, z]"},
+        {R"({ "parts": [ { "shape": "box", "position": [0, 0, -1e31] } ] })",
+         "each within ±10000"},  // fuzzing
     };
     for (auto& c : cases) {
         Mesh bad;
@@ -111,7 +120,8 @@ TEST(MeshModels, AMissingOrUnknownMeshIsDrawnAsABoxAfterOneErrorLine) {
     MemorySink lines;
     log.addSink(&lines);
     // Its own folder: other test processes may run this test at the same time.
-    auto dir = std::filesystem::temp_directory_path() / ("patrol_render_meshes_" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("patrol_render_meshes_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "meshes");
     std::ofstream(dir / "meshes" / "broken.json") << R"({ "parts": [ { "shape": "pyramid" } ] })";
     MeshLibrary lib(dir.string(), &log);
@@ -121,7 +131,8 @@ TEST(MeshModels, AMissingOrUnknownMeshIsDrawnAsABoxAfterOneErrorLine) {
         EXPECT_EQ(lib.get("pyramid")->parts.front().shape, Primitive::Box);
     }
     ASSERT_EQ(lines.lines().size(), 3u) << "one line per bad name, not per use";
-    EXPECT_NE(lines.lines()[0].text.find("broken.json: /parts/0/shape"), std::string::npos) << lines.lines()[0].text;
+    EXPECT_NE(lines.lines()[0].text.find("broken.json: /parts/0/shape"), std::string::npos)
+        << lines.lines()[0].text;
     EXPECT_NE(lines.lines()[1].text.find("missing.json: cannot open"), std::string::npos);
     EXPECT_EQ(lib.get("cone")->parts.front().shape, Primitive::Cone);
     std::filesystem::remove_all(dir);
@@ -229,7 +240,8 @@ TEST_F(RenderWorldTest, CamerasDrawInDepthOrderIntoTheirViewportsAndTheInterface
 }
 
 TEST_F(RenderWorldTest, ACameraDrawsWhatIsInItsLayersAndBetweenItsPlanes) {
-    load(R"({ "name": "Cam", "position": [0, 2, 0], "components": [ { "type": "Camera", "farClipPlane": 100, "cullingMask": -33 } ] },
+    load(
+        R"({ "name": "Cam", "position": [0, 2, 0], "components": [ { "type": "Camera", "farClipPlane": 100, "cullingMask": -33 } ] },
             { "name": "Ahead", "position": [0, 2, 50], "components": [ { "type": "MeshRenderer" } ] },
             { "name": "PastFar", "position": [0, 2, 120], "components": [ { "type": "MeshRenderer" } ] },
             { "name": "Behind", "position": [0, 2, -20], "components": [ { "type": "MeshRenderer" } ] },

@@ -74,8 +74,8 @@ TEST_F(LifecycleTest, AwakeThenStartThenUpdateInCreationOrder) {
     EXPECT_EQ(log, (std::vector<std::string>{"a.awake", "b.awake"}));
     w().frame();
     w().frame();
-    EXPECT_EQ(log, (std::vector<std::string>{"a.awake", "b.awake", "a.start", "b.start", "a.update", "b.update",
-                                             "a.update", "b.update"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a.awake", "b.awake", "a.start", "b.start", "a.update",
+                                             "b.update", "a.update", "b.update"}));
 }
 
 TEST_F(LifecycleTest, InactiveObjectsAwakeWhenFirstActivated) {
@@ -112,9 +112,11 @@ TEST_F(LifecycleTest, DisabledBehavioursGetNoFrameCallbacks) {
 TEST_F(LifecycleTest, ObjectsCreatedDuringAPassJoinTheNextFrame) {
     w().objects().createObject("S").add<Spawner>();
     w().frame();
-    EXPECT_EQ(log, (std::vector<std::string>{"spawner.update"})) << "the spawned behaviour joins the next frame";
+    EXPECT_EQ(log, (std::vector<std::string>{"spawner.update"}))
+        << "the spawned behaviour joins the next frame";
     w().frame();
-    EXPECT_EQ(log, (std::vector<std::string>{"spawner.update", "spawned.awake", "spawned.start", "spawned.update"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"spawner.update", "spawned.awake", "spawned.start",
+                                             "spawned.update"}));
 }
 
 TEST_F(LifecycleTest, AFaultIsLoggedOnceAndTheNextCallbackRuns) {
@@ -158,7 +160,8 @@ TEST_F(LifecycleTest, DescribeExposesFieldsForToolsAndScenes) {
     EXPECT_EQ(toString(info.field("enabled")->get(&r)), "true");
     std::string err;
     EXPECT_FALSE(valueFromWord(ValueKind::Int, "1.5", {}, err));
-    EXPECT_TRUE(valuesEqual(*valueFromWord(ValueKind::Float, "0.9995", {}, err), ValueTraits<float>::to(1.f)));
+    EXPECT_TRUE(
+        valuesEqual(*valueFromWord(ValueKind::Float, "0.9995", {}, err), ValueTraits<float>::to(1.f)));
 }
 
 TEST_F(LifecycleTest, RunLocalsAreFreshInEveryWorld) {

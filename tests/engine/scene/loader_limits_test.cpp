@@ -58,9 +58,13 @@ TEST_F(LoaderLimits, PrefabChainsAreBoundedWithTheUsePath) {
     chain(31, 5000);
     const std::string error = load(scene);
     const std::string path = (dir / "prefabs/p31.json").string();
-    EXPECT_EQ(error.rfind(path + " at /use: prefabs used more than 32 deep: prefabs/p0.json -> prefabs/p1.json -> ", 0), 0u)
+    EXPECT_EQ(
+        error.rfind(path + " at /use: prefabs used more than 32 deep: prefabs/p0.json -> prefabs/p1.json -> ",
+                    0),
+        0u)
         << error;
-    EXPECT_NE(error.find("prefabs/p31.json -> prefabs/p32.json; shorten the chain"), std::string::npos) << error;
+    EXPECT_NE(error.find("prefabs/p31.json -> prefabs/p32.json; shorten the chain"), std::string::npos)
+        << error;
 }
 
 TEST_F(LoaderLimits, DeepHierarchiesAreBoundedAcrossPrefabs) {
@@ -77,9 +81,11 @@ TEST_F(LoaderLimits, DeepHierarchiesAreBoundedAcrossPrefabs) {
     write("prefabs/b.json", nested(R"({ "use": "prefabs/c.json" })"));
     write("prefabs/c.json", nested(R"({ "name": "Leaf" })"));
     const std::string error = load(R"({ "scene": "S", "objects": [ { "use": "prefabs/a.json" } ] })");
-    EXPECT_NE(error.find((dir / "prefabs/c.json").string() + " at /children/0/children/0"), std::string::npos) << error;
+    EXPECT_NE(error.find((dir / "prefabs/c.json").string() + " at /children/0/children/0"), std::string::npos)
+        << error;
     EXPECT_NE(error.find("objects nested more than 100 deep"), std::string::npos) << error;
-    EXPECT_NE(error.find("(in the prefab used by " + (dir / "prefabs/b.json").string()), std::string::npos) << error;
+    EXPECT_NE(error.find("(in the prefab used by " + (dir / "prefabs/b.json").string()), std::string::npos)
+        << error;
 
     write("prefabs/b.json", nested(R"({ "name": "Leaf" })"));
     EXPECT_EQ(load(R"({ "scene": "S", "objects": [ { "use": "prefabs/a.json" } ] })"), "");  // 81 deep
@@ -89,8 +95,10 @@ TEST_F(LoaderLimits, UsePathsMustStayInTheContentFolder) {
     write("outside.json", R"({ "name": "Outside" })");  // beside the folder the scene is loaded with
     for (const char* use : {"../outside.json", "prefabs/../../outside.json", "/etc/hostname", ""}) {
         SCOPED_TRACE(use);
-        const std::string error = load(std::string(R"({ "scene": "S", "objects": [ { "use": ")") + use + R"(" } ] })");
-        EXPECT_NE(error.find("at /objects/0/use: \"" + std::string(use) + "\" is not a path inside the content folder"),
+        const std::string error =
+            load(std::string(R"({ "scene": "S", "objects": [ { "use": ")") + use + R"(" } ] })");
+        EXPECT_NE(error.find("at /objects/0/use: \"" + std::string(use) +
+                             "\" is not a path inside the content folder"),
                   std::string::npos)
             << error;
     }
@@ -100,8 +108,9 @@ TEST_F(LoaderLimits, UsePathsMustStayInTheContentFolder) {
 }
 
 TEST_F(LoaderLimits, DeepNestingAndHugeFilesAreRefusedWithAMessage) {
-    const std::string deep = R"({ "scene": "S", "objects": [ { "name": "A", "components": [ { "type": "MeshRenderer", "x": )" +
-                             std::string(100000, '[');
+    const std::string deep =
+        R"({ "scene": "S", "objects": [ { "name": "A", "components": [ { "type": "MeshRenderer", "x": )" +
+        std::string(100000, '[');
     EXPECT_NE(load(deep).find("invalid JSON at line 1, column "), std::string::npos);
     EXPECT_NE(load(deep).find("nested too deeply"), std::string::npos) << load(deep);
 
@@ -114,7 +123,8 @@ TEST_F(LoaderLimits, DeepNestingAndHugeFilesAreRefusedWithAMessage) {
     }
     LoadError error;
     EXPECT_FALSE(parseSceneFile((dir / "scenes/test.json").string(), registry, dir.string(), error));
-    EXPECT_NE(error.text().find("more than the 64 MiB a content file may hold"), std::string::npos) << error.text();
+    EXPECT_NE(error.text().find("more than the 64 MiB a content file may hold"), std::string::npos)
+        << error.text();
 }
 
 TEST_F(LoaderLimits, ErrorsStayOnOneLineWhateverTheFileHolds) {
@@ -142,12 +152,17 @@ TEST_F(LoaderLimits, NestedRepeatsAreBoundedByTheScenesTotal) {
     EXPECT_NE(err.find("/objects/0/repeat"), std::string::npos) << err;
     EXPECT_NE(err.find("more than 100000 objects in all"), std::string::npos) << err;
 
-    write("prefabs/row.json", R"({ "name": "Row", "children": [ { "name": "Post", "repeat": { "count": 1000, "step": [1, 0, 0] } } ] })");
-    const std::string viaPrefab =
-        load(R"({ "scene": "Big", "objects": [ { "use": "prefabs/row.json", "repeat": { "count": 200, "step": [0, 0, 1] } } ] })");
+    write(
+        "prefabs/row.json",
+        R"({ "name": "Row", "children": [ { "name": "Post", "repeat": { "count": 1000, "step": [1, 0, 0] } } ] })");
+    const std::string viaPrefab = load(
+        R"({ "scene": "Big", "objects": [ { "use": "prefabs/row.json", "repeat": { "count": 200, "step": [0, 0, 1] } } ] })");
     EXPECT_NE(viaPrefab.find("more than 100000 objects in all"), std::string::npos) << viaPrefab;
 
     // Big but within the total: loads.
-    EXPECT_EQ(load(R"({ "scene": "Fine", "objects": [ { "name": "Block", "repeat": { "count": 100, "step": [1, 0, 0] },
-        "children": [ { "name": "Lamp", "repeat": { "count": 100, "step": [0, 1, 0] } } ] } ] })"), "");
+    EXPECT_EQ(
+        load(
+            R"({ "scene": "Fine", "objects": [ { "name": "Block", "repeat": { "count": 100, "step": [1, 0, 0] },
+        "children": [ { "name": "Lamp", "repeat": { "count": 100, "step": [0, 1, 0] } } ] } ] })"),
+        "");
 }

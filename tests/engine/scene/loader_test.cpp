@@ -151,8 +151,8 @@ const BadCase badCases[] = {
     {"non-finite position", R"({ "scene": "S", "objects": [ { "name": "a", "position": [0, 1e999, 0] } ] })",
      "", "/objects/0/position/1", "not finite as a float (line 1, column"},
     {"finite as a double, not as a float: a rotation",
-     R"({ "scene": "S", "objects": [ { "name": "a", "rotation": [0, 1e39, 0] } ] })", "", "/objects/0/rotation/1",
-     "not finite as a float"},
+     R"({ "scene": "S", "objects": [ { "name": "a", "rotation": [0, 1e39, 0] } ] })", "",
+     "/objects/0/rotation/1", "not finite as a float"},
     {"finite as a double, not as a float: a field",
      R"({ "scene": "S", "objects": [ { "name": "a", "components": [ { "type": "Marker", "speed": -4e38 } ] } ] })",
      "", "/objects/0/components/0/speed", "not finite as a float"},
@@ -187,10 +187,12 @@ const BadCase badCases[] = {
      "prefabs/bad_field.json", "/components/0/count", "expected an integer"},
     {"prefab cycle", R"({ "scene": "S", "objects": [ { "use": "prefabs/cycle_a.json" } ] })",
      "prefabs/cycle_b.json", "/children/0/use", "prefab cycle"},
-    {"repeat without a count", R"({ "scene": "S", "objects": [ { "name": "a", "repeat": { "step": [1, 0, 0] } } ] })",
-     "", "/objects/0/repeat", "missing \"count\""},
-    {"repeat of no copies", R"({ "scene": "S", "objects": [ { "name": "a", "repeat": { "count": 0, "step": [1, 0, 0] } } ] })",
-     "", "/objects/0/repeat/count", "from 1 to 10000"},
+    {"repeat without a count",
+     R"({ "scene": "S", "objects": [ { "name": "a", "repeat": { "step": [1, 0, 0] } } ] })", "",
+     "/objects/0/repeat", "missing \"count\""},
+    {"repeat of no copies",
+     R"({ "scene": "S", "objects": [ { "name": "a", "repeat": { "count": 0, "step": [1, 0, 0] } } ] })", "",
+     "/objects/0/repeat/count", "from 1 to 10000"},
     {"repeat without a step", R"({ "scene": "S", "objects": [ { "name": "a", "repeat": { "count": 2 } } ] })",
      "", "/objects/0/repeat", "missing \"step\""},
     {"repeat with an unknown key",
@@ -242,13 +244,15 @@ TEST_F(LoaderTest, ErrorTextNamesFileAndPointer) {
 TEST_F(LoaderTest, BadFileOnDiskLeavesTheWorldUntouched) {
     load(R"({ "scene": "S", "objects": [ { "name": "Existing" } ] })");
     // Its first object is fine; the fault (a dangling reference) is only found at its end.
-    auto error = loadSceneFile(tw.world->objects(), contentDir + "/scenes/broken.json", tw.world->contentDir());
+    auto error =
+        loadSceneFile(tw.world->objects(), contentDir + "/scenes/broken.json", tw.world->contentDir());
     ASSERT_TRUE(error);
     EXPECT_EQ(error->pointer, "/objects/1/components/0/target");
     EXPECT_EQ(tw.world->objects().objectCount(), 1u);
     EXPECT_TRUE(tw.world->objects().find("Early").empty());
 
-    auto missing = loadSceneFile(tw.world->objects(), contentDir + "/scenes/none.json", tw.world->contentDir());
+    auto missing =
+        loadSceneFile(tw.world->objects(), contentDir + "/scenes/none.json", tw.world->contentDir());
     ASSERT_TRUE(missing);
     EXPECT_NE(missing->text().find("none.json: cannot read the scene file"), std::string::npos)
         << missing->text();
@@ -408,7 +412,8 @@ TEST_F(LoaderTest, APrefabByItsPathIsRefusedAtItsFileAndPlace) {
         const char* message;  // a part of it
     };
     const Case cases[] = {
-        {"prefabs/bad_field.json", contentDir + "/prefabs/bad_field.json", "/components/0/count", "expected an integer"},
+        {"prefabs/bad_field.json", contentDir + "/prefabs/bad_field.json", "/components/0/count",
+         "expected an integer"},
         {"prefabs/broken.json", contentDir + "/prefabs/broken.json", "", "invalid JSON at line 2"},
         {"prefabs/cycle_a.json", contentDir + "/prefabs/cycle_b.json", "/children/0/use", "prefab cycle"},
         {"prefabs/repeating.json", contentDir + "/prefabs/repeating.json", "/repeat", "cannot repeat itself"},

@@ -19,7 +19,9 @@ public:
         vfs_.zName = "patrol-fault";
         vfs_.pAppData = this;
         vfs_.xOpen = &FaultVfs::open;
-        vfs_.xDelete = [](sqlite3_vfs* v, const char* n, int s) { return self(v).real_->xDelete(self(v).real_, n, s); };
+        vfs_.xDelete = [](sqlite3_vfs* v, const char* n, int s) {
+            return self(v).real_->xDelete(self(v).real_, n, s);
+        };
         vfs_.xAccess = [](sqlite3_vfs* v, const char* n, int f, int* out) {
             return self(v).real_->xAccess(self(v).real_, n, f, out);
         };
@@ -30,9 +32,13 @@ public:
         vfs_.xDlError = nullptr;
         vfs_.xDlSym = nullptr;
         vfs_.xDlClose = nullptr;
-        vfs_.xRandomness = [](sqlite3_vfs* v, int n, char* out) { return self(v).real_->xRandomness(self(v).real_, n, out); };
+        vfs_.xRandomness = [](sqlite3_vfs* v, int n, char* out) {
+            return self(v).real_->xRandomness(self(v).real_, n, out);
+        };
         vfs_.xSleep = [](sqlite3_vfs* v, int us) { return self(v).real_->xSleep(self(v).real_, us); };
-        vfs_.xCurrentTime = [](sqlite3_vfs* v, double* t) { return self(v).real_->xCurrentTime(self(v).real_, t); };
+        vfs_.xCurrentTime = [](sqlite3_vfs* v, double* t) {
+            return self(v).real_->xCurrentTime(self(v).real_, t);
+        };
         vfs_.xGetLastError = [](sqlite3_vfs* v, int n, char* out) {
             return self(v).real_->xGetLastError(self(v).real_, n, out);
         };
@@ -86,7 +92,9 @@ private:
     static constexpr sqlite3_io_methods kMethods = {
         1,
         [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); },
-        [](sqlite3_file* f, void* buf, int n, sqlite3_int64 at) { return real(f)->pMethods->xRead(real(f), buf, n, at); },
+        [](sqlite3_file* f, void* buf, int n, sqlite3_int64 at) {
+            return real(f)->pMethods->xRead(real(f), buf, n, at);
+        },
         [](sqlite3_file* f, const void* buf, int n, sqlite3_int64 at) {
             FaultVfs& vfs = *file(f).vfs;
             if (vfs.diskFull) return SQLITE_FULL;

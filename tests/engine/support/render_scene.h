@@ -18,8 +18,9 @@ struct RenderFixture : ::testing::Test {
     // Adds the objects of `objectsJson` (the inside of a scene's "objects" list).
     void load(const std::string& objectsJson) {
         engine::LoadError error;
-        auto def = engine::parseSceneText("{ \"scene\": \"Test\", \"objects\": [" + objectsJson + "] }", "test.json",
-                                          tw.registry, PATROL_TEST_DIR "/fixture/content", error);
+        auto def =
+            engine::parseSceneText("{ \"scene\": \"Test\", \"objects\": [" + objectsJson + "] }", "test.json",
+                                   tw.registry, PATROL_TEST_DIR "/fixture/content", error);
         ASSERT_TRUE(def) << error.text();
         engine::instantiate(store(), *def);
         store().flushAwake();

@@ -23,7 +23,8 @@ struct TestWorld {
     std::unique_ptr<engine::World> world;
 
     // `content`: the folder makeWorld() reads scenes from when it is given none.
-    explicit TestWorld(std::string content = PATROL_TEST_DIR "/fixture/content") : content_(std::move(content)) {
+    explicit TestWorld(std::string content = PATROL_TEST_DIR "/fixture/content")
+        : content_(std::move(content)) {
         log.addSink(&lines);
     }
     // A new run (the previous one ends first), reading scenes from `contentDir`.

@@ -150,7 +150,7 @@ TEST_F(SchedulerTest, DroppedWhenTheBehaviourIsGone) {
     part.later("B", 0.1f);
     w().objects().destroy(whole.gameObject());
     w().objects().destroy(part);  // only the component; its object stays
-    w().frame(0.05);    // destroys take effect at the end of this frame, before the calls are due
+    w().frame(0.05);              // destroys take effect at the end of this frame, before the calls are due
     w().frame(0.5);
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(tw.lines.lines().empty()) << "a dropped call is silent";

@@ -24,8 +24,8 @@ TEST(DriveMath, HeadingErrorIsSignedToTheRightOnTheGround) {
         glm::vec3 forward, toward;
         float degrees;
     } cases[] = {
-        {{0, 0, 1}, {0, 0, 5}, 0.f},    {{0, 0, 1}, {3, 0, 0}, 90.f},  {{0, 0, 1}, {-3, 0, 0}, -90.f},
-        {{0, 0, 1}, {1, 7, 1}, 45.f},   {{1, 0, 0}, {0, 0, -1}, 90.f}, {{0, 0, 1}, {0, 0, -1}, 180.f},
+        {{0, 0, 1}, {0, 0, 5}, 0.f},  {{0, 0, 1}, {3, 0, 0}, 90.f},  {{0, 0, 1}, {-3, 0, 0}, -90.f},
+        {{0, 0, 1}, {1, 7, 1}, 45.f}, {{1, 0, 0}, {0, 0, -1}, 90.f}, {{0, 0, 1}, {0, 0, -1}, 180.f},
         {{0, 0, 1}, {0, 4, 0}, 0.f},  // straight up: no heading to turn to
     };
     for (const Case& c : cases)
@@ -56,8 +56,9 @@ TEST_F(Drive, ARouteIsDrivenThroughItsPointsToAStopAtTheLast) {
     for (int i = 0; i < 60 * 40 && took < 0; ++i) {
         drive::Pose pose = drive::poseOf(car);
         for (size_t k = 0; k < 3; ++k)
-            closest[k] = std::min(closest[k], glm::length(glm::vec2(pose.position.x, pose.position.z) -
-                                                          glm::vec2(driver.points()[k].x, driver.points()[k].z)));
+            closest[k] =
+                std::min(closest[k], glm::length(glm::vec2(pose.position.x, pose.position.z) -
+                                                 glm::vec2(driver.points()[k].x, driver.points()[k].z)));
         driver.step(pose, 1.f / 60.f).applyTo(w().input());
         if (driver.arrived() && std::abs(pose.speed) < 0.1f) took = i / 60.0;
         w().frame(1.0 / 60.0);
@@ -105,11 +106,11 @@ TEST_F(Drive, AimsOnTheScreenWhereTheTargetShows) {
         float x, y;
         bool on;
     } cases[] = {
-        {{0, 2, 10}, 0.f, 0.f, true},                       // dead ahead
-        {{10 * tanY * aspect, 2, 10}, 1.f, 0.f, true},      // the right edge
-        {{0, 2 + 5 * tanY, 10}, 0.f, 0.5f, true},           // half way up
-        {{-30, 2, 10}, -1.f, 0.f, false},                   // off to the left
-        {{3, 2, -10}, 1.f, -1.f, false},                    // behind, on the right, a little down
+        {{0, 2, 10}, 0.f, 0.f, true},                   // dead ahead
+        {{10 * tanY * aspect, 2, 10}, 1.f, 0.f, true},  // the right edge
+        {{0, 2 + 5 * tanY, 10}, 0.f, 0.5f, true},       // half way up
+        {{-30, 2, 10}, -1.f, 0.f, false},               // off to the left
+        {{3, 2, -10}, 1.f, -1.f, false},                // behind, on the right, a little down
     };
     for (const Case& c : cases) {
         drive::ScreenAim a = drive::screenAim(eye.transform(), fov, aspect, c.target);

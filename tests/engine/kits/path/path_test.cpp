@@ -1,10 +1,9 @@
 // The waypoint path mover: constant speed in scaled time through its waypoints, facing its way, and
 // standing still while paused, disabled, inactive or frozen by the time scale.
-#include "engine/kits/path/waypoint_mover.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/kits/builtin.h"
+#include "engine/kits/path/waypoint_mover.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
@@ -118,7 +117,7 @@ TEST_F(Path, OverTheGroundItKeepsItsHeightAboveIt) {
     ground.add<BoxCollider>();
     GameObject block = w->objects().createObject("Block");
     block.transform().setPosition({0.f, 0.5f, 6.f});
-    block.add<BoxCollider>().size = {4.f, 1.f, 4.f};  // top at 1 m, from z = 4 to 8
+    block.add<BoxCollider>().size = {4.f, 1.f, 4.f};                // top at 1 m, from z = 4 to 8
     mover->waypoints[0].transform().setPosition({0.f, 5.f, 12.f});  // a waypoint's height does not matter
     mover->waypoints.resize(1);
     w->objects().flushAwake();

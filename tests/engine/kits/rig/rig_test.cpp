@@ -3,7 +3,6 @@
 #include "engine/kits/rig/rig.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -162,8 +161,8 @@ TEST_P(RigTest, TheDeathEventReachesTheHandlerAloneAndDieFollowsAfterTheDelay) {
 TEST_P(RigTest, DeathSpawnsComeFromPrefabsAndABadOneIsNamed) {
     namespace fs = std::filesystem;
     // One folder per backend and process: ctest runs the cases side by side.
-    const fs::path dir = fs::temp_directory_path() /
-                         ("patrol_rig_spawns_" + GetParam() + "_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("patrol_rig_spawns_" + GetParam() + "_" + std::to_string(::getpid()));
     fs::create_directories(dir / "prefabs");
     std::ofstream(dir / "prefabs/body.json")
         << R"({ "name": "Body", "components": [ { "type": "MeshRenderer" } ] })";

@@ -1,6 +1,7 @@
 // Whether a frame's interface can be read: labels over labels, labels cut by pictures, labels that do
 // not fit, controls that show nothing, and what an opaque dialog drawn between them forgives.
 #include "engine/kits/ui/readability.h"
+
 #include "engine/kits/ui/screen.h"
 #include "engine/render/backend.h"
 #include "engine/render/text_layout.h"
@@ -19,15 +20,18 @@ struct ReadabilityTest : enginetest::RenderFixture {
     }
 };
 
-std::string label(std::string_view name, float x, float y, std::string_view text, float w = 3.f, float h = 0.9f) {
-    return fmt::format(R"({{ "name": "{}", "position": [{}, {}, 0], "components": [ {{ "type": "UiRect", "width": {}, "height": {} }},
+std::string label(std::string_view name, float x, float y, std::string_view text, float w = 3.f,
+                  float h = 0.9f) {
+    return fmt::format(
+        R"({{ "name": "{}", "position": [{}, {}, 0], "components": [ {{ "type": "UiRect", "width": {}, "height": {} }},
                          {{ "type": "TextMesh", "text": "{}" }} ] }})",
-                       name, x, y, w, h, text);
+        name, x, y, w, h, text);
 }
 
 std::string canvas(std::string_view name, int order, const std::string& children) {
-    return fmt::format(R"({{ "name": "{}", "components": [ {{ "type": "Canvas", "sortingOrder": {} }} ], "children": [ {} ] }})",
-                       name, order, children);
+    return fmt::format(
+        R"({{ "name": "{}", "components": [ {{ "type": "Canvas", "sortingOrder": {} }} ], "children": [ {} ] }})",
+        name, order, children);
 }
 
 const std::string kPanel =
@@ -44,21 +48,33 @@ TEST_F(ReadabilityTest, EachFaultIsFoundAndAnOpaqueDialogBetweenForgivesWhatItHi
         std::vector<std::string> faults;
     } cases[] = {
         {"two labels apart", canvas("C", 0, label("A", -3, 0, "Left") + "," + label("B", 3, 0, "Right")), {}},
-        {"two labels partly one over the other", canvas("C", 0, label("A", 0, 0, "Steer") + "," + label("B", 0.3f, 0.2f, "Gas")),
+        {"two labels partly one over the other",
+         canvas("C", 0, label("A", 0, 0, "Steer") + "," + label("B", 0.3f, 0.2f, "Gas")),
          {"B \"Gas\" lies over A \"Steer\""}},
         {"a label under an opaque dialog on a canvas above",
-         canvas("Hud", 0, label("Hint", 0, 0, "Accelerate")) + "," + canvas("Dialog", 1, kPanel + "," + label("Title", 0, 0.2f, "Paused")), {}},
+         canvas("Hud", 0, label("Hint", 0, 0, "Accelerate")) + "," +
+             canvas("Dialog", 1, kPanel + "," + label("Title", 0, 0.2f, "Paused")),
+         {}},
         {"a label under a see-through dialog",
-         canvas("Hud", 0, label("Hint", 0, 0, "Accelerate")) + "," + canvas("Dialog", 1, kSeeThrough + "," + label("Title", 0, 0.2f, "Paused")),
+         canvas("Hud", 0, label("Hint", 0, 0, "Accelerate")) + "," +
+             canvas("Dialog", 1, kSeeThrough + "," + label("Title", 0, 0.2f, "Paused")),
          {"Title \"Paused\" lies over Hint \"Accelerate\""}},
         {"a label half under a panel",
-         canvas("Hud", 0, label("Hint", 4, 0, "Accelerate")) + "," + canvas("Dialog", 1, kPanel), {"Hint \"Accelerate\" is cut by Panel"}},
-        {"a label too long for its button", canvas("C", 0, label("Long", 0, 0, "Stop the vehicle and inspect the driver", 2.f)),
+         canvas("Hud", 0, label("Hint", 4, 0, "Accelerate")) + "," + canvas("Dialog", 1, kPanel),
+         {"Hint \"Accelerate\" is cut by Panel"}},
+        {"a label too long for its button",
+         canvas("C", 0, label("Long", 0, 0, "Stop the vehicle and inspect the driver", 2.f)),
          {"Long \"Stop the vehicle and inspect the driver\" does not fit its element"}},
-        {"a label half off the screen", canvas("C", 0, label("Edge", 7.5f, 0, "Menu")), {"Edge \"Menu\" runs off the screen"}},
-        {"a label wholly off the screen (a carousel's next page)", canvas("C", 0, label("Away", 30, 0, "Menu")), {}},
+        {"a label half off the screen",
+         canvas("C", 0, label("Edge", 7.5f, 0, "Menu")),
+         {"Edge \"Menu\" runs off the screen"}},
+        {"a label wholly off the screen (a carousel's next page)",
+         canvas("C", 0, label("Away", 30, 0, "Menu")),
+         {}},
         {"a blank button and one with an icon",
-         canvas("C", 0, R"({ "name": "Blank", "position": [-3, 0, 0], "components": [ { "type": "UiRect", "width": 1, "height": 1 }, { "type": "Sprite" },
+         canvas(
+             "C", 0,
+             R"({ "name": "Blank", "position": [-3, 0, 0], "components": [ { "type": "UiRect", "width": 1, "height": 1 }, { "type": "Sprite" },
                                 { "type": "Button" } ] },
                             { "name": "Turn", "position": [3, 0, 0], "components": [ { "type": "UiRect", "width": 1, "height": 1 },
                                 { "type": "Sprite", "shape": "Left" }, { "type": "Button" } ] },
@@ -67,7 +83,9 @@ TEST_F(ReadabilityTest, EachFaultIsFoundAndAnOpaqueDialogBetweenForgivesWhatItHi
                               "children": [ { "name": "Caption", "components": [ { "type": "TextMesh", "text": "OK" } ] } ] })"),
          {"Blank is a control with neither a label nor an icon"}},
         {"two buttons one partly over the other",
-         canvas("C", 0, R"({ "name": "Skip", "position": [0, 0, 0], "components": [ { "type": "UiRect", "width": 3, "height": 1 }, { "type": "Sprite" },
+         canvas(
+             "C", 0,
+             R"({ "name": "Skip", "position": [0, 0, 0], "components": [ { "type": "UiRect", "width": 3, "height": 1 }, { "type": "Sprite" },
                                 { "type": "Button" }, { "type": "TextMesh", "text": "Skip" } ] },
                             { "name": "Brake", "position": [1.8, 0, 0], "components": [ { "type": "UiRect", "width": 1.2, "height": 1.2 }, { "type": "Sprite" },
                                 { "type": "Button" }, { "type": "TextMesh", "text": "B", "fontSize": 0.3 } ] })"),

@@ -24,7 +24,11 @@ struct Menu : Behaviour {
     void Sound(bool on) { journal->push_back(on ? "Sound(on)" : "Sound(off)"); }
     void Music(float v) { journal->push_back(fmt::format("Music({:.2f})", v)); }
     static void describe(Describe<Menu>& d) {
-        d.op("Play", &Menu::Play).op("Back", &Menu::Back).op("Pause", &Menu::Pause).op("Sound", &Menu::Sound).op("Music", &Menu::Music);
+        d.op("Play", &Menu::Play)
+            .op("Back", &Menu::Back)
+            .op("Pause", &Menu::Pause)
+            .op("Sound", &Menu::Sound)
+            .op("Music", &Menu::Music);
     }
 };
 
@@ -39,7 +43,9 @@ struct InterfaceTest : enginetest::RenderFixture {
     InterfaceLayout layout(glm::vec2 screen, ScreenInsets insets = {}) {
         return layoutInterface(
             liveCanvases(store()), screen,
-            [](std::string_view t, std::string_view, float px) { return 0.5f * px * static_cast<float>(t.size()); },
+            [](std::string_view t, std::string_view, float px) {
+                return 0.5f * px * static_cast<float>(t.size());
+            },
             nullptr, insets);
     }
     const UiElement* element(const InterfaceLayout& l, std::string_view name) {
@@ -94,7 +100,9 @@ TEST_F(InterfaceTest, AnchoredElementsStayOnEveryScreenFromFourByThreeToTwentyOn
         SCOPED_TRACE(fmt::format("{}x{}", c.screen.x, c.screen.y));
         // The 16 × 9 reference area always fits: every element placed inside it is on screen.
         for (auto& e : l.elements) {
-            if (e.object.name() == "PausePanelBg" || e.object.name() == "ResumeBtn" || e.object.name() == "PauseDialog") continue;
+            if (e.object.name() == "PausePanelBg" || e.object.name() == "ResumeBtn" ||
+                e.object.name() == "PauseDialog")
+                continue;
             EXPECT_GE(e.min.x, -0.5f) << e.object.name();
             EXPECT_GE(e.min.y, -0.5f) << e.object.name();
             EXPECT_LE(e.max.x, c.screen.x + 0.5f) << e.object.name();
@@ -128,7 +136,9 @@ TEST_F(InterfaceTest, TheInterfaceStepsOutOfABannersWay) {
         InterfaceLayout l = layout(screen, insets);
         EXPECT_NEAR(l.unit, (720.f - 58.f) / 9.f, 0.01f);
         for (auto& e : l.elements) {
-            if (e.object.name() == "PausePanelBg" || e.object.name() == "ResumeBtn" || e.object.name() == "PauseDialog") continue;
+            if (e.object.name() == "PausePanelBg" || e.object.name() == "ResumeBtn" ||
+                e.object.name() == "PauseDialog")
+                continue;
             EXPECT_GE(e.min.y, insets.top - 0.5f) << e.object.name();
             EXPECT_LE(e.max.y, screen.y - insets.bottom + 0.5f) << e.object.name();
         }
@@ -139,7 +149,8 @@ TEST_F(InterfaceTest, TheInterfaceStepsOutOfABannersWay) {
         tapAt(l, (play->min + play->max) * 0.5f);
         EXPECT_EQ(calls, std::vector<std::string>{"Play"});
     }
-    EXPECT_NEAR(element(layout(screen, {800.f, 800.f}), "PlayBtn")->min.y, 720.f, 1.f) << "insets past the screen";
+    EXPECT_NEAR(element(layout(screen, {800.f, 800.f}), "PlayBtn")->min.y, 720.f, 1.f)
+        << "insets past the screen";
 }
 
 // A button's listeners send their messages after its own, and `patrol check` names a message that
@@ -201,10 +212,13 @@ TEST_F(InterfaceTest, LabelsDrawOverThePicturesBeforeThemAndHigherCanvasesOnTop)
     named("PauseDialog").transform().setLocalPosition({0, 0, 0});
     InterfaceLayout l = layout({1280, 720});
     std::vector<std::string> order;
-    for (auto& d : l.draws) order.push_back(StoreInternal::data(store(), d.object)->name + (d.kind == UiDraw::Kind::Text ? ":text" : ""));
+    for (auto& d : l.draws)
+        order.push_back(StoreInternal::data(store(), d.object)->name +
+                        (d.kind == UiDraw::Kind::Text ? ":text" : ""));
     // A switch draws its track and knob, a slider its track and knob (no fill at its lowest value).
-    EXPECT_EQ(order, (std::vector<std::string>{"Backdrop", "PlayBtn", "PlayLabel:text", "BackBtn", "SoundToggle", "SoundToggle",
-                                               "MusicSlider", "MusicSlider", "PauseBtn", "PausePanelBg"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"Backdrop", "PlayBtn", "PlayLabel:text", "BackBtn",
+                                               "SoundToggle", "SoundToggle", "MusicSlider", "MusicSlider",
+                                               "PauseBtn", "PausePanelBg"}));
     // The switch is on: its knob sits at the right end of its track.
     EXPECT_GT(l.draws[5].min.x, 0.5f * (l.draws[4].min.x + l.draws[4].max.x));
     // The label sits in its button's rectangle, its size in canvas units.
@@ -215,7 +229,8 @@ TEST_F(InterfaceTest, LabelsDrawOverThePicturesBeforeThemAndHigherCanvasesOnTop)
     // White pictures are painted for their role; a colour of the author's own is drawn as given.
     auto colourOf = [&](std::string_view name) {
         for (auto& d : l.draws)
-            if (StoreInternal::data(store(), d.object)->name == name && d.kind == UiDraw::Kind::Shape) return d.color;
+            if (StoreInternal::data(store(), d.object)->name == name && d.kind == UiDraw::Kind::Shape)
+                return d.color;
         return Color(-1.f);
     };
     EXPECT_GT(colourOf("PlayBtn").z, colourOf("PlayBtn").x) << "a button is blue";
@@ -285,7 +300,8 @@ TEST_F(InterfaceTest, ATouchReachesTheTopmostLiveControlUnderIt) {
 
 TEST_F(InterfaceTest, TheScreenTakesNoTouchesWhileItsInterfaceCameraIsHidden) {
     load(kMenu);
-    load(R"({ "name": "hudCamera", "components": [ { "type": "Camera", "depth": 2, "clearFlags": "Depth", "cullingMask": 32 } ] },
+    load(
+        R"({ "name": "hudCamera", "components": [ { "type": "Camera", "depth": 2, "clearFlags": "Depth", "cullingMask": 32 } ] },
             { "name": "World", "components": [ { "type": "Camera" } ] })");
     HeadlessRenderBackend headless({1280, 720});
     Screen screen(store(), "", headless);

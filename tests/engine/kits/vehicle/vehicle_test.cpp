@@ -14,10 +14,10 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/platform/hash.h"
 #include "engine/platform/input.h"
 #include "engine/scene/loader.h"
 #include "test_car.h"
-#include "engine/platform/hash.h"
 #include "test_world.h"
 
 using namespace engine;
@@ -107,9 +107,12 @@ TEST_F(Vehicle, SteeringTurnsItAndTheFrontWheels) {
     EXPECT_LT(yaw, 180.f);
     EXPECT_GT(car.children()[0].get<WheelCollider>().steerAngle(), 10.f);
     // The wheel's mesh steers with it: its axle (spun about, never tilted) turns by the steering angle.
-    const glm::vec3 axle = car.children()[0].children()[0].transform().localRotation() * glm::vec3(1.f, 0.f, 0.f);
-    EXPECT_NEAR(glm::degrees(std::atan2(-axle.z, axle.x)), car.children()[0].get<WheelCollider>().steerAngle(), 0.01f);
-    EXPECT_FLOAT_EQ(car.children()[2].get<WheelCollider>().steerAngle(), 0.f) << "the rear wheels do not steer";
+    const glm::vec3 axle =
+        car.children()[0].children()[0].transform().localRotation() * glm::vec3(1.f, 0.f, 0.f);
+    EXPECT_NEAR(glm::degrees(std::atan2(-axle.z, axle.x)),
+                car.children()[0].get<WheelCollider>().steerAngle(), 0.01f);
+    EXPECT_FLOAT_EQ(car.children()[2].get<WheelCollider>().steerAngle(), 0.f)
+        << "the rear wheels do not steer";
     // Speed narrows the steering.
     const float slow = car.children()[0].get<WheelCollider>().steerAngle();
     input(Action::Steer, 0.f);
@@ -261,7 +264,8 @@ TEST_F(Vehicle, EveryPrefabCarStandsStillWithNoInputBrakedOrSwitchedOff) {
             ground.add<BoxCollider>();
             LoadError error;
             const std::string scene = std::string(R"({ "scene": "Stand", "objects": [ { "use": "prefabs/)") +
-                                      prefab + R"(.json", "position": [3, 1, -2], "rotation": [0, 30, 0] } ] })";
+                                      prefab +
+                                      R"(.json", "position": [3, 1, -2], "rotation": [0, 30, 0] } ] })";
             auto def = parseSceneText(scene, "stand.json", tw.registry, PATROL_TEST_DIR "/../content", error);
             ASSERT_TRUE(def) << error.text();
             GameObject vehicle = instantiate(w().objects(), *def).at(0);
