@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "engine/core/object_store.h"
 #include "engine/kits/ui/text_mesh.h"
 #include "engine/render/mesh_renderer.h"
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/object_store.h"
 #include "engine/kits/ui/text_mesh.h"
 
 namespace game {

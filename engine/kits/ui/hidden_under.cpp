@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/object.h"
+#include "engine/core/object_store.h"
 #include "engine/render/canvas.h"
 
 namespace engine {
