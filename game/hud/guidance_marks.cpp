@@ -46,11 +46,20 @@ void OnFootMarks::update() {
     engine::GameObject target;
     reached_.resize(drivers.size(), false);
     if (shown(officer)) {
-        const glm::vec3 at = officer.transform().position();
-        for (size_t k = 0; k < drivers.size(); ++k)
-            if (shown(drivers[k]) && glm::distance(drivers[k].transform().position(), at) < reach)
-                reached_[k] = true;
-        if (!shown(goBack))
+        // The level says to go back once an inspection is over: the driver nearest the officer then is done.
+        const bool back = shown(goBack);
+        if (back && !wasBack_) {
+            const glm::vec3 at = officer.transform().position();
+            size_t nearest = drivers.size();
+            for (size_t k = 0; k < drivers.size(); ++k)
+                if (shown(drivers[k]) && (nearest == drivers.size() ||
+                                          glm::distance(drivers[k].transform().position(), at) <
+                                              glm::distance(drivers[nearest].transform().position(), at)))
+                    nearest = k;
+            if (nearest < drivers.size()) reached_[nearest] = true;
+        }
+        wasBack_ = back;
+        if (!back)
             for (size_t k = 0; k < drivers.size() && target.empty(); ++k)
                 if (shown(drivers[k]) && !reached_[k]) target = drivers[k];
         if (target.empty())
@@ -71,8 +80,7 @@ void OnFootMarks::describe(engine::Describe<OnFootMarks>& d) {
         .ref("goBack", &OnFootMarks::goBack)
         .ref("drivers", &OnFootMarks::drivers)
         .ref("cars", &OnFootMarks::cars)
-        .field("height", &OnFootMarks::height)
-        .field("reach", &OnFootMarks::reach);
+        .field("height", &OnFootMarks::height);
 }
 
 }  // namespace game

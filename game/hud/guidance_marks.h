@@ -4,9 +4,9 @@
 //   DestinationBeacon  a tall beacon (`beacon`, with its minimap marker) stands on the destination the
 //                      guidance arrow points at, while the arrow is shown; hidden when the level has none.
 //   OnFootMarks        while the officer is on foot, a mark floats over the driver to inspect (the first
-//                      of `drivers` shown that he has not yet walked up to) until the level says to go
-//                      back; then over the car to get back into (the first of `cars` shown: its entry
-//                      trigger).
+//                      of `drivers` shown that is not yet done: done is the one nearest him when the
+//                      level said to go back) until the level says to go back; then over the car to get
+//                      back into (the first of `cars` shown: its entry trigger).
 #include <vector>
 
 #include "engine/runtime/behaviour.h"
@@ -31,14 +31,14 @@ public:
     std::vector<engine::GameObject> drivers;
     std::vector<engine::GameObject> cars;
     float height = 2.6f;  // metres above what it marks
-    float reach = 2.f;    // a driver the officer came this near is inspected
 
     void update() override;
 
     static void describe(engine::Describe<OnFootMarks>& d);
 
 private:
-    std::vector<bool> reached_;  // by driver
+    std::vector<bool> reached_;  // by driver: inspected
+    bool wasBack_ = false;       // the go-back message showed last frame
 };
 
 }  // namespace game
