@@ -155,23 +155,32 @@ struct Walker {
         bool drew = false, picture = false;
         const bool visibleSize = hi.x > lo.x && hi.y > lo.y;  // a tag scaled to nothing draws nothing
         if (shown) {
-            auto shape = [&](Component& c, UiShape s, Color color, float fill, float corner, int order) {
+            // One shape of this element, from a to b (pixels), drawn at sorting order `order`.
+            auto emit = [&](Component& c, glm::vec2 a, glm::vec2 b, UiShape s, Color color, float fill,
+                            float radius, int order) {
                 UiDraw u;
                 u.kind = UiDraw::Kind::Shape;
                 u.element = c.id();
                 u.object = o.id();
-                u.min = lo;
-                u.max = hi;
+                u.min = a;
+                u.max = b;
                 u.color = color;
                 u.shape = s;
                 u.fill = fill;
-                u.radius = std::min(corner * unit * std::min(scale.x, scale.y),
-                                    0.5f * std::min(hi.x - lo.x, hi.y - lo.y));
+                u.radius = radius;
                 Key k{canvasOrder, canvasCreation, order, at};
                 draws.emplace_back(k, u);
                 last = std::max(last, k);
+                drew = true;
+            };
+            // The element's own picture (a sprite or an image) over its whole rectangle.
+            auto shape = [&](Component& c, UiShape s, Color color, float fill, float corner, int order) {
+                emit(c, lo, hi, s, color, fill,
+                     std::min(corner * unit * std::min(scale.x, scale.y),
+                              0.5f * std::min(hi.x - lo.x, hi.y - lo.y)),
+                     order);
                 highestPicture = std::max(highestPicture, order);
-                drew = picture = true;
+                picture = true;
             };
             if (sprite && sprite->enabled && visibleSize)
                 shape(*sprite, sprite->shape, paint(sprite->color, sprite->shape, control, false), 1.f,
@@ -183,19 +192,7 @@ struct Walker {
             // end of its element (the knob right and green when on), a slider's track, fill and knob.
             const int face = sprite ? sprite->sortingOrder : highestPicture;
             auto part = [&](Component& c, glm::vec2 a, glm::vec2 b, UiShape s, Color color) {
-                UiDraw u;
-                u.kind = UiDraw::Kind::Shape;
-                u.element = c.id();
-                u.object = o.id();
-                u.min = a;
-                u.max = b;
-                u.color = color;
-                u.shape = s;
-                u.radius = 0.5f * std::min(b.x - a.x, b.y - a.y);
-                Key k{canvasOrder, canvasCreation, face, at};
-                draws.emplace_back(k, u);
-                last = std::max(last, k);
-                drew = true;
+                emit(c, a, b, s, color, 1.f, 0.5f * std::min(b.x - a.x, b.y - a.y), face);
             };
             const float h = hi.y - lo.y;
             if (auto* t = o.tryGet<Toggle>(); t && t->enabled && visibleSize) {
